@@ -1,0 +1,12 @@
+// The mouse, through the driver; every call is skipped when there is none.
+#pragma once
+#include <cstdint>
+
+extern int16_t MousePresent;
+
+void DetectMouse();
+void MouseShow();
+void MouseHide();
+void GetMouseState(int16_t* x, int16_t* y, int16_t* buttons);   // any may be null
+void SetMousePosition(int x, int y);
+void SetMouseLimitsToScreen();

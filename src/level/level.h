@@ -1,0 +1,74 @@
+// The level being edited: its records, exactly as they lie in the WAD
+// entries, the five object arrays and the level's change flags.
+#pragma once
+#include <cstdint>
+
+struct MasterEntry;
+
+enum ObjectKind : int {
+  KindThing = 1,
+  KindLineDef = 2,
+  KindSideDef = 3,
+  KindVertex = 4,
+  KindSeg = 5,
+  KindSSector = 6,
+  KindNode = 7,
+  KindSector = 8,
+  KindReject = 9,
+  KindBlockmap = 10,
+};
+
+struct Thing {       // THINGS, 10 bytes
+  int16_t x, y;
+  int16_t angle;     // degrees
+  int16_t type;
+  int16_t flags;     // skill levels and modes
+};
+
+struct LineDef {     // LINEDEFS, 14 bytes
+  int16_t start, end;   // vertex numbers
+  int16_t flags;
+  int16_t type;
+  int16_t tag;
+  int16_t sidedef1;     // right side, -1 for none
+  int16_t sidedef2;     // left side, -1 for none
+};
+
+struct SideDef {     // SIDEDEFS, 30 bytes
+  int16_t xoff, yoff;
+  char upper[8];     // texture names, NUL-padded; "-" is none
+  char lower[8];
+  char normal[8];
+  int16_t sector;
+};
+
+struct Vertex {      // VERTEXES, 4 bytes
+  int16_t x, y;
+};
+
+struct Sector {      // SECTORS, 26 bytes
+  int16_t floorh, ceilh;
+  char floort[8];    // flat names
+  char ceilt[8];
+  int16_t light;
+  int16_t type;
+  int16_t tag;
+};
+
+// Bytes per record in the WAD entries.
+constexpr int ThingRecordSize = 10, LineDefRecordSize = 14, SideDefRecordSize = 30,
+              VertexRecordSize = 4, SectorRecordSize = 26;
+
+extern MasterEntry* LevelEntry;   // the level marker's master entry, or null
+extern Thing* ThingTable;
+extern LineDef* LineDefTable;
+extern SideDef* SideDefTable;
+extern Vertex* VertexTable;
+extern Sector* SectorTable;
+extern int16_t ThingCount, LineDefCount, SideDefCount, VertexCount, SectorCount;
+extern int16_t BoundsMinX, BoundsMinY, BoundsMaxX, BoundsMaxY;
+extern int16_t LevelChanged;   // anything differs from what was loaded or saved
+extern int16_t MapChanged;     // the derived data (nodes, blockmap...) must be rebuilt
+
+void LoadLevel(int episode, int mission);
+void ForgetLevel();

@@ -1,0 +1,15 @@
+// The platform allocator behind the guarded allocators of wad/memory.h.
+// Tests can make it refuse requests, so that the swap-and-retry path and the
+// out-of-memory exits are exercised for real.
+#pragma once
+#include <cstddef>
+
+void* PlatformAlloc(size_t size);               // nullptr on failure
+void* PlatformRealloc(void* block, size_t size); // nullptr on failure, block kept
+void PlatformFree(void* block);
+
+// Test hooks. A budget caps the bytes live at once (0 = no cap); a failure
+// count makes the next n allocation or reallocation requests fail outright.
+void PlatformSetAllocBudget(size_t bytes);
+void PlatformFailNextAllocations(int n);
+size_t PlatformBytesInUse();

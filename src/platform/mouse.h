@@ -1,0 +1,10 @@
+// The mouse driver: positions are framebuffer pixels of the current mode.
+#pragma once
+
+bool MouseDriverReset();           // true when a mouse is there
+void MouseDriverShow();            // show/hide count, as the driver kept it
+void MouseDriverHide();
+void MouseDriverGetState(int* x, int* y, int* buttons); // bit 0 left, 1 right, 2 middle
+void MouseDriverSetPosition(int x, int y);
+void MouseDriverSetXLimits(int min, int max);
+void MouseDriverSetYLimits(int min, int max);

@@ -1,0 +1,4 @@
+// The command prompt.
+#pragma once
+
+void CommandPrompt();

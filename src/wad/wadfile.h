@@ -1,0 +1,43 @@
+// WAD files and the master directory that merges them.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+struct WadDirEntry {       // exactly the 16-byte directory entry
+  int32_t start;
+  int32_t size;
+  char name[8];            // NUL-padded, no terminator at 8 characters
+};
+
+struct WadFile {
+  WadFile* next;
+  const char* fileName;    // the caller's string
+  FILE* stream;            // binary, read-only
+  char type[4];            // "IWAD" or "PWAD"
+  int32_t dirSize;         // number of entries
+  int32_t dirStart;        // directory offset
+  WadDirEntry* directory;  // owned (MemAlloc)
+};
+
+struct MasterEntry {
+  MasterEntry* next;
+  WadFile* wadfile;        // the file that provides the data
+  WadDirEntry dir;         // a copy of that file's entry
+};
+
+extern WadFile* WadFileList;        // the main WAD first, then patch WADs in opening order
+extern MasterEntry* MasterDirectory;
+
+WadFile* OpenWadFile(const char* fileName);
+void WadRead(WadFile* wad, void* buffer, int32_t size);
+void WadSeek(WadFile* wad, int32_t offset);
+void MountMainWad(const char* fileName);
+void MountPatchWad(const char* fileName);
+MasterEntry* FindMasterEntry(MasterEntry* from, const char* name);
+void ReleaseUnusedWads();
+void CloseAllWads();
+bool WadFileExists(const char* fileName);
+
+// Entry names compare over at most 8 characters, stopping at the first NUL.
+bool EntryNameEquals(const char* a, const char* b);          // case-sensitive
+bool EntryNameEqualsIgnoreCase(const char* a, const char* b);
