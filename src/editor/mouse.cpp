@@ -1,0 +1,6 @@
+// PROVISIONAL: no mouse.
+#include "editor/mouse.h"
+
+int16_t MousePresent = 0;
+void MouseShow() {}
+void MouseHide() {}

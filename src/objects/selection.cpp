@@ -1,0 +1,41 @@
+#include "objects/selection.h"
+
+#include "level/level.h"
+#include "shell/shell.h"
+#include "wad/memory.h"
+
+void SelectObject(SelectionList* list, int number) {
+  if (number < 0) FatalError("BUG: SelectObject called with %d", number);
+  SelectionNode* node = static_cast<SelectionNode*>(MemAlloc(sizeof(SelectionNode)));
+  node->next = *list;
+  node->number = static_cast<int16_t>(number);
+  *list = node;
+}
+
+void UnSelectObject(SelectionList* list, int number) {
+  if (number < 0) FatalError("BUG: UnSelectObject called with %d", number);
+  SelectionNode** link = list;
+  while (*link) {
+    if ((*link)->number == number) {
+      SelectionNode* gone = *link;
+      *link = gone->next;
+      MemFree(gone);
+    } else {
+      link = &(*link)->next;
+    }
+  }
+}
+
+bool SelectionContains(SelectionList list, int number) {
+  for (; list; list = list->next)
+    if (list->number == number) return true;
+  return false;
+}
+
+void ClearSelectionList(SelectionList* list) {
+  while (*list) {
+    SelectionNode* gone = *list;
+    *list = gone->next;
+    MemFree(gone);
+  }
+}
