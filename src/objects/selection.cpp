@@ -1,6 +1,7 @@
 #include "objects/selection.h"
 
 #include "level/level.h"
+#include "level/nodes.h"
 #include "shell/shell.h"
 #include "wad/memory.h"
 
@@ -37,5 +38,18 @@ void ClearSelectionList(SelectionList* list) {
     SelectionNode* gone = *list;
     *list = gone->next;
     MemFree(gone);
+  }
+}
+
+int LastObjectNumber(int kind) {
+  switch (kind) {
+    case KindThing: return ThingCount - 1;
+    case KindLineDef: return LineDefCount - 1;
+    case KindSideDef: return SideDefCount - 1;
+    case KindVertex: return VertexCount - 1;
+    case KindSeg: return SegCount - 1;
+    case KindSSector: return SSectorCount - 1;
+    case KindSector: return SectorCount - 1;
+    default: return -1;
   }
 }
