@@ -50,39 +50,17 @@ int SlotOfKind(int kind) {
 
 size_t ArrayBytes(const SwapKind& k) { return static_cast<size_t>(*k.count) * k.recordSize; }
 
-// A swap-out that fails leaves the array resident; its half-written file
-// would only be litter, so it goes before the program ends.
-[[noreturn]] void FailSwapOut(SwapSlot& s, FILE* file, const char* format) {
-  if (file) std::fclose(file);
-  std::string name = s.fileName;
-  std::strcpy(s.fileName, NoSwapFile);
-  RemoveFile(name.c_str());
-  FatalError(format, name.c_str());
-}
-
 void SwapOut(int slot) {
   const SwapKind& k = Kinds[slot];
   SwapSlot& s = SwapSlots[slot];
   std::string name = MakeTempFileName("{ZANT}");
-  if (name.empty() || name.size() >= sizeof s.fileName)
-    FatalError("cannot create a temporary file name (out of memory)");
-  std::memcpy(s.fileName, name.c_str(), name.size() + 1);
-
-  FILE* file = OpenFile(s.fileName, "wb");
-  if (!file) FailSwapOut(s, nullptr, "error creating temporary file \"%s\"");
-  const char* bytes = static_cast<const char*>(*k.table);
-  size_t left = ArrayBytes(k);
-  while (left > 0) {
-    size_t chunk = left > SwapChunkSize ? SwapChunkSize : left;
-    if (SwapChunkHook) SwapChunkHook(true, chunk);
-    if (std::fwrite(bytes, 1, chunk, file) != chunk)
-      FailSwapOut(s, file, "error writing to temporary file \"%s\"");
-    bytes += chunk;
-    left -= chunk;
+  if (name.size() >= sizeof s.fileName) {
+    RemoveFile(name.c_str());
+    name.clear();
   }
-  // The stream buffers the last bytes: a full disk may only show here, and
-  // the array is about to be freed, so this is still a write error.
-  if (std::fclose(file) != 0) FailSwapOut(s, nullptr, "error writing to temporary file \"%s\"");
+  if (name.empty()) FatalError("cannot create a temporary file name (out of memory)");
+  WriteSwapFile(name.c_str(), *k.table, ArrayBytes(k));
+  std::memcpy(s.fileName, name.c_str(), name.size() + 1);
   FarFree(*k.table);
   *k.table = nullptr;
 }
@@ -95,33 +73,63 @@ void SwapIn(int slot) {
   // asks for the arrays again and must not retry this file.
   std::string name = s.fileName;
   std::strcpy(s.fileName, NoSwapFile);
-
-  size_t size = ArrayBytes(k);
-  void* block = FarAlloc(size);
-  FILE* file = OpenFile(name.c_str(), "rb");
-  if (!file) {
-    FarFree(block);
-    FatalError("error opening temporary file \"%s\"", name.c_str());
-  }
-  char* bytes = static_cast<char*>(block);
-  size_t left = size;
-  while (left > 0) {
-    size_t chunk = left > SwapChunkSize ? SwapChunkSize : left;
-    if (SwapChunkHook) SwapChunkHook(false, chunk);
-    if (std::fread(bytes, 1, chunk, file) != chunk) {
-      std::fclose(file);
-      FarFree(block);
-      FatalError("error reading from temporary file \"%s\"", name.c_str());
-    }
-    bytes += chunk;
-    left -= chunk;
-  }
-  std::fclose(file);
-  RemoveFile(name.c_str());
-  *k.table = block;
+  *k.table = ReadSwapFile(name.c_str(), ArrayBytes(k));
 }
 
 }  // namespace
+
+void WriteSwapFile(const char* name, const void* bytes, size_t size) {
+  FILE* file = OpenFile(name, "wb");
+  if (!file) {
+    RemoveFile(name);   // the empty file that reserved the name
+    FatalError("error creating temporary file \"%s\"", name);
+  }
+  const char* next = static_cast<const char*>(bytes);
+  size_t left = size;
+  bool failed = false;
+  while (!failed) {
+    size_t chunk = left > SwapChunkSize ? SwapChunkSize : left;
+    if (SwapChunkHook) SwapChunkHook(true, chunk);
+    failed = std::fwrite(next, 1, chunk, file) != chunk;
+    next += chunk;
+    left -= chunk;
+    if (left == 0) break;
+  }
+  // The stream buffers the last bytes, so a full disk may only show when it
+  // is closed; that is a write error all the same.
+  if (std::fclose(file) != 0) failed = true;
+  if (failed) {
+    // The array stays in memory; half a copy on disk would only be litter.
+    RemoveFile(name);
+    FatalError("error writing to temporary file \"%s\"", name);
+  }
+}
+
+void* ReadSwapFile(const char* name, size_t size) {
+  void* block = FarAlloc(size);
+  FILE* file = OpenFile(name, "rb");
+  if (!file) {
+    FarFree(block);
+    FatalError("error opening temporary file \"%s\"", name);
+  }
+  char* next = static_cast<char*>(block);
+  size_t left = size;
+  while (true) {
+    size_t chunk = left > SwapChunkSize ? SwapChunkSize : left;
+    if (SwapChunkHook) SwapChunkHook(false, chunk);
+    if (std::fread(next, 1, chunk, file) != chunk) {
+      std::fclose(file);
+      FarFree(block);
+      FatalError("error reading from temporary file \"%s\"", name);
+    }
+    next += chunk;
+    left -= chunk;
+    if (left == 0) break;
+  }
+  std::fclose(file);
+  RemoveFile(name);
+  return block;
+}
 
 void ResetSwapSlots() {
   for (SwapSlot& s : SwapSlots) {

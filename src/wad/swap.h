@@ -36,6 +36,14 @@ void SwapInNeeded();
 // resident array out, then reads the needed ones back.
 void SwapOutAll();
 
+// The swap file of one array: its bytes exactly, moved in chunks of
+// SwapChunkSize (a remainder of exactly SwapChunkSize is one chunk). Every
+// failure is fatal; a file that cannot be written is removed first, one that
+// cannot be read is left where it is. ReadSwapFile allocates the block
+// (FarAlloc), fills it and deletes the file.
+void WriteSwapFile(const char* name, const void* bytes, size_t size);
+void* ReadSwapFile(const char* name, size_t size);
+
 // Test hook: when set, called with the size of every chunk written to or
 // read from a swap file, in order.
 extern void (*SwapChunkHook)(bool writing, size_t bytes);
