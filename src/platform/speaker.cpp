@@ -5,9 +5,12 @@
 #include "platform/speaker.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -50,21 +53,47 @@ void CloseAudio() {
   State = AudioState::Unavailable;
 }
 
+// A machine without sound is normal for us (a build server, say), but the
+// sound libraries under SDL complain about it on standard error while SDL
+// probes them. Those complaints are kept off the user's terminal.
+struct QuietStandardError {
+  int saved = -1;
+  QuietStandardError() {
+    int null = ::open("/dev/null", O_WRONLY);
+    if (null < 0) return;
+    std::fflush(stderr);
+    saved = ::dup(STDERR_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::close(null);
+  }
+  ~QuietStandardError() {
+    if (saved < 0) return;
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+  }
+};
+
+bool OpenAudio() {
+  QuietStandardError quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{};
+  want.freq = SampleRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;   // short buffers keep a 100 ms beep crisp
+  want.callback = FillSquareWave;
+  Device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (Device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  return true;
+}
+
 bool AudioReady() {
   if (State == AudioState::Untried) {
     State = AudioState::Unavailable;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    SDL_AudioSpec want{};
-    want.freq = SampleRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = 512;   // short buffers keep a 100 ms beep crisp
-    want.callback = FillSquareWave;
-    Device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (Device == 0) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return false;
-    }
+    if (!OpenAudio()) return false;
     SDL_PauseAudioDevice(Device, 0);
     State = AudioState::Open;
     std::atexit(CloseAudio);
