@@ -34,7 +34,9 @@ TEST(Modes, DriversAndTheirModeSizes) {
     SCOPED_TRACE(testing::Message() << (c.userDriver ? c.userDriver : "VGA") << " mode " << c.mode);
     int driver = c.userDriver ? installuserdriver(c.userDriver, nullptr) : VGA;
     ASSERT_GE(driver, 0);
-    if (c.userDriver) ASSERT_NE(driver, VGA);
+    if (c.userDriver) {
+      ASSERT_NE(driver, VGA);
+    }
     int mode = c.mode;
     initgraph(&driver, &mode, "");
     ASSERT_EQ(graphresult(), grOk);
