@@ -1,14 +1,72 @@
-// PROVISIONAL: unguarded allocation until the real allocators land.
+// Guarded allocation. Every request is rounded, a refused request first makes
+// room by swapping the level's object arrays to disk and is then tried once
+// more, and a second refusal ends the program: callers never see null.
 #include "wad/memory.h"
 
-#include <cstdlib>
+#include <cstdint>
 
+#include "platform/memory.h"
 #include "shell/shell.h"
+#include "wad/swap.h"
 
-size_t RoundAllocationSize(size_t size) { return size >= 1024 ? (size + 4095) / 4096 * 4096 : size; }
-void* MemAlloc(size_t size) { void* p = std::malloc(RoundAllocationSize(size) ? RoundAllocationSize(size) : 1); if (!p) FatalError("out of memory"); return p; }
-void* MemRealloc(void* block, size_t size) { void* p = std::realloc(block, RoundAllocationSize(size) ? RoundAllocationSize(size) : 1); if (!p) FatalError("out of memory"); return p; }
-void MemFree(void* block) { std::free(block); }
-void* FarAlloc(size_t size) { return MemAlloc(size); }
-void* FarRealloc(void* block, size_t size) { return MemRealloc(block, size); }
-void FarFree(void* block) { std::free(block); }
+size_t RoundAllocationSize(size_t size) {
+  // Large blocks grow in 4 KB steps so that arrays that are reallocated again
+  // and again fall into a few size classes; small ones stay exact.
+  if (size < 1024) return size;
+  if (size > SIZE_MAX - 4095) return SIZE_MAX;   // cannot be served anyway
+  return (size + 4095) / 4096 * 4096;
+}
+
+namespace {
+
+void* AllocateOrSwap(size_t rounded) {
+  void* block = PlatformAlloc(rounded);
+  if (!block) {
+    SwapOutAll();
+    block = PlatformAlloc(rounded);
+  }
+  return block;
+}
+
+void* ReallocateOrSwap(void* block, size_t rounded) {
+  void* moved = PlatformRealloc(block, rounded);
+  if (!moved) {
+    SwapOutAll();
+    moved = PlatformRealloc(block, rounded);
+  }
+  return moved;
+}
+
+}  // namespace
+
+void* MemAlloc(size_t size) {
+  size_t rounded = RoundAllocationSize(size);
+  void* block = AllocateOrSwap(rounded);
+  if (!block) FatalError("out of memory (cannot allocate %zu bytes)", rounded);
+  return block;
+}
+
+void* MemRealloc(void* block, size_t size) {
+  size_t rounded = RoundAllocationSize(size);
+  void* moved = ReallocateOrSwap(block, rounded);
+  if (!moved) FatalError("out of memory (cannot reallocate %zu bytes)", rounded);
+  return moved;
+}
+
+void MemFree(void* block) { PlatformFree(block); }
+
+void* FarAlloc(size_t size) {
+  size_t rounded = RoundAllocationSize(size);
+  void* block = AllocateOrSwap(rounded);
+  if (!block) FatalError("out of memory (cannot allocate %zu far bytes)", rounded);
+  return block;
+}
+
+void* FarRealloc(void* block, size_t size) {
+  size_t rounded = RoundAllocationSize(size);
+  void* moved = ReallocateOrSwap(block, rounded);
+  if (!moved) FatalError("out of memory (cannot reallocate %zu far bytes)", rounded);
+  return moved;
+}
+
+void FarFree(void* block) { PlatformFree(block); }

@@ -1,0 +1,300 @@
+// WAD files and the master directory: the main WAD's directory, with every
+// entry that a patch WAD provides later pointing into that patch WAD.
+#include "wad/wadfile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/files.h"
+#include "shell/shell.h"
+#include "wad/memory.h"
+
+WadFile* WadFileList = nullptr;
+MasterEntry* MasterDirectory = nullptr;
+
+namespace {
+
+constexpr int32_t DirEntryBytes = 16;
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+int32_t ReadInt32(const unsigned char* p) {
+  uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  return static_cast<int32_t>(v);
+}
+
+// An 8-character entry name as a C string, for messages.
+struct EntryNameText {
+  char text[9];
+  explicit EntryNameText(const char* name) {
+    std::memcpy(text, name, 8);
+    text[8] = '\0';
+  }
+};
+
+// A level marker is exactly four characters of the form ExMy.
+bool IsLevelMarker(const char* name) {
+  return name[0] == 'E' && name[1] != '\0' && name[2] == 'M' && name[3] != '\0' &&
+         name[4] == '\0';
+}
+
+// The entries that follow a level marker, in the order they come.
+constexpr const char* LevelEntryNames[10] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+                                            "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
+
+bool IsLevelEntryName(const char* name) {
+  for (const char* level : LevelEntryNames)
+    if (EntryNameEquals(name, level)) return true;
+  return false;
+}
+
+int64_t StreamSize(FILE* f) {
+  long here = std::ftell(f);
+  if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
+  long size = std::ftell(f);
+  if (std::fseek(f, here, SEEK_SET) != 0) return -1;
+  return size;
+}
+
+// The header and the directory must describe data inside the file: nothing
+// read later may run past its end or be sized by a negative count.
+bool DirectoryFitsFile(const WadFile* wad, int64_t fileSize) {
+  if (wad->dirSize < 0 || wad->dirStart < 0) return false;
+  if (wad->dirSize > INT32_MAX / DirEntryBytes) return false;   // one read must hold it
+  int64_t dirEnd = static_cast<int64_t>(wad->dirStart) + int64_t{wad->dirSize} * DirEntryBytes;
+  return dirEnd <= fileSize;
+}
+
+bool EntriesFitFile(const WadFile* wad, int64_t fileSize) {
+  for (int32_t i = 0; i < wad->dirSize; i++) {
+    const WadDirEntry& e = wad->directory[i];
+    if (e.size < 0) return false;
+    // An empty entry (a marker) reads nothing, wherever its start points.
+    if (e.size > 0 && (e.start < 0 || int64_t{e.start} + e.size > fileSize)) return false;
+  }
+  return true;
+}
+
+void ReleaseWadFile(WadFile* wad) {
+  if (wad->stream) std::fclose(wad->stream);
+  MemFree(wad->directory);
+  MemFree(wad);
+}
+
+MasterEntry* LastMasterEntry() {
+  MasterEntry* last = MasterDirectory;
+  while (last && last->next) last = last->next;
+  return last;
+}
+
+MasterEntry* AppendMasterEntry(MasterEntry*& tail) {
+  auto* entry = static_cast<MasterEntry*>(MemAlloc(sizeof(MasterEntry)));
+  entry->next = nullptr;
+  entry->wadfile = nullptr;
+  std::memset(&entry->dir, 0, sizeof entry->dir);
+  if (tail)
+    tail->next = entry;
+  else
+    MasterDirectory = entry;
+  tail = entry;
+  return entry;
+}
+
+}  // namespace
+
+bool EntryNameEquals(const char* a, const char* b) { return std::strncmp(a, b, 8) == 0; }
+
+bool EntryNameEqualsIgnoreCase(const char* a, const char* b) {
+  for (int i = 0; i < 8; i++) {
+    char x = UpperAscii(a[i]), y = UpperAscii(b[i]);
+    if (x != y) return false;
+    if (x == '\0') return true;
+  }
+  return true;
+}
+
+WadFile* OpenWadFile(const char* fileName) {
+  // A patch WAD opened again is read afresh into its old record; the main
+  // WAD is never matched.
+  WadFile* wad = nullptr;
+  WadFile* last = WadFileList;
+  for (WadFile* w = WadFileList ? WadFileList->next : nullptr; w; w = w->next)
+    if (std::strcmp(w->fileName, fileName) == 0) {
+      wad = w;
+      break;
+    }
+  while (last && last->next) last = last->next;
+  if (wad) {
+    if (wad->stream) std::fclose(wad->stream);
+    wad->stream = nullptr;
+    MemFree(wad->directory);
+    wad->directory = nullptr;
+    wad->dirSize = 0;
+  } else {
+    wad = static_cast<WadFile*>(MemAlloc(sizeof(WadFile)));
+    std::memset(wad, 0, sizeof *wad);
+    wad->fileName = fileName;
+    if (last)
+      last->next = wad;
+    else
+      WadFileList = wad;
+  }
+
+  wad->stream = OpenFile(fileName, "rb");
+  if (!wad->stream) FatalError("error opening \"%s\"", fileName);
+  WadRead(wad, wad->type, 4);
+  if (std::memcmp(wad->type, "IWAD", 4) != 0 && std::memcmp(wad->type, "PWAD", 4) != 0)
+    FatalError("\"%s\" is not a valid WAD file", fileName);
+  unsigned char header[8];
+  WadRead(wad, header, 8);
+  int32_t count = ReadInt32(header);
+  wad->dirStart = ReadInt32(header + 4);
+  wad->dirSize = count;
+  int64_t fileSize = StreamSize(wad->stream);
+  if (fileSize < 0) FatalError("error reading from \"%s\"", fileName);
+  if (!DirectoryFitsFile(wad, fileSize)) {
+    wad->dirSize = 0;   // nothing was allocated for it
+    FatalError("\"%s\" is not a valid WAD file", fileName);
+  }
+
+  wad->directory = static_cast<WadDirEntry*>(MemAlloc(static_cast<size_t>(count) * DirEntryBytes));
+  WadSeek(wad, wad->dirStart);
+  // Read as bytes and decode, so the directory does not depend on the
+  // machine's byte order.
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(wad->directory);
+  WadRead(wad, bytes, count * DirEntryBytes);
+  for (int32_t i = 0; i < count; i++) {
+    unsigned char* p = bytes + static_cast<size_t>(i) * DirEntryBytes;
+    WadDirEntry e;
+    e.start = ReadInt32(p);
+    e.size = ReadInt32(p + 4);
+    std::memcpy(e.name, p + 8, 8);
+    wad->directory[i] = e;
+  }
+  if (!EntriesFitFile(wad, fileSize)) FatalError("\"%s\" is not a valid WAD file", fileName);
+  return wad;
+}
+
+void WadRead(WadFile* wad, void* buffer, int32_t size) {
+  if (size < 0 || std::fread(buffer, 1, static_cast<size_t>(size), wad->stream) !=
+                      static_cast<size_t>(size))
+    FatalError("error reading from \"%s\"", wad->fileName);
+}
+
+void WadSeek(WadFile* wad, int32_t offset) {
+  if (std::fseek(wad->stream, offset, SEEK_SET) != 0) std::printf("This Sucks");
+}
+
+void MountMainWad(const char* fileName) {
+  std::printf("\nLoading main WAD file: %s...\n", fileName);
+  WadFile* wad = OpenWadFile(fileName);
+  if (std::memcmp(wad->type, "IWAD", 4) != 0) FatalError("\"%s\" is not the main WAD file", fileName);
+  MasterEntry* tail = LastMasterEntry();
+  for (int32_t i = 0; i < wad->dirSize; i++) {
+    MasterEntry* entry = AppendMasterEntry(tail);
+    entry->wadfile = wad;
+    entry->dir = wad->directory[i];
+  }
+}
+
+void MountPatchWad(const char* fileName) {
+  if (!WadFileExists(fileName)) {
+    std::printf("Warning: patch WAD file \"%s\" doesn't exist.  Ignored.\n", fileName);
+    return;
+  }
+  std::printf("Loading patch WAD file: %s...\n", fileName);
+  WadFile* wad = OpenWadFile(fileName);
+  if (std::memcmp(wad->type, "PWAD", 4) != 0) FatalError("\"%s\" is not a patch WAD file", fileName);
+
+  // A level comes as its marker and the ten entries that follow it; those
+  // replace the ten entries after the same marker in the master directory,
+  // which must carry the same names in the same order.
+  MasterEntry* tail = LastMasterEntry();
+  // A level that the master directory does not have yet is added whole: its
+  // entries go after its new marker. Looked up by name they would replace
+  // those of the first level in the directory instead.
+  MasterEntry* current = nullptr;
+  int pending = 0;
+  int pendingNew = 0;
+  for (int32_t i = 0; i < wad->dirSize; i++) {
+    const WadDirEntry& patch = wad->directory[i];
+    EntryNameText name(patch.name);
+    if (pendingNew > 0 && !IsLevelEntryName(name.text)) pendingNew = 0;
+    if (pendingNew > 0) {
+      current = AppendMasterEntry(tail);
+      pendingNew--;
+    } else if (pending > 0) {
+      current = current ? current->next : nullptr;
+      if (!current || !EntryNameEquals(current->dir.name, patch.name))
+        FatalError("%s\" is not an understandable PWAD file (error with %s)", fileName, name.text);
+      pending--;
+    } else {
+      current = FindMasterEntry(MasterDirectory, patch.name);
+      if (current && IsLevelMarker(name.text)) {
+        std::printf("   [Updating level %s]\n", name.text);
+        pending = 10;
+      } else if (current) {
+        std::printf("   [Updating entry %s]\n", name.text);
+      } else {
+        std::printf("   [Adding new entry %s]\n", name.text);
+        current = AppendMasterEntry(tail);
+        if (IsLevelMarker(name.text)) pendingNew = 10;
+      }
+    }
+    current->wadfile = wad;
+    current->dir = patch;
+  }
+}
+
+MasterEntry* FindMasterEntry(MasterEntry* from, const char* name) {
+  for (MasterEntry* e = from; e; e = e->next)
+    if (EntryNameEquals(e->dir.name, name)) return e;
+  return nullptr;
+}
+
+void ReleaseUnusedWads() {
+  WadFile* prev = nullptr;
+  WadFile* wad = WadFileList;
+  while (wad) {
+    bool used = false;
+    for (MasterEntry* e = MasterDirectory; e && !used; e = e->next) used = e->wadfile == wad;
+    if (used) {
+      prev = wad;
+      wad = wad->next;
+      continue;
+    }
+    WadFile* next = wad->next;
+    if (prev)
+      prev->next = next;
+    else
+      WadFileList = next;
+    ReleaseWadFile(wad);
+    wad = next;
+  }
+}
+
+void CloseAllWads() {
+  WadFile* wads = WadFileList;
+  MasterEntry* entries = MasterDirectory;
+  WadFileList = nullptr;
+  MasterDirectory = nullptr;
+  while (wads) {
+    WadFile* next = wads->next;
+    ReleaseWadFile(wads);
+    wads = next;
+  }
+  while (entries) {
+    MasterEntry* next = entries->next;
+    MemFree(entries);
+    entries = next;
+  }
+}
+
+bool WadFileExists(const char* fileName) {
+  FILE* f = OpenFile(fileName, "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
