@@ -147,7 +147,9 @@ struct Checker {
           if (!byStart.emplace(segs[i].start, i).second) Problem("linedef %d side %d: two segs start at one vertex", l, flag);
           if (segs[i].angle != angle) Problem("linedef %d side %d: seg %d has angle %d", l, flag, i, segs[i].angle);
         }
-        int at = from, offset = 0, used = 0, previousStart = -1;
+        // Each cut adds the rounded length from the start of the piece it
+        // cut, so offsets may stray from the true distance by a unit a cut.
+        int at = from, used = 0;
         while (at != to) {
           auto next = byStart.find(at);
           if (next == byStart.end()) {
@@ -155,9 +157,9 @@ struct Checker {
             break;
           }
           const CSeg& s = segs[next->second];
-          if (previousStart >= 0) offset += VectorLength(V(s.start).x - V(previousStart).x, V(s.start).y - V(previousStart).y);
-          if (s.offset != static_cast<int16_t>(offset)) Problem("linedef %d side %d: seg %d has offset %d, not %d", l, flag, next->second, s.offset, offset);
-          previousStart = s.start;
+          double distance = std::hypot(V(s.start).x - V(from).x, V(s.start).y - V(from).y);
+          if (std::fabs(s.offset - distance) > 1 + used)
+            Problem("linedef %d side %d: seg %d has offset %d at %.1f units", l, flag, next->second, s.offset, distance);
           used++;
           at = s.end;
           if (used > static_cast<int>(it->second.size())) break;

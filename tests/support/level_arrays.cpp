@@ -50,9 +50,9 @@ void SetArrayLevel(const std::vector<Vertex>& vertexes, const std::vector<ArrayL
     linedefs.push_back(ld);
   }
   std::vector<SideDef> sidedefs(sides);
-  for (SideDef& s : sidedefs) s = SideDef{0, 0, "-", "-", "STARTAN3", 0};
+  for (SideDef& s : sidedefs) s = SideDef{0, 0, "-", "-", "STARTAN", 0};
   std::vector<Sector> sectorList(sectors);
-  for (Sector& s : sectorList) s = Sector{0, 128, "FLOOR4_8", "CEIL3_5", 160, 0, 0};
+  for (Sector& s : sectorList) s = Sector{0, 128, "FLAT1", "CEIL3_5", 160, 0, 0};
   VertexTable = Copy(vertexes);
   VertexCount = static_cast<int16_t>(vertexes.size());
   LineDefTable = Copy(linedefs);
