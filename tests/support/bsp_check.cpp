@@ -48,18 +48,23 @@ struct Checker {
   // point leaves a seg reaching across a line; such a crossing is allowed.
   bool RefusedCut(const CSeg& s, double x0, double y0, double dx, double dy,
                   const std::vector<std::pair<int, int>>& nearPoints) {
-    double sx = V(s.start).x, sy = V(s.start).y;
-    double tdx = V(s.end).x - sx, tdy = V(s.end).y - sy;
-    double d = dy * tdx - dx * tdy;
-    if (d == 0) return false;
-    // Where the seg's line meets the partition line.
-    double t = (dx * (sy - y0) - dy * (sx - x0)) / d;
-    double cx = sx + t * tdx, cy = sy + t * tdy;
-    auto near = [&](double vx, double vy) { return std::fabs(cx - vx) <= 8 && std::fabs(cy - vy) <= 8; };
-    for (auto [vx, vy] : nearPoints)
-      if (near(vx, vy)) return true;
-    for (int v : chains[{s.linedef, s.flag}])
-      if (near(V(v).x, V(v).y)) return true;
+    // Try both the piece's line and the linedef's: a short piece between
+    // rounded split points can point a little off its linedef.
+    const LineDef& ld = LineDefTable[s.linedef];
+    for (auto [a, b] : {std::pair<int, int>{s.start, s.end}, std::pair<int, int>{ld.start, ld.end}}) {
+      double sx = V(a).x, sy = V(a).y;
+      double tdx = V(b).x - sx, tdy = V(b).y - sy;
+      double d = dy * tdx - dx * tdy;
+      if (d == 0) continue;
+      // Where the seg's line meets the partition line.
+      double t = (dx * (sy - y0) - dy * (sx - x0)) / d;
+      double cx = sx + t * tdx, cy = sy + t * tdy;
+      auto near = [&](double vx, double vy) { return std::fabs(cx - vx) <= 8 && std::fabs(cy - vy) <= 8; };
+      for (auto [vx, vy] : nearPoints)
+        if (near(vx, vy)) return true;
+      for (int v : chains[{s.linedef, s.flag}])
+        if (near(V(v).x, V(v).y)) return true;
+    }
     return false;
   }
 
