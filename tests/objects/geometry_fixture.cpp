@@ -1,0 +1,127 @@
+#include "geometry_fixture.h"
+
+#include <cstring>
+
+#include "wad/memory.h"
+
+namespace {
+
+template <typename T> void Release(T** table, int16_t* count) {
+  if (*table) FarFree(*table);
+  *table = nullptr;
+  *count = 0;
+}
+
+template <typename T> T* Allocate(size_t n) {
+  if (n == 0) return nullptr;
+  T* p = static_cast<T*>(FarAlloc(n * sizeof(T)));
+  std::memset(p, 0, n * sizeof(T));
+  return p;
+}
+
+void Name(char* field, const char* name) { std::strncpy(field, name, 8); }
+
+}  // namespace
+
+void ClearLevel() {
+  Release(&ThingTable, &ThingCount);
+  Release(&LineDefTable, &LineDefCount);
+  Release(&SideDefTable, &SideDefCount);
+  Release(&VertexTable, &VertexCount);
+  Release(&SectorTable, &SectorCount);
+  BoundsMinX = BoundsMinY = 32767;
+  BoundsMaxX = BoundsMaxY = -32767;
+  LevelChanged = MapChanged = 0;
+}
+
+void BuildLevel(const FixtureLevel& level) {
+  ClearLevel();
+  VertexCount = static_cast<int16_t>(level.vertexes.size());
+  VertexTable = Allocate<Vertex>(VertexCount);
+  for (int i = 0; i < VertexCount; i++) {
+    VertexTable[i] = {int16_t(level.vertexes[i].first), int16_t(level.vertexes[i].second)};
+    if (VertexTable[i].x < BoundsMinX) BoundsMinX = VertexTable[i].x;
+    if (VertexTable[i].x > BoundsMaxX) BoundsMaxX = VertexTable[i].x;
+    if (VertexTable[i].y < BoundsMinY) BoundsMinY = VertexTable[i].y;
+    if (VertexTable[i].y > BoundsMaxY) BoundsMaxY = VertexTable[i].y;
+  }
+  LineDefCount = static_cast<int16_t>(level.linedefs.size());
+  LineDefTable = Allocate<LineDef>(LineDefCount);
+  for (int i = 0; i < LineDefCount; i++) {
+    const FixtureLine& l = level.linedefs[i];
+    LineDefTable[i] = {int16_t(l.start), int16_t(l.end), int16_t(l.flags), int16_t(l.type),
+                       int16_t(l.tag), int16_t(l.sidedef1), int16_t(l.sidedef2)};
+  }
+  SideDefCount = static_cast<int16_t>(level.sidedefSectors.size());
+  SideDefTable = Allocate<SideDef>(SideDefCount);
+  for (int i = 0; i < SideDefCount; i++) {
+    Name(SideDefTable[i].upper, "-");
+    Name(SideDefTable[i].lower, "-");
+    Name(SideDefTable[i].normal, "WALL");
+    SideDefTable[i].xoff = static_cast<int16_t>(i);   // tells copies apart from defaults
+    SideDefTable[i].sector = static_cast<int16_t>(level.sidedefSectors[i]);
+  }
+  SectorCount = static_cast<int16_t>(level.sectorTags.size());
+  SectorTable = Allocate<Sector>(SectorCount);
+  for (int i = 0; i < SectorCount; i++) {
+    SectorTable[i].floorh = static_cast<int16_t>(8 * i);
+    SectorTable[i].ceilh = 128;
+    Name(SectorTable[i].floort, "FLAT");
+    Name(SectorTable[i].ceilt, "CEIL");
+    SectorTable[i].light = 160;
+    SectorTable[i].tag = static_cast<int16_t>(level.sectorTags[i]);
+  }
+  ThingCount = static_cast<int16_t>(level.things.size());
+  ThingTable = Allocate<Thing>(ThingCount);
+  for (int i = 0; i < ThingCount; i++) {
+    const std::vector<int>& t = level.things[i];
+    ThingTable[i] = {int16_t(t[0]), int16_t(t[1]), int16_t(t[2]), int16_t(t[3]), int16_t(t[4])};
+  }
+}
+
+std::string BadReference() {
+  for (int i = 0; i < LineDefCount; i++) {
+    const LineDef& l = LineDefTable[i];
+    if (l.start < 0 || l.start >= VertexCount || l.end < 0 || l.end >= VertexCount)
+      return "linedef " + std::to_string(i) + " vertex " + std::to_string(l.start) + "/" + std::to_string(l.end);
+    for (int sd : {l.sidedef1, l.sidedef2})
+      if (sd < -1 || sd >= SideDefCount) return "linedef " + std::to_string(i) + " sidedef " + std::to_string(sd);
+  }
+  for (int i = 0; i < SideDefCount; i++)
+    if (SideDefTable[i].sector < -1 || SideDefTable[i].sector >= SectorCount)
+      return "sidedef " + std::to_string(i) + " sector " + std::to_string(SideDefTable[i].sector);
+  return "";
+}
+
+SelectionList MakeList(const std::vector<int>& numbers) {
+  SelectionList list = nullptr;
+  for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) SelectObject(&list, *it);
+  return list;
+}
+
+std::vector<int> ListNumbers(SelectionList list) {
+  std::vector<int> out;
+  for (; list; list = list->next) out.push_back(list->number);
+  return out;
+}
+
+FixtureLevel TwoRooms() {
+  FixtureLevel level;
+  level.vertexes = {{0, 0}, {64, 0}, {64, 64}, {0, 64}, {128, 0}, {128, 64}};
+  // Both rooms run clockwise, so the first (right) sides face inwards. The
+  // shared wall runs down from (64,64) to (64,0): its right side faces
+  // room 0 (west), its left side room 1.
+  level.linedefs = {
+      {0, 3, 0},        // 0: west wall, up
+      {3, 2, 1},        // 1: north wall of room 0, east
+      {2, 1, 2, 3},     // 2: shared wall, down
+      {1, 0, 4},        // 3: south wall of room 0, west
+      {2, 5, 5},        // 4: north wall of room 1, east
+      {5, 4, 6},        // 5: east wall, down
+      {4, 1, 7},        // 6: south wall of room 1, west
+  };
+  level.linedefs[2].flags = 4;
+  level.sidedefSectors = {0, 0, 0, 1, 0, 1, 1, 1};
+  level.sectorTags = {0, 0};
+  return level;
+}

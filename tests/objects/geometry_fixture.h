@@ -1,0 +1,34 @@
+// Small synthetic levels built straight in the level arrays, and a check
+// that every cross-reference of the level is in range.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "level/level.h"
+#include "objects/selection.h"
+
+struct FixtureLine { int start, end, sidedef1 = -1, sidedef2 = -1, flags = 1, type = 0, tag = 0; };
+
+struct FixtureLevel {
+  std::vector<std::pair<int, int>> vertexes;
+  std::vector<FixtureLine> linedefs;
+  std::vector<int> sidedefSectors;   // one sidedef per entry, facing that sector
+  std::vector<int> sectorTags;       // one sector per entry, with that tag
+  std::vector<std::vector<int>> things;   // x y angle type flags
+};
+
+// Frees the arrays and resets counts, bounds and flags.
+void ClearLevel();
+// Replaces the level by the fixture; bounds cover its vertexes.
+void BuildLevel(const FixtureLevel& level);
+// "" when every reference is in range (or -1 where that means none),
+// otherwise a description of the first bad one.
+std::string BadReference();
+
+// Lists from and to vectors, in list order (first node first).
+SelectionList MakeList(const std::vector<int>& numbers);
+std::vector<int> ListNumbers(SelectionList list);
+
+// Two rooms side by side sharing the wall x = 64:
+// room 0 is (0,0)-(64,64), room 1 is (64,0)-(128,64).
+FixtureLevel TwoRooms();
