@@ -12,6 +12,7 @@
 #include "platform/memory.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
+#include "wad/memory.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"
 
@@ -226,7 +227,8 @@ TEST_F(LevelLoad, LargestFreedoomLevelLoadsWhileMemoryIsShort) {
   RawWad raw(FreedoomWad);
   // Room for the usage table and the largest array (E1M5's 9831 sidedefs)
   // at once, but not for all five arrays: loading has to swap.
-  PlatformSetAllocBudget(PlatformBytesInUse() + 7 * 4096 + 72 * 4096 + 8192);
+  PlatformSetAllocBudget(PlatformBytesInUse() + RoundAllocationSize(6350 * 2) +
+                         RoundAllocationSize(9831 * sizeof(SideDef)) + 2 * 4096);
   LoadLevel(1, 5);
   EXPECT_GT(SwapFileCount(), 0u);
   PlatformSetAllocBudget(0);
