@@ -1,8 +1,22 @@
-// PROVISIONAL: drawing that does nothing, so level code links before the
-// graphics layer lands.
+// The editor's drawing layer: it opens and closes the graphics modes, keeps
+// the view transform, translates the 16 standard colours for 256-colour
+// modes and offers the primitives every screen is drawn with.
 #include "editor/graphics.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "editor/mouse.h"
+#include "level/level.h"
+#include "objects/edit.h"
+#include "objects/things.h"
+#include "platform/bgi.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
+#include "wad/memory.h"
+#include "wad/wadfile.h"
 
 int16_t ScreenMode = 0;
 int16_t TextX = 0, TextY = 0;
@@ -11,23 +25,349 @@ int16_t CursorX = 0, CursorY = 0;
 int16_t ViewX = 0, ViewY = 0;
 float ZoomFactor = 1.0f;
 
-void LeaveGraphics() {}
-void WipeScreen() {}
-void UseColour(int) {}
-int MapToScreenX(int x) { return x; }
-int MapToScreenY(int y) { return y; }
-void MapLine(int, int, int, int) {}
-void MapCircle(int, int, int) {}
-void ScreenLine(int, int, int, int) {}
-void ScreenBox(int, int, int, int) {}
-void DrawRaisedBox(int, int, int, int) {}
-void DrawSunkenBox(int, int, int, int) {}
-void DrawMeter(int, int, int, int, float) {}
-int ScreenText(int, int, const char*, ...) { return 0; }
-int16_t DirectionAngle(int dx, int dy) { return static_cast<int16_t>(std::atan2(dy, dx) * 10430.37835); }
+namespace {
+
+// The first EnterGraphics chooses between the user driver and the VGA
+// driver; that choice holds for the rest of the run.
+bool FirstTime = true;
+int Driver = 0, Mode = 0;
+
+// The picture driver: -1 not installed yet, 9 known not to work, otherwise
+// the driver number it was installed under.
+constexpr int Vga256NotInstalled = -1;
+constexpr int Vga256Unavailable = 9;
+int Vga256Driver = Vga256NotInstalled;
+
+constexpr double ArrowHead = 8.0;
+constexpr int ArrowLength = 50;
+constexpr int RulerRadius = 512;
+constexpr int RulerCross = 1024;
+constexpr double AngleUnitsPerRadian = 10430.37835;
+constexpr int SlantScreenHeight = 480;
+constexpr int SlantScreenWidth = 640;
+constexpr int SlantFactor = 1;
+
+constexpr int StandardToPalette[16] = {0,  196, 220, 50,  160, 70,  80,  51,
+                                       60, 205, 224, 202, 156, 174, 144, 35};
+
+// Initialises a driver and mode, and gives the library's error code.
+int InitialiseMode(int driver, int mode) {
+  int d = driver, m = mode;
+  initgraph(&d, &m, "");
+  return graphresult();
+}
+
+void InitialiseVgaOrDie() {
+  int code = InitialiseMode(VGA, VGAHI);
+  if (code != grOk) FatalError("graphics error: %s", grapherrormsg(code));
+}
+
+void ReadScreenSize() {
+  ScreenMaxX = static_cast<int16_t>(getmaxx());
+  ScreenMaxY = static_cast<int16_t>(getmaxy());
+  MidScreenX = static_cast<int16_t>(ScreenMaxX / 2);
+  MidScreenY = static_cast<int16_t>(ScreenMaxY / 2);
+}
+
+void SetTextAndLineStyle() {
+  setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+  setbkcolor(PaletteIndexOf(0));
+  settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+}
+
+// Floating-point results narrowed to 16 bits the way the map arithmetic
+// expects: truncated, then wrapped, never undefined for large values.
+int16_t TruncTo16(double v) {
+  if (!(v > -2147483648.0 && v < 2147483648.0)) return INT16_MIN;
+  return static_cast<int16_t>(static_cast<int32_t>(v));
+}
+
+void SolidBox(int x1, int y1, int x2, int y2, int paletteColour) {
+  setfillstyle(SOLID_FILL, paletteColour);
+  bar(x1, y1, x2, y2);
+}
+
+}  // namespace
+
+void EnterGraphics() {
+  std::printf("Switching to graphics mode...\n");
+  std::fflush(stdout);
+  if (FirstTime) {
+    int result = -1;
+    if (video > 0) {
+      Driver = installuserdriver(bgi, nullptr);
+      Mode = video;
+      if (Driver >= 0) {
+        result = InitialiseMode(Driver, Mode);
+      } else {
+        graphresult();   // the failed installation's error is not ours to report
+      }
+    }
+    if (result != grOk) {
+      Driver = VGA;
+      Mode = VGAHI;
+    }
+  }
+  // A user driver that came up in the first attempt is not initialised twice.
+  if (Driver == VGA || !FirstTime) {
+    int code = InitialiseMode(Driver, Mode);
+    if (code != grOk) FatalError("graphics error: %s", grapherrormsg(code));
+  }
+  if (Driver == VGA) {
+    ScreenMode = 2;
+  } else {
+    ScreenMode = static_cast<int16_t>(-Mode);
+    LoadPlaypal(0);
+  }
+  SetTextAndLineStyle();
+  FirstTime = false;
+  ReadScreenSize();
+}
+
+void LeaveGraphics() {
+  if (ScreenMode == 0) return;
+  closegraph();
+  ScreenMode = 0;
+}
+
+int Enter256ColourMode() {
+  if (ScreenMode <= 0 || Vga256Driver == Vga256Unavailable) return 0;
+  if (Vga256Driver == Vga256NotInstalled) Vga256Driver = installuserdriver("VGA256", nullptr);
+  MouseHide();
+  closegraph();
+  int code = grError;
+  if (Vga256Driver >= 0) {
+    code = InitialiseMode(Vga256Driver, 0);
+  } else {
+    graphresult();
+  }
+  if (code != grOk) {
+    Vga256Driver = Vga256Unavailable;
+    InitialiseVgaOrDie();
+    MouseShow();
+    ScreenMode = 2;
+    ReadScreenSize();
+    return 0;
+  }
+  MouseShow();
+  ScreenMode = -1;
+  LoadPlaypal(0);
+  ReadScreenSize();
+  return 1;
+}
+
+int Leave256ColourMode() {
+  if (ScreenMode != -1) return 0;
+  MouseHide();
+  closegraph();
+  InitialiseVgaOrDie();
+  MouseShow();
+  ScreenMode = 2;
+  ReadScreenSize();
+  return 1;
+}
+
+void WipeScreen() { cleardevice(); }
+
+int PaletteIndexOf(int colour) {
+  if (ScreenMode < 0 && colour >= 0 && colour <= 15) return StandardToPalette[colour];
+  return colour;
+}
+
+void UseColour(int colour) { setcolor(PaletteIndexOf(colour)); }
+
+// The differences are taken in 16 bits, as the map coordinates are.
+int MapToScreenX(int x) {
+  auto d = static_cast<int16_t>(x - ViewX);
+  return MidScreenX + static_cast<int>(static_cast<float>(d) * ZoomFactor);
+}
+
+int MapToScreenY(int y) {
+  auto d = static_cast<int16_t>(ViewY - y);
+  return MidScreenY + static_cast<int>(static_cast<float>(d) * ZoomFactor);
+}
+
+int ScreenToMapX(int sx) {
+  return ViewX + static_cast<int>(static_cast<float>(sx - MidScreenX) / ZoomFactor);
+}
+
+int ScreenToMapY(int sy) {
+  return ViewY + static_cast<int>(static_cast<float>(MidScreenY - sy) / ZoomFactor);
+}
+
+void MapLine(int x1, int y1, int x2, int y2) {
+  line(MapToScreenX(x1), MapToScreenY(y1), MapToScreenX(x2), MapToScreenY(y2));
+}
+
+void MapCircle(int x, int y, int r) {
+  circle(MapToScreenX(x), MapToScreenY(y), static_cast<int>(r * ZoomFactor));
+}
+
+void MapVector(int x1, int y1, int x2, int y2) {
+  int sx1 = MapToScreenX(x1), sy1 = MapToScreenY(y1);
+  int sx2 = MapToScreenX(x2), sy2 = MapToScreenY(y2);
+  int dx = sx1 - sx2, dy = sy1 - sy2;
+  double r = std::hypot(static_cast<double>(dx), static_cast<double>(dy));
+  int d = 0, e = 0;
+  if (r >= 1.0) {
+    // The unit vector from the tip back to the tail, 8 map units on screen.
+    d = static_cast<int>(dx * ArrowHead / r * ZoomFactor);
+    e = static_cast<int>(dy * ArrowHead / r * ZoomFactor);
+  }
+  line(sx1, sy1, sx2, sy2);
+  line(sx2 + 2 * d - e, sy2 + 2 * e + d, sx2, sy2);
+  line(sx2 + 2 * d + e, sy2 + 2 * e - d, sx2, sy2);
+}
+
+void MapArrow(int x, int y, unsigned angle) {
+  double a = static_cast<uint16_t>(angle) / AngleUnitsPerRadian;
+  int ex = x + static_cast<int>(std::cos(a) * ArrowLength);
+  int ey = y + static_cast<int>(std::sin(a) * ArrowLength);
+  MapVector(x, y, ex, ey);
+}
+
+void ScreenLine(int x1, int y1, int x2, int y2) { line(x1, y1, x2, y2); }
+
+void ScreenBox(int x1, int y1, int x2, int y2) { SolidBox(x1, y1, x2, y2, getcolor()); }
+
+// Both boxes draw their border lines over a face one pixel smaller; boxes
+// wider and taller than 20 pixels get a second, inner border line.
+void DrawRaisedBox(int x1, int y1, int x2, int y2) {
+  SolidBox(x1 + 1, y1 + 1, x2 - 1, y2 - 1, PaletteIndexOf(7));
+  UseColour(8);
+  line(x1, y2, x2, y2);
+  line(x2, y1, x2, y2);
+  if (x2 - x1 > 20 && y2 - y1 > 20) {
+    line(x1 + 1, y2 - 1, x2 - 1, y2 - 1);
+    line(x2 - 1, y1 + 1, x2 - 1, y2 - 1);
+    UseColour(15);
+    line(x1 + 1, y1 + 1, x1 + 1, y2 - 1);
+    line(x1 + 1, y1 + 1, x2 - 1, y1 + 1);
+  }
+  UseColour(15);
+  line(x1, y1, x2, y1);
+  line(x1, y1, x1, y2);
+  UseColour(0);   // callers draw black text on the face without setting it
+}
+
+void DrawSunkenBox(int x1, int y1, int x2, int y2) {
+  SolidBox(x1 + 1, y1 + 1, x2 - 1, y2 - 1, PaletteIndexOf(0));
+  UseColour(15);
+  line(x1, y2, x2, y2);
+  line(x2, y1, x2, y2);
+  if (x2 - x1 > 20 && y2 - y1 > 20) {
+    line(x1 + 1, y2 - 1, x2 - 1, y2 - 1);
+    line(x2 - 1, y1 + 1, x2 - 1, y2 - 1);
+    UseColour(8);
+    line(x1 + 1, y1 + 1, x1 + 1, y2 - 1);
+    line(x1 + 1, y1 + 1, x2 - 1, y1 + 1);
+  }
+  UseColour(8);
+  line(x1, y1, x2, y1);
+  line(x1, y1, x1, y2);
+  UseColour(15);   // callers draw white text into the field without setting it
+}
+
+void DrawMeter(int x1, int y1, int x2, int y2, float fraction) {
+  if (!(fraction >= 0.0f)) fraction = 0.0f;   // also catches NaN
+  if (fraction > 1.0f) fraction = 1.0f;
+  int w = static_cast<int>((x2 - x1 - 2) * fraction);
+  SolidBox(x1 + 1 + w, y1 + 1, x2 - 1, y2 - 1, PaletteIndexOf(0));
+  SolidBox(x1 + 1, y1 + 1, x1 + 1 + w, y2 - 1, PaletteIndexOf(10));
+}
+
+int ScreenText(int x, int y, const char* format, ...) {
+  char text[120];
+  std::va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (x < 0) x = TextX;
+  if (y < 0) y = TextY;
+  outtextxy(x, y, text);
+  TextX = static_cast<int16_t>(x);
+  TextY = static_cast<int16_t>(y + 10);
+  return TextY;
+}
+
+void DrawCursorMark(bool ruler) {
+  setwritemode(XOR_PUT);
+  if (ruler) {
+    UseColour(5);
+    int r = static_cast<int>(RulerRadius * ZoomFactor);
+    circle(CursorX, CursorY, r);
+    circle(CursorX, CursorY, r >> 1);
+    circle(CursorX, CursorY, r >> 2);
+    circle(CursorX, CursorY, r >> 3);
+    int b = static_cast<int>(RulerCross * ZoomFactor);
+    line(CursorX - b, CursorY, CursorX + b, CursorY);
+    line(CursorX, CursorY - b, CursorX, CursorY + b);
+  } else {
+    UseColour(14);
+    line(CursorX - 15, CursorY - 13, CursorX + 15, CursorY + 13);
+    line(CursorX - 15, CursorY + 13, CursorX + 15, CursorY - 13);
+  }
+  setwritemode(COPY_PUT);
+}
+
+void LoadPlaypal(int n) {
+  if (n < 0 || n > 13) return;
+  MasterEntry* entry = FindMasterEntry(MasterDirectory, "PLAYPAL");
+  if (entry == nullptr) return;
+  auto* palette = static_cast<uint8_t*>(FarAlloc(768));
+  WadSeek(entry->wadfile, entry->dir.start);
+  for (int i = 0; i <= n; i++) WadRead(entry->wadfile, palette, 768);
+  for (int i = 0; i < 768; i++) palette[i] = static_cast<uint8_t>(palette[i] / 4);
+  SetPaletteRegisters(0, 256, palette);
+  FarFree(palette);
+}
+
+// The rounding adds 0.5 and truncates, so negative angles come out one unit
+// above the nearest integer; stored angles depend on exactly these values.
+int16_t DirectionAngle(int dx, int dy) {
+  double v = std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * AngleUnitsPerRadian;
+  auto angle = static_cast<int32_t>(v + 0.5);
+  return static_cast<int16_t>(static_cast<uint16_t>(angle & 0xFFFF));
+}
+
+int16_t VectorLength(int dx, int dy) {
+  return TruncTo16(std::hypot(static_cast<double>(dx), static_cast<double>(dy)) + 0.5);
+}
+
+void PlacePolygonVertices(int cx, int cy, int n, int r) {
+  for (int i = 0; i < n; i++) {
+    double a = i * 6.2832 / n;
+    CreateObject(KindVertex, -1, cx + static_cast<int>(r * std::cos(a)),
+                 cy + static_cast<int>(r * std::sin(a)));
+  }
+}
+
 void TurnAndScalePoint(int16_t* x, int16_t* y, double angle, double factor) {
-  double r = std::sqrt(double(*x) * *x + double(*y) * *y);
-  double t = std::atan2(*y, *x) + angle;
-  *x = static_cast<int16_t>(r * factor * std::cos(t) + 0.5);
-  *y = static_cast<int16_t>(r * factor * std::sin(t) + 0.5);
+  double r = std::hypot(static_cast<double>(*x), static_cast<double>(*y));
+  double t = std::atan2(static_cast<double>(*y), static_cast<double>(*x)) + angle;
+  *x = TruncTo16(std::cos(t) * r * factor + 0.5);
+  *y = TruncTo16(std::sin(t) * r * factor + 0.5);
+}
+
+// The 3D preview projects (x, y, z) with the height shifted up and right.
+static int SlantedScreenX(int x, int z) { return x + z * SlantFactor; }
+static int SlantedScreenY(int y, int z) { return SlantScreenHeight - y - z * SlantFactor; }
+
+int DrawSlantedLine(int x1, int y1, int z1, int x2, int y2, int z2) {
+  line(SlantedScreenX(x1, z1), SlantedScreenY(y1, z1), SlantedScreenX(x2, z2),
+       SlantedScreenY(y2, z2));
+  return -1;
+}
+
+int DrawSlantedThing(int x, int y, int z, int type, float factor) {
+  int sx = SlantedScreenX(x, z), sy = SlantedScreenY(y, z);
+  if (sx <= 0 || sx >= SlantScreenWidth || sy <= 0 || sy >= SlantScreenHeight) return -1;
+  auto t = static_cast<int16_t>(type);
+  int r = static_cast<int>(ThingMapRadius(t) * factor);
+  UseColour(ThingMapColour(t));
+  DrawSlantedLine(x - r, y, z, x + r, y, z);
+  DrawSlantedLine(x, y, z - r, x, y, z + r);
+  DrawSlantedLine(x, y + r, z, x, y - r, z);
+  circle(sx, sy, r);
+  return -1;
 }

@@ -1,5 +1,17 @@
-// PROVISIONAL: the level state without loading.
+// The level in memory: its five object arrays, loaded from the level's
+// entries in the master directory, with the vertexes that no linedef uses
+// left out and the others renumbered.
 #include "level/level.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
+#include "editor/dialogs.h"
+#include "shell/shell.h"
+#include "wad/memory.h"
+#include "wad/swap.h"
+#include "wad/wadfile.h"
 
 MasterEntry* LevelEntry = nullptr;
 Thing* ThingTable = nullptr;
@@ -10,6 +22,261 @@ Sector* SectorTable = nullptr;
 int16_t ThingCount = 0, LineDefCount = 0, SideDefCount = 0, VertexCount = 0, SectorCount = 0;
 int16_t BoundsMinX = 32767, BoundsMinY = 32767, BoundsMaxX = -32767, BoundsMaxY = -32767;
 int16_t LevelChanged = 0, MapChanged = 0;
+int16_t LoadRenumberedVertexes = 0;
 
-void LoadLevel(int, int) {}
-void ForgetLevel() {}
+namespace {
+
+// Object numbers are 16-bit signed, so no kind can have more objects.
+constexpr int32_t MaxObjects = 32767;
+
+// One data entry of the level being loaded.
+struct LevelLump {
+  MasterEntry* entry;   // null when the level lacks it
+  int32_t records;      // whole records in it
+};
+
+char LevelName[16];
+int16_t* UsageTable = nullptr;   // per entry vertex: 0 unused, 1 used, then its new number
+
+LevelLump FindLump(const char* name, int recordSize) {
+  LevelLump lump{FindMasterEntry(LevelEntry, name), 0};
+  if (lump.entry && lump.entry->dir.size > 0) lump.records = lump.entry->dir.size / recordSize;
+  return lump;
+}
+
+void SeekLump(const LevelLump& lump) { WadSeek(lump.entry->wadfile, lump.entry->dir.start); }
+
+int16_t ReadInt16(WadFile* wad) {
+  uint8_t b[2];
+  WadRead(wad, b, 2);
+  return static_cast<int16_t>(static_cast<uint16_t>(b[0] | b[1] << 8));
+}
+
+void ReadName(WadFile* wad, char* name) { WadRead(wad, name, 8); }
+
+// A level that cannot be held in memory as it stands is refused whole:
+// what was read so far is released and the message names the first object
+// at fault, so the user knows what to repair.
+[[noreturn]] __attribute__((format(printf, 1, 2))) void RefuseLevel(const char* format, ...) {
+  char message[256];
+  std::va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  if (UsageTable) {
+    MemFree(UsageTable);
+    UsageTable = nullptr;
+  }
+  ForgetLevel();
+  FatalError("%s", message);
+}
+
+void CheckCount(const LevelLump& lump, const char* what) {
+  if (lump.records > MaxObjects)
+    RefuseLevel("level %s has %ld %s, more than the %ld that can be numbered", LevelName,
+                static_cast<long>(lump.records), what, static_cast<long>(MaxObjects));
+}
+
+void ReadThings(const LevelLump& lump) {
+  if (lump.records == 0) return;
+  ThingTable = static_cast<Thing*>(FarAlloc(lump.records * sizeof(Thing)));
+  ThingCount = static_cast<int16_t>(lump.records);
+  WadFile* wad = lump.entry->wadfile;
+  SeekLump(lump);
+  for (int16_t i = 0; i < ThingCount; i++) {
+    Thing& t = ThingTable[i];
+    t.x = ReadInt16(wad);
+    t.y = ReadInt16(wad);
+    t.angle = ReadInt16(wad);
+    t.type = ReadInt16(wad);
+    t.flags = ReadInt16(wad);
+  }
+}
+
+// Marks the vertexes the linedefs use, refusing references to vertexes or
+// sidedefs that the level's entries do not hold.
+void ReadLineDefs(const LevelLump& lump, int32_t entryVertexes, int32_t sideDefs) {
+  if (lump.records == 0) return;
+  LineDefTable = static_cast<LineDef*>(FarAlloc(lump.records * sizeof(LineDef)));
+  LineDefCount = static_cast<int16_t>(lump.records);
+  WadFile* wad = lump.entry->wadfile;
+  SeekLump(lump);
+  for (int16_t i = 0; i < LineDefCount; i++) {
+    LineDef& l = LineDefTable[i];
+    l.start = ReadInt16(wad);
+    l.end = ReadInt16(wad);
+    l.flags = ReadInt16(wad);
+    l.type = ReadInt16(wad);
+    l.tag = ReadInt16(wad);
+    l.sidedef1 = ReadInt16(wad);
+    l.sidedef2 = ReadInt16(wad);
+    for (int16_t v : {l.start, l.end})
+      if (v < 0 || v >= entryVertexes)
+        RefuseLevel("linedef %d of level %s refers to vertex %d, but the level has %ld vertexes",
+                    i, LevelName, v, static_cast<long>(entryVertexes));
+    for (int16_t s : {l.sidedef1, l.sidedef2})
+      if (s < -1 || s >= sideDefs)
+        RefuseLevel("linedef %d of level %s refers to sidedef %d, but the level has %ld sidedefs",
+                    i, LevelName, s, static_cast<long>(sideDefs));
+    UsageTable[l.start] = 1;
+    UsageTable[l.end] = 1;
+  }
+}
+
+void ReadSideDefs(const LevelLump& lump, int32_t sectors) {
+  if (lump.records == 0) return;
+  SideDefTable = static_cast<SideDef*>(FarAlloc(lump.records * sizeof(SideDef)));
+  SideDefCount = static_cast<int16_t>(lump.records);
+  WadFile* wad = lump.entry->wadfile;
+  SeekLump(lump);
+  for (int16_t i = 0; i < SideDefCount; i++) {
+    SideDef& s = SideDefTable[i];
+    s.xoff = ReadInt16(wad);
+    s.yoff = ReadInt16(wad);
+    ReadName(wad, s.upper);
+    ReadName(wad, s.lower);
+    ReadName(wad, s.normal);
+    s.sector = ReadInt16(wad);
+    if (s.sector < -1 || s.sector >= sectors)
+      RefuseLevel("sidedef %d of level %s refers to sector %d, but the level has %ld sectors", i,
+                  LevelName, s.sector, static_cast<long>(sectors));
+  }
+}
+
+// Reads the used vertexes of the first cells entries of VERTEXES into a
+// fresh array and widens the bounds with them.
+void ReadVertexes(const LevelLump& lump, int32_t cells) {
+  int32_t used = 0;
+  for (int32_t i = 0; i < cells; i++)
+    if (UsageTable[i]) used++;
+  if (used > MaxObjects)
+    RefuseLevel("level %s uses %ld vertexes, more than the %ld that can be numbered", LevelName,
+                static_cast<long>(used), static_cast<long>(MaxObjects));
+  VertexCount = static_cast<int16_t>(used);
+  if (VertexCount == 0) return;
+  VertexTable = static_cast<Vertex*>(FarAlloc(used * sizeof(Vertex)));
+  BoundsMaxX = BoundsMaxY = -32767;
+  BoundsMinX = BoundsMinY = 32767;
+  WadFile* wad = lump.entry->wadfile;
+  SeekLump(lump);
+  int32_t kept = 0;
+  for (int32_t i = 0; i < cells; i++) {
+    int16_t x = ReadInt16(wad);
+    int16_t y = ReadInt16(wad);
+    if (!UsageTable[i]) continue;
+    if (kept == VertexCount) break;
+    VertexTable[kept++] = Vertex{x, y};
+    if (x < BoundsMinX) BoundsMinX = x;
+    if (x > BoundsMaxX) BoundsMaxX = x;
+    if (y < BoundsMinY) BoundsMinY = y;
+    if (y > BoundsMaxY) BoundsMaxY = y;
+  }
+  if (kept != VertexCount) FatalError("inconsistency in the Vertexes data\n");
+}
+
+// Gives every used vertex its number among the used ones and moves the
+// linedefs over to the new numbers. Returns whether any used vertex got a
+// number other than its place in the entry.
+bool RenumberVertexes(int32_t cells) {
+  bool changed = false;
+  int16_t next = 0;
+  for (int32_t i = 0; i < cells; i++) {
+    if (!UsageTable[i]) continue;
+    if (next != i) changed = true;
+    UsageTable[i] = next++;
+  }
+  RequireObjects(KindLineDef);
+  for (int16_t i = 0; i < LineDefCount; i++) {
+    LineDefTable[i].start = UsageTable[LineDefTable[i].start];
+    LineDefTable[i].end = UsageTable[LineDefTable[i].end];
+  }
+  RequireObjects(0);
+  return changed;
+}
+
+void ReadSectors(const LevelLump& lump) {
+  if (lump.records == 0) return;
+  SectorTable = static_cast<Sector*>(FarAlloc(lump.records * sizeof(Sector)));
+  SectorCount = static_cast<int16_t>(lump.records);
+  WadFile* wad = lump.entry->wadfile;
+  SeekLump(lump);
+  for (int16_t i = 0; i < SectorCount; i++) {
+    Sector& s = SectorTable[i];
+    s.floorh = ReadInt16(wad);
+    s.ceilh = ReadInt16(wad);
+    ReadName(wad, s.floort);
+    ReadName(wad, s.ceilt);
+    s.light = ReadInt16(wad);
+    s.type = ReadInt16(wad);
+    s.tag = ReadInt16(wad);
+  }
+}
+
+}  // namespace
+
+void LoadLevel(int episode, int mission) {
+  RequireObjects(0);
+  std::snprintf(LevelName, sizeof LevelName, "E%dM%d", episode, mission);
+  ShowMessageBox(-1, -1, "Reading data for level %s...", LevelName);
+  LevelEntry = FindMasterEntry(MasterDirectory, LevelName);
+  if (!LevelEntry) FatalError("level data not found");
+
+  // Every entry is the first of its name at or after the marker; the counts
+  // are known before anything is read, so references can be checked as the
+  // records arrive.
+  LevelLump vertexes = FindLump("VERTEXES", VertexRecordSize);
+  LevelLump things = FindLump("THINGS", ThingRecordSize);
+  LevelLump linedefs = FindLump("LINEDEFS", LineDefRecordSize);
+  LevelLump sidedefs = FindLump("SIDEDEFS", SideDefRecordSize);
+  LevelLump sectors = FindLump("SECTORS", SectorRecordSize);
+  CheckCount(things, "things");
+  CheckCount(linedefs, "linedefs");
+  CheckCount(sidedefs, "sidedefs");
+  CheckCount(sectors, "sectors");
+
+  // Linedefs can only name vertexes 0 to 32767, so the cells beyond those
+  // (and the vertexes they stand for) could never be used.
+  int32_t cells = vertexes.records < MaxObjects + 1 ? vertexes.records : MaxObjects + 1;
+  if (cells > 0) {
+    UsageTable = static_cast<int16_t*>(MemAlloc(cells * sizeof(int16_t)));
+    for (int32_t i = 0; i < cells; i++) UsageTable[i] = 0;
+  }
+
+  ReadThings(things);
+  ReadLineDefs(linedefs, cells, sidedefs.records);
+  ReadSideDefs(sidedefs, sectors.records);
+  ReadVertexes(vertexes, cells);
+  bool renumbered = false;
+  if (cells > 0) {
+    renumbered = RenumberVertexes(cells);
+    MemFree(UsageTable);
+    UsageTable = nullptr;
+  }
+  LoadRenumberedVertexes = renumbered ? 1 : 0;
+  if (renumbered) MapChanged = 1;
+  ReadSectors(sectors);
+}
+
+void ForgetLevel() {
+  struct Array {
+    int kind;
+    void** table;
+    int16_t* count;
+  };
+  const Array arrays[] = {
+      {KindThing, reinterpret_cast<void**>(&ThingTable), &ThingCount},
+      {KindVertex, reinterpret_cast<void**>(&VertexTable), &VertexCount},
+      {KindLineDef, reinterpret_cast<void**>(&LineDefTable), &LineDefCount},
+      {KindSideDef, reinterpret_cast<void**>(&SideDefTable), &SideDefCount},
+      {KindSector, reinterpret_cast<void**>(&SectorTable), &SectorCount},
+  };
+  for (const Array& a : arrays) {
+    // Bringing a swapped-out array back deletes its temporary file.
+    RequireObjects(a.kind);
+    *a.count = 0;
+    if (*a.table) FarFree(*a.table);
+    *a.table = nullptr;
+  }
+  RequireObjects(0);
+  LoadRenumberedVertexes = 0;
+}

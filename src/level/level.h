@@ -70,5 +70,18 @@ extern int16_t BoundsMinX, BoundsMinY, BoundsMaxX, BoundsMaxY;
 extern int16_t LevelChanged;   // anything differs from what was loaded or saved
 extern int16_t MapChanged;     // the derived data (nodes, blockmap...) must be rebuilt
 
+// Set by LoadLevel when dropping the vertexes that no linedef uses gave a
+// used vertex a new number. The level's VERTEXES, SEGS, SSECTORS and NODES
+// entries then no longer match the linedefs in memory, so a save must
+// rebuild them: LoadLevel sets MapChanged too, and the editor loop, which
+// clears MapChanged when it starts, ORs this flag back into it. Cleared by a
+// load that renumbered nothing and by ForgetLevel.
+extern int16_t LoadRenumberedVertexes;
+
+// Loads the five object arrays of level "E<episode>M<mission>". A level that
+// lacks its marker, or whose records refer to objects that do not exist, or
+// that has more objects of a kind than can be numbered (32767), ends the
+// program with a message naming the problem; nothing is read out of bounds.
 void LoadLevel(int episode, int mission);
+// Releases the five arrays (and so every swap file); counts become 0.
 void ForgetLevel();

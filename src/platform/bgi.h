@@ -25,6 +25,9 @@ constexpr int grError = -11;
 // Write modes, line styles, widths, fills, text.
 constexpr int COPY_PUT = 0;
 constexpr int XOR_PUT = 1;
+constexpr int OR_PUT = 2;      // putimage only
+constexpr int AND_PUT = 3;
+constexpr int NOT_PUT = 4;
 constexpr int SOLID_LINE = 0;
 constexpr int DOTTED_LINE = 1;
 constexpr int CENTER_LINE = 2;
@@ -37,7 +40,9 @@ constexpr int SOLID_FILL = 1;
 constexpr int DEFAULT_FONT = 0;
 constexpr int HORIZ_DIR = 0;
 
-// Registers a user driver by name; returns its driver number (>= 0), or a
+// Installed user drivers get driver numbers from 10 on.
+// Registers a user driver by name (a trailing ".BGI" and the case do not
+// matter); returns its driver number (>= 0), or a
 // negative error code (then graphresult() reports it too). Only "VESA" and
 // "VGA256" exist.
 int installuserdriver(const char* name, void* detect);
@@ -71,3 +76,6 @@ void putimage(int left, int top, const void* image, int op);
 // The colour registers of 256-colour modes: count entries from first, three
 // bytes each (red, green, blue; 0..63 as the video hardware takes them).
 void SetPaletteRegisters(int first, int count, const uint8_t* rgb);
+
+// 16 or 256 in a graphics mode, 0 in text mode.
+int ScreenColourCount();

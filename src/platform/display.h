@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 void UseHeadlessBackend();   // call before anything is drawn
 bool HeadlessBackend();
@@ -13,17 +14,29 @@ int FramebufferHeight();
 const uint8_t* FramebufferPixels();   // width * height palette indexes
 // The RGB (0..255) colour a palette index shows in the current mode.
 void PaletteColour(int index, uint8_t* r, uint8_t* g, uint8_t* b);
-bool SaveScreenPng(const std::string& path);
+bool SaveScreenPng(const std::string& path);   // false when it cannot be written
+// The framebuffer as 0xAARRGGBB pixels through the current colours: what
+// the window's texture is filled with on every present.
+void ConvertFramebuffer(std::vector<uint32_t>& out);
 
 // Headless input, queued by tests.
+// Keys: bioskey(0) takes them in order; bioskey(2) reports the flags set by
+// HeadlessSetShiftFlags or'ed with those pushed with the key read last
+// (as if the key was pressed with them held and they stayed held until the
+// next key). With no key queued a waiting read returns Esc (see keyboard.h).
 void HeadlessPushKey(int code, int shiftFlags = 0);
+// Mouse: every MouseDriverGetState takes the next queued state (clamped to
+// the limits); with none queued it reports the last state again.
 void HeadlessPushMouse(int x, int y, int buttons);
 void HeadlessSetShiftFlags(int shiftFlags);
-void HeadlessClearInput();
+void HeadlessClearInput();         // keys, mouse states and shift flags
 int HeadlessPendingKeys();
+// Whether MouseDriverReset finds a mouse (default: yes).
+void HeadlessSetMousePresent(bool present);
 
 // Called by the input layer on every poll: presents the framebuffer at most
 // about 60 times a second and pumps window events.
 void DisplayPoll();
-// Presents now and waits up to ms milliseconds for an event.
+// Presents now (when anything changed) and waits up to ms milliseconds for
+// an event. Both do nothing on the headless backend.
 void DisplayWait(int ms);

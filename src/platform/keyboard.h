@@ -12,5 +12,20 @@ constexpr int SHIFT_LEFT = 0x02;
 constexpr int SHIFT_CTRL = 0x04;
 constexpr int SHIFT_ALT = 0x08;
 constexpr int SHIFT_SCROLL = 0x10;
+constexpr int SHIFT_NUMLOCK = 0x20;
+constexpr int SHIFT_CAPSLOCK = 0x40;
 
+// KEYBOARD_READ waits; in the window it presents the screen first. On the
+// headless backend, where nothing can arrive, a read with no key queued
+// returns Esc (0x011B), which leaves every dialog and menu. A test program
+// that keeps waiting or polling with nothing queued is stopped with a
+// message (1000 such reads, or two million empty polls in a row).
 int bioskey(int cmd);
+
+// The code a key event gives: an SDL key code with SDL modifier bits, as a
+// US keyboard on the original machine gave it (Alt before Ctrl before Shift;
+// Caps Lock and Num Lock as the modifiers say). 0 for keys that give none
+// (modifier keys alone, Alt with the keypad digits, ...).
+int TranslateKey(int keycode, int modifiers);
+// The shift flags of SDL modifier bits.
+int ShiftFlagsFromModifiers(int modifiers);

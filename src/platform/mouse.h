@@ -8,3 +8,4 @@ void MouseDriverGetState(int* x, int* y, int* buttons); // bit 0 left, 1 right, 
 void MouseDriverSetPosition(int x, int y);
 void MouseDriverSetXLimits(int min, int max);
 void MouseDriverSetYLimits(int min, int max);
+bool MouseDriverPointerVisible();  // the show/hide count is at 0

@@ -1,8 +1,164 @@
-// PROVISIONAL: the arrays never leave memory until swapping lands.
+// Object swapping: the five editable arrays of the level move to temporary
+// files when memory runs out and come back when an operation asks for them.
 #include "wad/swap.h"
 
-SwapSlot SwapSlots[5];
-void ResetSwapSlots() {}
-void RequireObjectList(std::initializer_list<int>) {}
-void SwapInNeeded() {}
-void SwapOutAll() {}
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "level/level.h"
+#include "platform/files.h"
+#include "shell/shell.h"
+#include "wad/memory.h"
+
+SwapSlot SwapSlots[5] = {{false, "..."}, {false, "..."}, {false, "..."}, {false, "..."}, {false, "..."}};
+void (*SwapChunkHook)(bool writing, size_t bytes) = nullptr;
+
+namespace {
+
+// The swap file holds the array exactly as it lies in memory, so the
+// in-memory records must have the size of the WAD records.
+static_assert(sizeof(Thing) == ThingRecordSize);
+static_assert(sizeof(LineDef) == LineDefRecordSize);
+static_assert(sizeof(SideDef) == SideDefRecordSize);
+static_assert(sizeof(Vertex) == VertexRecordSize);
+static_assert(sizeof(Sector) == SectorRecordSize);
+
+// One swappable kind: where its array and count live.
+struct SwapKind {
+  int kind;
+  void** table;
+  int16_t* count;
+  size_t recordSize;
+};
+
+// In slot order: Thing, LineDef, SideDef, Vertex, Sector.
+SwapKind Kinds[5] = {
+    {KindThing, reinterpret_cast<void**>(&ThingTable), &ThingCount, sizeof(Thing)},
+    {KindLineDef, reinterpret_cast<void**>(&LineDefTable), &LineDefCount, sizeof(LineDef)},
+    {KindSideDef, reinterpret_cast<void**>(&SideDefTable), &SideDefCount, sizeof(SideDef)},
+    {KindVertex, reinterpret_cast<void**>(&VertexTable), &VertexCount, sizeof(Vertex)},
+    {KindSector, reinterpret_cast<void**>(&SectorTable), &SectorCount, sizeof(Sector)},
+};
+
+int SlotOfKind(int kind) {
+  for (int i = 0; i < 5; i++)
+    if (Kinds[i].kind == kind) return i;
+  return -1;
+}
+
+size_t ArrayBytes(const SwapKind& k) { return static_cast<size_t>(*k.count) * k.recordSize; }
+
+void SwapOut(int slot) {
+  const SwapKind& k = Kinds[slot];
+  SwapSlot& s = SwapSlots[slot];
+  std::string name = MakeTempFileName("{ZANT}");
+  if (name.size() >= sizeof s.fileName) {
+    RemoveFile(name.c_str());
+    name.clear();
+  }
+  if (name.empty()) FatalError("cannot create a temporary file name (out of memory)");
+  WriteSwapFile(name.c_str(), *k.table, ArrayBytes(k));
+  std::memcpy(s.fileName, name.c_str(), name.size() + 1);
+  FarFree(*k.table);
+  *k.table = nullptr;
+}
+
+void SwapIn(int slot) {
+  const SwapKind& k = Kinds[slot];
+  SwapSlot& s = SwapSlots[slot];
+  if (std::strcmp(s.fileName, NoSwapFile) == 0) return;
+  // Forget the file before anything can fail: the clean-up of a fatal error
+  // asks for the arrays again and must not retry this file.
+  std::string name = s.fileName;
+  std::strcpy(s.fileName, NoSwapFile);
+  *k.table = ReadSwapFile(name.c_str(), ArrayBytes(k));
+}
+
+}  // namespace
+
+void WriteSwapFile(const char* name, const void* bytes, size_t size) {
+  FILE* file = OpenFile(name, "wb");
+  if (!file) {
+    RemoveFile(name);   // the empty file that reserved the name
+    FatalError("error creating temporary file \"%s\"", name);
+  }
+  const char* next = static_cast<const char*>(bytes);
+  size_t left = size;
+  bool failed = false;
+  while (!failed) {
+    size_t chunk = left > SwapChunkSize ? SwapChunkSize : left;
+    if (SwapChunkHook) SwapChunkHook(true, chunk);
+    failed = std::fwrite(next, 1, chunk, file) != chunk;
+    next += chunk;
+    left -= chunk;
+    if (left == 0) break;
+  }
+  // The stream buffers the last bytes, so a full disk may only show when it
+  // is closed; that is a write error all the same.
+  if (std::fclose(file) != 0) failed = true;
+  if (failed) {
+    // The array stays in memory; half a copy on disk would only be litter.
+    RemoveFile(name);
+    FatalError("error writing to temporary file \"%s\"", name);
+  }
+}
+
+void* ReadSwapFile(const char* name, size_t size) {
+  void* block = FarAlloc(size);
+  FILE* file = OpenFile(name, "rb");
+  if (!file) {
+    FarFree(block);
+    FatalError("error opening temporary file \"%s\"", name);
+  }
+  char* next = static_cast<char*>(block);
+  size_t left = size;
+  while (true) {
+    size_t chunk = left > SwapChunkSize ? SwapChunkSize : left;
+    if (SwapChunkHook) SwapChunkHook(false, chunk);
+    if (std::fread(next, 1, chunk, file) != chunk) {
+      std::fclose(file);
+      FarFree(block);
+      FatalError("error reading from temporary file \"%s\"", name);
+    }
+    next += chunk;
+    left -= chunk;
+    if (left == 0) break;
+  }
+  std::fclose(file);
+  RemoveFile(name);
+  return block;
+}
+
+void ResetSwapSlots() {
+  for (SwapSlot& s : SwapSlots) {
+    s.needed = false;
+    std::strcpy(s.fileName, NoSwapFile);
+  }
+}
+
+void RequireObjectList(std::initializer_list<int> kinds) {
+  for (SwapSlot& s : SwapSlots) s.needed = false;
+  for (int kind : kinds) {
+    if (kind <= 0) break;
+    int slot = SlotOfKind(kind);
+    if (slot >= 0) SwapSlots[slot].needed = true;
+  }
+  SwapInNeeded();
+}
+
+void SwapInNeeded() {
+  for (int slot = 0; slot < 5; slot++) {
+    const SwapKind& k = Kinds[slot];
+    if (SwapSlots[slot].needed && *k.count > 0 && *k.table == nullptr) SwapIn(slot);
+  }
+}
+
+void SwapOutAll() {
+  for (int slot = 4; slot >= 0; slot--) {
+    const SwapKind& k = Kinds[slot];
+    if (*k.count > 0 && *k.table != nullptr) SwapOut(slot);
+  }
+  SwapInNeeded();
+}

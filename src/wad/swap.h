@@ -1,21 +1,49 @@
 // The level's object arrays can live on disk: an allocation that fails
 // writes them to temporary files, and an operation declares the kinds it is
 // about to touch so that those are read back first.
+//
+// An array is resident (its table pointer is set), swapped out (pointer
+// null, count above 0, its slot names the file holding exactly count x
+// record-size bytes) or empty (count 0, never written to disk).
 #pragma once
+#include <cstddef>
 #include <initializer_list>
 
+// The marker a slot holds when no temporary file belongs to it.
+constexpr const char* NoSwapFile = "...";
+
 struct SwapSlot {
-  bool needed;
-  char fileName[128];   // the temporary file holding the array, or "..."
+  bool needed;          // named by the latest RequireObjects
+  // The temporary file holding the array, or "...". Room for a full path:
+  // the temporary directory comes from $TMPDIR and may be long.
+  char fileName[4096];
 };
 extern SwapSlot SwapSlots[5];   // Thing, LineDef, SideDef, Vertex, Sector
 
+// Bytes moved to and from a swap file per write or read call.
+constexpr size_t SwapChunkSize = 32768;
+
 void ResetSwapSlots();
-// The list of object kinds ends at the first code that is 0 or negative.
+// The list of object kinds ends at the first code that is 0 or negative;
+// codes of kinds that are never swapped (segs, nodes...) are ignored.
 void RequireObjectList(std::initializer_list<int> kinds);
 // RequireObjects(KindLineDef, KindVertex), RequireObjects(0), ...
 template <typename... Kinds> inline void RequireObjects(Kinds... kinds) {
   RequireObjectList({static_cast<int>(kinds)...});
 }
 void SwapInNeeded();
+// Called by the allocators after a failed first attempt: writes every
+// resident array out, then reads the needed ones back.
 void SwapOutAll();
+
+// The swap file of one array: its bytes exactly, moved in chunks of
+// SwapChunkSize (a remainder of exactly SwapChunkSize is one chunk). Every
+// failure is fatal; a file that cannot be written is removed first, one that
+// cannot be read is left where it is. ReadSwapFile allocates the block
+// (FarAlloc), fills it and deletes the file.
+void WriteSwapFile(const char* name, const void* bytes, size_t size);
+void* ReadSwapFile(const char* name, size_t size);
+
+// Test hook: when set, called with the size of every chunk written to or
+// read from a swap file, in order.
+extern void (*SwapChunkHook)(bool writing, size_t bytes);

@@ -40,6 +40,16 @@ bool IsLevelMarker(const char* name) {
          name[4] == '\0';
 }
 
+// The entries that follow a level marker, in the order they come.
+constexpr const char* LevelEntryNames[10] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+                                            "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
+
+bool IsLevelEntryName(const char* name) {
+  for (const char* level : LevelEntryNames)
+    if (EntryNameEquals(name, level)) return true;
+  return false;
+}
+
 int64_t StreamSize(FILE* f) {
   long here = std::ftell(f);
   if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
@@ -202,12 +212,20 @@ void MountPatchWad(const char* fileName) {
   // replace the ten entries after the same marker in the master directory,
   // which must carry the same names in the same order.
   MasterEntry* tail = LastMasterEntry();
+  // A level that the master directory does not have yet is added whole: its
+  // entries go after its new marker. Looked up by name they would replace
+  // those of the first level in the directory instead.
   MasterEntry* current = nullptr;
   int pending = 0;
+  int pendingNew = 0;
   for (int32_t i = 0; i < wad->dirSize; i++) {
     const WadDirEntry& patch = wad->directory[i];
     EntryNameText name(patch.name);
-    if (pending > 0) {
+    if (pendingNew > 0 && !IsLevelEntryName(name.text)) pendingNew = 0;
+    if (pendingNew > 0) {
+      current = AppendMasterEntry(tail);
+      pendingNew--;
+    } else if (pending > 0) {
       current = current ? current->next : nullptr;
       if (!current || !EntryNameEquals(current->dir.name, patch.name))
         FatalError("%s\" is not an understandable PWAD file (error with %s)", fileName, name.text);
@@ -222,6 +240,7 @@ void MountPatchWad(const char* fileName) {
       } else {
         std::printf("   [Adding new entry %s]\n", name.text);
         current = AppendMasterEntry(tail);
+        if (IsLevelMarker(name.text)) pendingNew = 10;
       }
     }
     current->wadfile = wad;

@@ -1,0 +1,117 @@
+// The wall texture and flat name lists of one editing run, read from the
+// texture directories and from the flat marker ranges of the master
+// directory, and sorted byte-wise for the choosers.
+#include "level/texnames.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "wad/memory.h"
+#include "wad/wadfile.h"
+
+char** WallTextureNames = nullptr;
+int16_t WallTextureCount = 0;
+char** FlatNames = nullptr;
+int16_t FlatCount = 0;
+
+namespace {
+
+constexpr int32_t MaxNames = 32767;   // the counts are 16-bit
+
+int32_t ReadInt32(WadFile* wad) {
+  uint8_t b[4];
+  WadRead(wad, b, 4);
+  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+
+char* NewName(const char* source8) {
+  char* name = static_cast<char*>(MemAlloc(9));
+  std::memcpy(name, source8, 8);
+  name[8] = '\0';
+  return name;
+}
+
+void GrowList(char*** list, int32_t oldCount, int32_t newCount) {
+  if (newCount == oldCount) return;
+  size_t bytes = static_cast<size_t>(newCount) * sizeof(char*);
+  *list = static_cast<char**>(*list ? MemRealloc(*list, bytes) : MemAlloc(bytes));
+}
+
+void SortNames(char** names, int16_t count) {
+  if (count == 0) return;
+  std::sort(names, names + count, [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+}
+
+// Appends the names of the texture definitions in one texture directory
+// entry. A missing entry adds nothing. The definition count is trusted only
+// as far as the entry has room for its offsets, so a damaged count cannot
+// send the reads far beyond the entry.
+void AppendTextureNames(const char* entryName) {
+  MasterEntry* entry = FindMasterEntry(MasterDirectory, entryName);
+  if (!entry || entry->dir.size < 4) return;
+  WadFile* wad = entry->wadfile;
+  WadSeek(wad, entry->dir.start);
+  int32_t count = ReadInt32(wad);
+  int32_t room = (entry->dir.size - 4) / 4;
+  count = std::clamp(count, 0, std::min(room, MaxNames - WallTextureCount));
+  if (count == 0) return;
+
+  int32_t* offsets = static_cast<int32_t*>(MemAlloc(count * sizeof(int32_t)));
+  for (int32_t i = 0; i < count; i++) offsets[i] = ReadInt32(wad);
+  GrowList(&WallTextureNames, WallTextureCount, WallTextureCount + count);
+  for (int32_t i = 0; i < count; i++) {
+    char name[8];
+    WadSeek(wad, entry->dir.start + offsets[i]);
+    WadRead(wad, name, 8);
+    WallTextureNames[WallTextureCount++] = NewName(name);
+  }
+  MemFree(offsets);
+}
+
+// Appends the names of the entries between a start marker and its end
+// marker (or the end of the directory). A missing start marker adds nothing.
+void AppendFlatRange(const char* startMarker, const char* endMarker) {
+  MasterEntry* start = FindMasterEntry(MasterDirectory, startMarker);
+  if (!start) return;
+  int32_t count = 0;
+  for (MasterEntry* e = start->next; e && !EntryNameEquals(e->dir.name, endMarker); e = e->next)
+    count++;
+  count = std::min(count, MaxNames - FlatCount);
+  if (count == 0) return;
+  GrowList(&FlatNames, FlatCount, FlatCount + count);
+  MasterEntry* e = start->next;
+  for (int32_t i = 0; i < count; i++, e = e->next) FlatNames[FlatCount++] = NewName(e->dir.name);
+}
+
+void ForgetNames(char*** list, int16_t* count) {
+  for (int16_t i = 0; i < *count; i++) MemFree((*list)[i]);
+  if (*list) MemFree(*list);
+  *list = nullptr;
+  *count = 0;
+}
+
+}  // namespace
+
+void LoadWallTextureNames() {
+  std::printf("Reading wall texture names\n");
+  WallTextureNames = static_cast<char**>(MemAlloc(sizeof(char*)));
+  WallTextureNames[0] = NewName("-\0\0\0\0\0\0\0");
+  WallTextureCount = 1;
+  AppendTextureNames("TEXTURE1");
+  AppendTextureNames("TEXTURE2");
+  SortNames(WallTextureNames, WallTextureCount);
+}
+
+void ForgetWallTextureNames() { ForgetNames(&WallTextureNames, &WallTextureCount); }
+
+void LoadFlatNames() {
+  std::printf("Reading floor/ceiling texture names\n");
+  AppendFlatRange("F1_START", "F1_END");
+  AppendFlatRange("F2_START", "F2_END");
+  SortNames(FlatNames, FlatCount);
+}
+
+void ForgetFlatNames() { ForgetNames(&FlatNames, &FlatCount); }

@@ -1,0 +1,299 @@
+// The backends that show the framebuffer: an SDL window, scaled by a whole
+// factor and letterboxed, or nothing at all for the tests.
+#include "platform/display.h"
+
+#include <SDL.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+namespace {
+
+bool Headless = false;
+
+// The window lives from the first graphics mode to the end of the program;
+// leaving graphics mode only hides it, so it keeps its size and place.
+struct Window {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureW = 0, textureH = 0;
+  bool shown = false;
+  SDL_Rect dest = {0, 0, 0, 0};  // where the framebuffer lands, in renderer pixels
+  uint32_t lastPresent = 0;
+  int buttons = 0;
+  bool scrollLock = false;
+  std::vector<uint32_t> rgb;  // conversion buffer
+};
+Window W;
+
+constexpr uint32_t FrameInterval = 16;     // ms: about 60 presents a second
+constexpr uint32_t TouchInterval = 100;    // ms: presents during long jobs
+
+uint8_t Expand6(uint8_t v) { return uint8_t((v << 2) | (v >> 4)); }
+
+// The whole factor that fits, or, in a window smaller than the framebuffer,
+// the largest size of the same shape.
+SDL_Rect FitFramebuffer(int outW, int outH, int w, int h) {
+  SDL_Rect r;
+  int factor = std::min(outW / w, outH / h);
+  if (factor >= 1) {
+    r.w = w * factor;
+    r.h = h * factor;
+  } else if (int64_t(outW) * h < int64_t(outH) * w) {
+    r.w = outW;
+    r.h = int(int64_t(h) * outW / w);
+  } else {
+    r.h = outH;
+    r.w = int(int64_t(w) * outH / h);
+  }
+  r.x = (outW - r.w) / 2;
+  r.y = (outH - r.h) / 2;
+  return r;
+}
+
+void Present() {
+  if (!W.shown || !Screen.active) return;
+  int w = Screen.width, h = Screen.height;
+  if (!W.texture || W.textureW != w || W.textureH != h) {
+    if (W.texture) SDL_DestroyTexture(W.texture);
+    W.texture = SDL_CreateTexture(W.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                  SDL_TEXTUREACCESS_STREAMING, w, h);
+    W.textureW = w;
+    W.textureH = h;
+  }
+  ConvertFramebuffer(W.rgb);
+  if (W.texture) SDL_UpdateTexture(W.texture, nullptr, W.rgb.data(), w * 4);
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(W.renderer, &outW, &outH);
+  W.dest = FitFramebuffer(std::max(outW, 1), std::max(outH, 1), w, h);
+  SDL_SetRenderDrawColor(W.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(W.renderer);
+  if (W.texture) SDL_RenderCopy(W.renderer, W.texture, nullptr, &W.dest);
+  SDL_RenderPresent(W.renderer);
+  Screen.dirty = false;
+  W.lastPresent = SDL_GetTicks();
+}
+
+// Window coordinates to framebuffer pixels, through the letterbox.
+void WindowToFramebuffer(int wx, int wy, int* fx, int* fy) {
+  int winW = 1, winH = 1, outW = 1, outH = 1;
+  SDL_GetWindowSize(W.window, &winW, &winH);
+  SDL_GetRendererOutputSize(W.renderer, &outW, &outH);
+  int64_t px = int64_t(wx) * outW / std::max(winW, 1), py = int64_t(wy) * outH / std::max(winH, 1);
+  int64_t dx = px - W.dest.x, dy = py - W.dest.y;
+  // Floor division, so that points left of or above the picture stay outside it.
+  auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  *fx = int(floorDiv(dx * Screen.width, std::max(W.dest.w, 1)));
+  *fy = int(floorDiv(dy * Screen.height, std::max(W.dest.h, 1)));
+}
+
+int ButtonBit(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+  }
+}
+
+void HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      KeyboardPushCode(0x011B);  // closing the window asks to leave, as Esc does
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
+        Screen.dirty = true;
+      break;
+    case SDL_KEYDOWN: {
+      if (e.key.keysym.sym == SDLK_SCROLLLOCK && !e.key.repeat) W.scrollLock = !W.scrollLock;
+      int code = TranslateKey(e.key.keysym.sym, e.key.keysym.mod);
+      if (code) KeyboardPushCode(code);
+      break;
+    }
+    case SDL_MOUSEMOTION: {
+      if (!Screen.active) break;
+      int fx, fy;
+      WindowToFramebuffer(e.motion.x, e.motion.y, &fx, &fy);
+      MouseMovedTo(fx, fy);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (!Screen.active) break;
+      int fx, fy;
+      WindowToFramebuffer(e.button.x, e.button.y, &fx, &fy);
+      MouseMovedTo(fx, fy);
+      int bit = ButtonBit(e.button.button);
+      W.buttons = e.type == SDL_MOUSEBUTTONDOWN ? (W.buttons | bit) : (W.buttons & ~bit);
+      MouseButtonsChanged(W.buttons);
+      break;
+    }
+    default: break;
+  }
+}
+
+void DrainEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+bool CreateWindow(int width, int height) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // The largest whole factor that leaves room on the desktop.
+  int factor = 1;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    while (width * (factor + 1) <= usable.w * 9 / 10 && height * (factor + 1) <= usable.h * 9 / 10)
+      ++factor;
+  }
+  W.window = SDL_CreateWindow("ZANT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              width * factor, height * factor, SDL_WINDOW_RESIZABLE);
+  if (!W.window) return false;
+  W.renderer = SDL_CreateRenderer(W.window, -1, 0);
+  if (!W.renderer) W.renderer = SDL_CreateRenderer(W.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!W.renderer) {
+    SDL_DestroyWindow(W.window);
+    W.window = nullptr;
+    return false;
+  }
+  SDL_StopTextInput();
+  W.scrollLock = SDL_GetModState() & KMOD_SCROLL;
+  return true;
+}
+
+}  // namespace
+
+void ConvertFramebuffer(std::vector<uint32_t>& out) {
+  uint32_t lut[256];
+  for (int i = 0; i < 256; ++i)
+    lut[i] = 0xFF000000u | uint32_t(Expand6(Screen.dac[i][0])) << 16 |
+             uint32_t(Expand6(Screen.dac[i][1])) << 8 | Expand6(Screen.dac[i][2]);
+  out.resize(Screen.pixels.size());
+  const uint8_t* src = Screen.pixels.data();
+  for (size_t i = 0, n = Screen.pixels.size(); i < n; ++i) out[i] = lut[src[i]];
+}
+
+void UseHeadlessBackend() { Headless = true; }
+bool HeadlessBackend() { return Headless; }
+
+int FramebufferWidth() { return Screen.active ? Screen.width : 0; }
+int FramebufferHeight() { return Screen.active ? Screen.height : 0; }
+const uint8_t* FramebufferPixels() { return Screen.active ? Screen.pixels.data() : nullptr; }
+
+void PaletteColour(int index, uint8_t* r, uint8_t* g, uint8_t* b) {
+  const uint8_t* c = Screen.dac[index & 255];
+  *r = Expand6(c[0]);
+  *g = Expand6(c[1]);
+  *b = Expand6(c[2]);
+}
+
+bool SaveScreenPng(const std::string& path) {
+  if (!Screen.active) return false;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, nullptr);
+    std::fclose(f);
+    return false;
+  }
+  std::vector<uint8_t> row(size_t(Screen.width) * 3);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, uint32_t(Screen.width), uint32_t(Screen.height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < Screen.height; ++y) {
+    const uint8_t* src = &Screen.pixels[size_t(y) * size_t(Screen.width)];
+    for (int x = 0; x < Screen.width; ++x)
+      PaletteColour(src[x], &row[size_t(x) * 3], &row[size_t(x) * 3 + 1], &row[size_t(x) * 3 + 2]);
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+bool DisplayOpen(int width, int height) {
+  if (Headless) return true;
+  if (!W.window && !CreateWindow(width, height)) return false;
+  if (!W.shown) {
+    SDL_ShowWindow(W.window);
+    W.shown = true;
+  }
+  SDL_RaiseWindow(W.window);
+  Present();
+  return true;
+}
+
+void DisplayClose() {
+  if (Headless || !W.window || !W.shown) return;
+  SDL_HideWindow(W.window);
+  W.shown = false;
+  DrainEvents();
+}
+
+void DisplayPoll() {
+  if (Headless || !W.shown) return;
+  DrainEvents();
+  if (Screen.dirty && SDL_GetTicks() - W.lastPresent >= FrameInterval) Present();
+}
+
+void DisplayWait(int ms) {
+  if (Headless || !W.shown) return;
+  DrainEvents();
+  if (Screen.dirty) Present();
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, ms)) HandleEvent(e);
+  DrainEvents();
+}
+
+void DisplayIdle(int ms) {
+  if (Headless || !W.shown) return;
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, ms)) HandleEvent(e);
+  DisplayPoll();
+}
+
+void DisplayTouch() {
+  if (Headless || !W.shown) return;
+  if (SDL_GetTicks() - W.lastPresent >= TouchInterval) {
+    DrainEvents();
+    Present();
+  }
+}
+
+int DisplayShiftFlags() {
+  int flags = ShiftFlagsFromModifiers(SDL_GetModState() & ~KMOD_SCROLL);
+  if (W.scrollLock) flags |= SHIFT_SCROLL;
+  return flags;
+}
+
+void DisplayWarpMouse(int x, int y) {
+  if (Headless || !W.shown || !Screen.active) return;
+  int winW = 1, winH = 1, outW = 1, outH = 1;
+  SDL_GetWindowSize(W.window, &winW, &winH);
+  SDL_GetRendererOutputSize(W.renderer, &outW, &outH);
+  // The centre of the framebuffer pixel, in window coordinates.
+  int64_t px = W.dest.x + (int64_t(x) * 2 + 1) * W.dest.w / (2 * Screen.width);
+  int64_t py = W.dest.y + (int64_t(y) * 2 + 1) * W.dest.h / (2 * Screen.height);
+  SDL_WarpMouseInWindow(W.window, int(px * winW / std::max(outW, 1)), int(py * winH / std::max(outH, 1)));
+}
+
+void DisplayShowPointer(bool visible) {
+  if (Headless) return;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}

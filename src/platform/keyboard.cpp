@@ -1,0 +1,232 @@
+// The BIOS keyboard service: a type-ahead buffer of key codes filled from
+// SDL key events (or by the tests on the headless backend), and the shift
+// flags.
+#include "platform/keyboard.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+#include "platform/display.h"
+#include "platform/screen.h"
+
+namespace {
+
+struct QueuedKey {
+  int code;
+  int shiftFlags;  // headless only: the flags held with this key
+};
+
+// The original buffer held 15 keys and dropped further ones; the headless
+// queue of a test script is not limited.
+constexpr size_t TypeAheadSize = 15;
+
+std::deque<QueuedKey> Buffer;
+int HeadlessBaseFlags = 0;
+int HeadlessKeyFlags = 0;  // the flags of the key read last
+// Guards that turn a test script that ran out of keys into a failure
+// instead of a hang: a headless program that keeps waiting can never be
+// satisfied.
+int EmptyReads = 0;
+long EmptyPolls = 0;
+constexpr int MaxEmptyReads = 1000;
+constexpr long MaxEmptyPolls = 2000000;
+
+[[noreturn]] void HeadlessInputExhausted(const char* what) {
+  std::fprintf(stderr, "\nheadless input exhausted: %s\n", what);
+  std::abort();
+}
+
+// Codes of the keys whose code depends only on the shift state.
+struct KeyCodes {
+  SDL_Keycode key;
+  int normal, shift, ctrl, alt;  // 0: the key gives no code in that state
+};
+
+// The main block, as a US keyboard gives it. Letters are handled apart.
+constexpr KeyCodes MainKeys[] = {
+    {SDLK_ESCAPE, 0x011B, 0x011B, 0x011B, 0x0100},
+    {SDLK_1, 0x0231, 0x0221, 0, 0x7800},
+    {SDLK_2, 0x0332, 0x0340, 0x0300, 0x7900},
+    {SDLK_3, 0x0433, 0x0423, 0, 0x7A00},
+    {SDLK_4, 0x0534, 0x0524, 0, 0x7B00},
+    {SDLK_5, 0x0635, 0x0625, 0, 0x7C00},
+    {SDLK_6, 0x0736, 0x075E, 0x071E, 0x7D00},
+    {SDLK_7, 0x0837, 0x0826, 0, 0x7E00},
+    {SDLK_8, 0x0938, 0x092A, 0, 0x7F00},
+    {SDLK_9, 0x0A39, 0x0A28, 0, 0x8000},
+    {SDLK_0, 0x0B30, 0x0B29, 0, 0x8100},
+    {SDLK_MINUS, 0x0C2D, 0x0C5F, 0x0C1F, 0x8200},
+    {SDLK_EQUALS, 0x0D3D, 0x0D2B, 0, 0x8300},
+    {SDLK_BACKSPACE, 0x0E08, 0x0E08, 0x0E7F, 0x0E00},
+    {SDLK_TAB, 0x0F09, 0x0F00, 0x9400, 0xA500},
+    {SDLK_LEFTBRACKET, 0x1A5B, 0x1A7B, 0x1A1B, 0x1A00},
+    {SDLK_RIGHTBRACKET, 0x1B5D, 0x1B7D, 0x1B1D, 0x1B00},
+    {SDLK_RETURN, 0x1C0D, 0x1C0D, 0x1C0A, 0x1C00},
+    {SDLK_SEMICOLON, 0x273B, 0x273A, 0, 0x2700},
+    {SDLK_QUOTE, 0x2827, 0x2822, 0, 0x2800},
+    {SDLK_BACKQUOTE, 0x2960, 0x297E, 0, 0x2900},
+    {SDLK_BACKSLASH, 0x2B5C, 0x2B7C, 0x2B1C, 0x2B00},
+    {SDLK_COMMA, 0x332C, 0x333C, 0, 0x3300},
+    {SDLK_PERIOD, 0x342E, 0x343E, 0, 0x3400},
+    {SDLK_SLASH, 0x352F, 0x353F, 0, 0x3500},
+    {SDLK_SPACE, 0x3920, 0x3920, 0x3920, 0x3920},
+    {SDLK_F11, 0x8500, 0x8700, 0x8900, 0x8B00},
+    {SDLK_F12, 0x8600, 0x8800, 0x8A00, 0x8C00},
+    // The keypad keys that do not depend on Num Lock.
+    {SDLK_KP_DIVIDE, 0x352F, 0x352F, 0x9500, 0xA400},
+    {SDLK_KP_MULTIPLY, 0x372A, 0x372A, 0x9600, 0x3700},
+    {SDLK_KP_MINUS, 0x4A2D, 0x4A2D, 0x8E00, 0x4A00},
+    {SDLK_KP_PLUS, 0x4E2B, 0x4E2B, 0x9000, 0x4E00},
+    {SDLK_KP_ENTER, 0x1C0D, 0x1C0D, 0x1C0A, 0xA600},
+};
+
+// The cursor block; the keypad gives the same codes with Num Lock off.
+struct CursorKey {
+  SDL_Keycode key, keypad;
+  int scan;
+  char digit;  // the keypad's character with Num Lock on
+  int ctrl, alt;
+};
+constexpr CursorKey CursorKeys[] = {
+    {SDLK_HOME, SDLK_KP_7, 0x47, '7', 0x7700, 0x9700},
+    {SDLK_UP, SDLK_KP_8, 0x48, '8', 0x8D00, 0x9800},
+    {SDLK_PAGEUP, SDLK_KP_9, 0x49, '9', 0x8400, 0x9900},
+    {SDLK_LEFT, SDLK_KP_4, 0x4B, '4', 0x7300, 0x9B00},
+    {SDLK_UNKNOWN, SDLK_KP_5, 0x4C, '5', 0x8F00, 0},
+    {SDLK_RIGHT, SDLK_KP_6, 0x4D, '6', 0x7400, 0x9D00},
+    {SDLK_END, SDLK_KP_1, 0x4F, '1', 0x7500, 0x9F00},
+    {SDLK_DOWN, SDLK_KP_2, 0x50, '2', 0x9100, 0xA000},
+    {SDLK_PAGEDOWN, SDLK_KP_3, 0x51, '3', 0x7600, 0xA100},
+    {SDLK_INSERT, SDLK_KP_0, 0x52, '0', 0x9200, 0xA200},
+    {SDLK_DELETE, SDLK_KP_PERIOD, 0x53, '.', 0x9300, 0xA300},
+};
+
+// Scan codes of the letters A..Z.
+constexpr uint8_t LetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                    0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                    0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+
+// Pumps window events and waits a little when nothing is there, so that a
+// program polling the keyboard in a loop does not spin a core.
+void PumpInput(bool idleWait) {
+  if (HeadlessBackend()) return;
+  DisplayPoll();
+  if (idleWait && Buffer.empty()) DisplayIdle(4);
+}
+
+}  // namespace
+
+int TranslateKey(int keycode, int modifiers) {
+  bool shift = modifiers & KMOD_SHIFT;
+  bool ctrl = modifiers & KMOD_CTRL;
+  bool alt = modifiers & KMOD_ALT;
+  if (keycode >= SDLK_a && keycode <= SDLK_z) {
+    int index = keycode - SDLK_a;
+    int scan = LetterScan[index] << 8;
+    if (alt) return scan;
+    if (ctrl) return scan | (index + 1);
+    bool upper = shift != bool(modifiers & KMOD_CAPS);
+    return scan | ((upper ? 'A' : 'a') + index);
+  }
+  if (keycode >= SDLK_F1 && keycode <= SDLK_F10) {
+    int index = keycode - SDLK_F1;
+    if (alt) return (0x68 + index) << 8;
+    if (ctrl) return (0x5E + index) << 8;
+    if (shift) return (0x54 + index) << 8;
+    return (0x3B + index) << 8;
+  }
+  for (const KeyCodes& k : MainKeys) {
+    if (k.key != keycode) continue;
+    if (alt) return k.alt;
+    if (ctrl) return k.ctrl;
+    return shift ? k.shift : k.normal;
+  }
+  for (const CursorKey& k : CursorKeys) {
+    bool onKeypad = keycode == k.keypad;
+    if (keycode != k.key && !onKeypad) continue;
+    if (alt) return onKeypad ? 0 : k.alt;  // Alt with the keypad composes characters
+    if (ctrl) return k.ctrl;
+    // Shift inverts Num Lock on the keypad.
+    if (onKeypad && shift != bool(modifiers & KMOD_NUM)) return k.scan << 8 | k.digit;
+    return k.scan << 8;
+  }
+  return 0;
+}
+
+int ShiftFlagsFromModifiers(int modifiers) {
+  int flags = 0;
+  if (modifiers & KMOD_RSHIFT) flags |= SHIFT_RIGHT;
+  if (modifiers & KMOD_LSHIFT) flags |= SHIFT_LEFT;
+  if (modifiers & KMOD_CTRL) flags |= SHIFT_CTRL;
+  if (modifiers & KMOD_ALT) flags |= SHIFT_ALT;
+  if (modifiers & KMOD_SCROLL) flags |= SHIFT_SCROLL;
+  if (modifiers & KMOD_NUM) flags |= 0x20;
+  if (modifiers & KMOD_CAPS) flags |= 0x40;
+  return flags;
+}
+
+void KeyboardPushCode(int code) {
+  if (Buffer.size() < TypeAheadSize) Buffer.push_back({code, 0});
+}
+
+int bioskey(int cmd) {
+  if (cmd == KEYBOARD_SHIFTS) {
+    if (HeadlessBackend()) return HeadlessBaseFlags | HeadlessKeyFlags;
+    PumpInput(false);
+    return DisplayShiftFlags();
+  }
+  if (cmd == KEYBOARD_READY) {
+    PumpInput(true);
+    if (Buffer.empty()) {
+      if (HeadlessBackend() && !HeadlessMouseStatesQueued() && ++EmptyPolls > MaxEmptyPolls)
+        HeadlessInputExhausted("polled the keyboard too often with nothing queued");
+      return 0;
+    }
+    return Buffer.front().code;
+  }
+  // A waiting read.
+  while (Buffer.empty()) {
+    if (HeadlessBackend()) {
+      // Nothing will ever arrive: the read answers Esc, which leaves every
+      // dialog and menu, so a test that queued too few keys ends.
+      if (++EmptyReads > MaxEmptyReads)
+        HeadlessInputExhausted("kept waiting for keys with none queued");
+      HeadlessKeyFlags = 0;
+      return 0x011B;
+    }
+    DisplayWait(100);
+  }
+  QueuedKey k = Buffer.front();
+  Buffer.pop_front();
+  EmptyReads = 0;
+  EmptyPolls = 0;
+  HeadlessKeyFlags = k.shiftFlags;
+  return k.code;
+}
+
+void HeadlessPushKey(int code, int shiftFlags) {
+  Buffer.push_back({code, shiftFlags});
+  EmptyReads = 0;
+  EmptyPolls = 0;
+}
+
+void HeadlessSetShiftFlags(int shiftFlags) { HeadlessBaseFlags = shiftFlags; }
+
+int HeadlessPendingKeys() { return int(Buffer.size()); }
+
+void HeadlessClearInput() {
+  Buffer.clear();
+  HeadlessBaseFlags = 0;
+  HeadlessKeyFlags = 0;
+  EmptyReads = 0;
+  EmptyPolls = 0;
+  HeadlessClearMouse();
+}
+
+void KeyboardResetGuards() {
+  EmptyReads = 0;
+  EmptyPolls = 0;
+}

@@ -1,0 +1,117 @@
+// The mouse driver: the pointer position in framebuffer pixels of the
+// current mode, the buttons, the show/hide count and the limits. In the
+// window the position follows SDL's mouse events; headless, it follows the
+// states a test queued.
+#include <algorithm>
+#include <deque>
+
+#include "platform/display.h"
+#include "platform/mouse.h"
+#include "platform/screen.h"
+
+namespace {
+
+struct MouseState {
+  int x, y, buttons;
+};
+
+struct Driver {
+  int x = 0, y = 0, buttons = 0;
+  int showCount = -1;  // the pointer shows while this is 0
+  int minX = 0, maxX = 639, minY = 0, maxY = 479;
+};
+Driver M;
+std::deque<MouseState> Queued;
+bool HeadlessMouse = true;
+
+void Clamp() {
+  M.x = std::clamp(M.x, M.minX, std::max(M.minX, M.maxX));
+  M.y = std::clamp(M.y, M.minY, std::max(M.minY, M.maxY));
+}
+
+void UpdatePointer() {
+  if (!HeadlessBackend()) DisplayShowPointer(M.showCount >= 0);
+}
+
+}  // namespace
+
+// A reset puts the pointer hidden at the centre of the screen, free to move
+// over all of it.
+bool MouseDriverReset() {
+  if (HeadlessBackend() && !HeadlessMouse) return false;
+  int w = Screen.active ? Screen.width : 640, h = Screen.active ? Screen.height : 480;
+  M.minX = 0;
+  M.maxX = w - 1;
+  M.minY = 0;
+  M.maxY = h - 1;
+  M.x = w / 2;
+  M.y = h / 2;
+  M.showCount = -1;
+  UpdatePointer();
+  return true;
+}
+
+void MouseDriverShow() {
+  if (M.showCount < 0) ++M.showCount;
+  UpdatePointer();
+}
+
+void MouseDriverHide() {
+  --M.showCount;
+  UpdatePointer();
+}
+
+void MouseDriverGetState(int* x, int* y, int* buttons) {
+  if (HeadlessBackend()) {
+    if (!Queued.empty()) {
+      M.x = Queued.front().x;
+      M.y = Queued.front().y;
+      M.buttons = Queued.front().buttons;
+      Queued.pop_front();
+      Clamp();
+      KeyboardResetGuards();
+    }
+  } else {
+    DisplayPoll();
+  }
+  if (x) *x = M.x;
+  if (y) *y = M.y;
+  if (buttons) *buttons = M.buttons;
+}
+
+void MouseDriverSetPosition(int x, int y) {
+  M.x = x;
+  M.y = y;
+  Clamp();
+  if (!HeadlessBackend()) DisplayWarpMouse(M.x, M.y);
+}
+
+void MouseDriverSetXLimits(int min, int max) {
+  M.minX = std::min(min, max);
+  M.maxX = std::max(min, max);
+  Clamp();
+}
+
+void MouseDriverSetYLimits(int min, int max) {
+  M.minY = std::min(min, max);
+  M.maxY = std::max(min, max);
+  Clamp();
+}
+
+bool MouseDriverPointerVisible() { return M.showCount >= 0; }
+
+void MouseMovedTo(int x, int y) {
+  M.x = x;
+  M.y = y;
+  Clamp();
+}
+
+void MouseButtonsChanged(int buttons) { M.buttons = buttons; }
+
+void HeadlessPushMouse(int x, int y, int buttons) { Queued.push_back({x, y, buttons}); }
+void HeadlessSetMousePresent(bool present) { HeadlessMouse = present; }
+bool HeadlessMouseStatesQueued() { return !Queued.empty(); }
+void HeadlessClearMouse() {
+  Queued.clear();
+  M.buttons = 0;
+}

@@ -1,0 +1,125 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/testenv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::string ReadText(FILE* f) {
+  std::string out;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) out += static_cast<char>(c);
+  std::fclose(f);
+  return out;
+}
+
+}  // namespace
+
+TEST(Files, ReadsWhateverTheCaseOfEveryComponent) {
+  ScratchDir dir;
+  fs::create_directories("Heretic/Levels");
+  WriteText("Heretic/Levels/MyMap.wad", "map");
+  WriteText("plain.wad", "plain");
+  for (const char* name : {"HERETIC/LEVELS/MYMAP.WAD", "heretic/levels/mymap.wad",
+                           "./HERETIC//Levels/MYMAP.WAD"}) {
+    FILE* f = OpenFile(name, "rb");
+    ASSERT_NE(f, nullptr) << name;
+    EXPECT_EQ(ReadText(f), "map");
+    EXPECT_TRUE(FileExists(name));
+  }
+  FILE* f = OpenFile((dir.path + "/PLAIN.WAD").c_str(), "r");   // absolute names too
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(ReadText(f), "plain");
+  EXPECT_EQ(ResolveFileName("HERETIC/LEVELS/MYMAP.WAD"), "Heretic/Levels/MyMap.wad");
+  EXPECT_EQ(ResolveFileName("MISSING/MYMAP.WAD"), "MISSING/MYMAP.WAD");
+  EXPECT_EQ(OpenFile("HERETIC/MYMAP.WAD", "rb"), nullptr);
+  EXPECT_FALSE(FileExists("NOPE.WAD"));
+}
+
+TEST(Files, ExactNameWinsOverOtherCases) {
+  ScratchDir dir;
+  WriteText("MAP.WAD", "upper");
+  WriteText("map.wad", "lower");
+  EXPECT_EQ(ReadText(OpenFile("map.wad", "rb")), "lower");
+  EXPECT_EQ(ReadText(OpenFile("MAP.WAD", "rb")), "upper");
+  // Of several matches the choice is stable: the smallest name.
+  EXPECT_EQ(ResolveFileName("Map.wad"), "MAP.WAD");
+}
+
+TEST(Files, WritingReplacesAnExistingFileAndCreatesNewOnesAsGiven) {
+  ScratchDir dir;
+  fs::create_directory("out");
+  WriteText("out/level.wad", "old");
+  FILE* f = OpenFile("OUT/LEVEL.WAD", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("new", f);
+  std::fclose(f);
+  EXPECT_EQ(ReadText(OpenFile("out/level.wad", "rb")), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator("out"), fs::directory_iterator()), 1);
+
+  f = OpenFile("OUT/NEW.WAD", "ab");   // directory found, file named as given
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_TRUE(fs::exists("out/NEW.WAD"));
+  EXPECT_FALSE(fs::exists("OUT"));
+}
+
+TEST(Files, RenameAndRemoveFindTheFile) {
+  ScratchDir dir;
+  WriteText("level.wad", "x");
+  WriteText("other.bak", "y");
+  EXPECT_EQ(RenameFile("LEVEL.WAD", "LEVEL.BAK"), 0);
+  EXPECT_TRUE(fs::exists("LEVEL.BAK"));
+  EXPECT_FALSE(fs::exists("level.wad"));
+  EXPECT_EQ(RenameFile("level.bak", "OTHER.BAK"), 0);   // replaces other.bak
+  EXPECT_EQ(ReadText(OpenFile("other.bak", "rb")), "x");
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+  EXPECT_EQ(RemoveFile("OTHER.BAK"), 0);
+  EXPECT_FALSE(FileExists("other.bak"));
+  EXPECT_NE(RemoveFile("OTHER.BAK"), 0);
+  EXPECT_NE(RenameFile("GONE", "X"), 0);
+}
+
+TEST(Files, DirectoriesDoNotOpenAsFiles) {
+  ScratchDir dir;
+  fs::create_directory("Sub");
+  EXPECT_EQ(OpenFile("SUB", "rb"), nullptr);
+  EXPECT_EQ(OpenFile("Sub", "rb"), nullptr);
+}
+
+TEST(Files, TemporaryNamesAreFreshAndCarryThePrefix) {
+  ScratchDir dir;
+  const char* old = std::getenv("TMPDIR");
+  std::string saved = old ? old : "";
+  setenv("TMPDIR", dir.path.c_str(), 1);
+  std::string a = MakeTempFileName("{ZANT}");
+  std::string b = MakeTempFileName("{ZANT}");
+  setenv("TMPDIR", (dir.path + "/missing").c_str(), 1);
+  std::string none = MakeTempFileName("{ZANT}");
+  unsetenv("TMPDIR");
+  std::string fallback = MakeTempFileName("{ZANT}");
+  if (old) setenv("TMPDIR", saved.c_str(), 1);
+
+  EXPECT_NE(a, b);
+  for (const std::string& name : {a, b}) {
+    fs::path p(name);
+    EXPECT_EQ(p.parent_path(), fs::path(dir.path));
+    EXPECT_EQ(p.filename().string().rfind("{ZANT}", 0), 0u) << name;
+    EXPECT_TRUE(fs::exists(p));   // reserved, so no one else takes it
+  }
+  EXPECT_EQ(none, "");
+  EXPECT_EQ(fs::path(fallback).parent_path(), fs::path("/tmp"));
+  EXPECT_EQ(fs::path(fallback).filename().string().rfind("{ZANT}", 0), 0u);
+  fs::remove(fallback);
+}
