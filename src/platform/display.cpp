@@ -194,6 +194,7 @@ void ConvertFramebuffer(std::vector<uint32_t>& out) {
 }
 
 void UseHeadlessBackend() { Headless = true; }
+void UseWindowBackend() { Headless = false; }
 bool HeadlessBackend() { return Headless; }
 
 int FramebufferWidth() { return Screen.active ? Screen.width : 0; }

@@ -7,6 +7,9 @@
 
 void UseHeadlessBackend();   // call before anything is drawn
 bool HeadlessBackend();
+// Back to the window (the default), for tests of its event handling; call
+// it in text mode only.
+void UseWindowBackend();
 
 // The framebuffer of the current mode (valid while graphics are active).
 int FramebufferWidth();
