@@ -97,19 +97,6 @@ TEST_F(GuardedMemory, SecondRefusalIsFatalNamingTheRoundedSize) {
 // A shortage that swapping can relieve: the budget leaves no room until the
 // undeclared arrays have gone to disk.
 TEST_F(GuardedMemory, SwappingMakesRoomForTheRetry) {
-  {  // TEMPORARY: until the object swapping has landed on this branch
-    ThingCount = 1;
-    ThingTable = static_cast<Thing*>(FarAlloc(sizeof(Thing)));
-    ResetSwapSlots();
-    RequireObjects(0);
-    SwapOutAll();
-    bool swaps = ThingTable == nullptr;
-    RequireObjects(KindThing);
-    FarFree(ThingTable);
-    ThingTable = nullptr;
-    ThingCount = 0;
-    if (!swaps) GTEST_SKIP() << "object swapping not available yet";
-  }
   ThingCount = 1000;
   ThingTable = static_cast<Thing*>(FarAlloc(ThingCount * sizeof(Thing)));
   VertexCount = 500;
