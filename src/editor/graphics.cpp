@@ -124,6 +124,14 @@ void EnterGraphics() {
   ReadScreenSize();
 }
 
+void ResetGraphicsState() {
+  LeaveGraphics();
+  FirstTime = true;
+  Driver = Mode = 0;
+  Vga256Driver = Vga256NotInstalled;
+  TextX = TextY = 0;
+}
+
 void LeaveGraphics() {
   if (ScreenMode == 0) return;
   closegraph();

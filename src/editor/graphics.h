@@ -11,6 +11,9 @@ extern int16_t ViewX, ViewY;
 extern float ZoomFactor;
 
 void EnterGraphics();
+// Text mode with the start state of the module, as if EnterGraphics had
+// never run (for tests that try several drivers in one process).
+void ResetGraphicsState();
 void LeaveGraphics();
 int Enter256ColourMode();
 int Leave256ColourMode();

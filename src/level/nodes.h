@@ -1,5 +1,71 @@
-// The node builder's output, which exists only while a level is saved.
+// The node builder: cuts the sides of the linedefs into segs, groups them
+// into convex subsectors and builds the partition tree. Its output exists
+// only while a level is saved.
 #pragma once
 #include <cstdint>
+#include <cstdio>
+#include <vector>
+
+// One side of a linedef, or a piece of one. The fields are those of a SEGS
+// record, in its order.
+struct Seg {
+  int16_t start, end;   // vertex numbers
+  int16_t angle;        // game angle of end minus start
+  int16_t linedef;
+  int16_t flag;         // 0: the first sidedef (start to end); 1: the second
+  int16_t offset;       // distance along the side to the seg's start
+};
+
+// The segs of the rebuild live in one pool; a list holds their numbers in
+// list order, so the hot loops walk flat arrays.
+extern std::vector<Seg> SegPool;
+using SegList = std::vector<int32_t>;
+
+struct SSector {      // SSECTORS record
+  int16_t count;      // number of segs
+  int16_t first;      // number of its first seg in the output order
+};
+
+struct Node {
+  int16_t x, y, dx, dy;                   // the partition line
+  int16_t rminy, rmaxy, rminx, rmaxx;     // right box
+  int16_t lminy, lmaxy, lminx, lmaxx;     // left box
+  int16_t rightChild, leftChild;          // node number, or subsector | 0x8000
+  Node* right;                            // null when the child is a subsector
+  Node* left;
+  int16_t number;
+};
 
 extern int16_t SegCount, SSectorCount, NodeCount;
+extern SegList OutputSegs;                // seg pool numbers in output order
+extern std::vector<SSector> SSectorList;  // in creation order
+extern Node* RootNode;                    // null when the level is one subsector
+
+// The initial segs: both sides of every linedef, in linedef order.
+SegList CreateInitialSegs();
+// The driver: progress, log lines, CreateNodes from the root, the beeps when
+// no partition was possible. Leaves the output in the state above.
+void BuildNodes(SegList initial);
+bool CreateNodes(Node** node, int16_t* child, SegList& list);
+// The pool number of the chosen seg, or -1.
+int32_t ChoosePartition(const SegList& list);
+bool SplitPointOf(const Seg& partition, const Seg& other, int16_t* x, int16_t* y);
+int16_t MakeSubsector(const SegList& list);
+void ComputeSegListBounds(const SegList& list, int16_t* minx, int16_t* maxx, int16_t* miny,
+                          int16_t* maxy);
+void WriteNodes(FILE* out, Node* node);
+void FreeNodes(Node* node);
+void ShowNodeBuilderProgress(int kind);
+
+// Writers for the output (each returns the bytes written).
+int32_t WriteSegs(FILE* out);
+int32_t WriteSSectors(FILE* out);
+// Releases the pool, the lists and the tree; the counts go back to 0.
+void ReleaseNodeBuilderOutput();
+// True when the output cannot be stored in the 16-bit fields of the entries
+// (more than 32767 segs, subsectors, nodes or vertexes).
+bool NodeBuilderOverflowed();
+
+// How many threads may score partition candidates (at least 1). The result
+// does not depend on it.
+extern int NodeBuilderThreads;

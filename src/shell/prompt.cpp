@@ -1,0 +1,372 @@
+// The command prompt: one command per line, a letter or a word with blank
+// separated arguments. User mistakes get a bracketed line and change nothing.
+#include "shell/prompt.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "shell/shell.h"
+#include "wad/memory.h"
+#include "wad/utilities.h"
+#include "wad/wadfile.h"
+
+namespace {
+
+constexpr size_t LineBufferSize = 120;   // up to 119 typed characters
+
+const char* const HelpLines[] = {
+    "?                                 -- to display this text\n",
+    "B[uild] <WadFile>                 -- to build a new main WAD file\n",
+    "C[reate] [episode [level]]        -- to create and edit a new (empty) level\n",
+    "D[ump] <DirEntry> [outfile]       -- to dump a directory entry in hex\n",
+    "E[dit] [episode [level]]          -- to edit a game level saving results to\n",
+    "                                          a patch wad file\n",
+    "G[roup] <WadFile>                 -- to group all patch wads in a file\n",
+    "I[nsert] <RawFile> <DirEntry>     -- to insert a raw file in a patch wad file\n",
+    "L[ist] <WadFile> [outfile]        -- to list the directory of a wadfile\n",
+    "M[aster] [outfile]                -- to list the master directory\n",
+    "Q[uit]                            -- to quit\n",
+    "R[ead] <WadFile>                  -- to read a new wad patch file\n",
+    "S[ave] <DirEntry> <WadFile>       -- to save one object to a separate file\n",
+    "V[iew] [SpriteName]               -- to display the sprites\n",
+    "W[ads]                            -- to display the open wads\n",
+    "X[tract] <DirEntry> <RawFile>     -- to save (extract) one object to a raw file\n",
+};
+
+// The words of one line; Arg(n) is null when the line has fewer.
+struct CommandLine {
+  std::vector<char*> words;
+  const char* Arg(size_t n) const { return n < words.size() ? words[n] : nullptr; }
+};
+
+CommandLine SplitLine(char* line) {
+  CommandLine result;
+  char* p = line;
+  for (;;) {
+    while (*p == ' ') p++;
+    if (*p == '\0') break;
+    result.words.push_back(p);
+    while (*p != '\0' && *p != ' ') p++;
+    if (*p == '\0') break;
+    *p++ = '\0';
+  }
+  return result;
+}
+
+void UpperCase(char* text) {
+  for (; *text; text++) *text = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
+}
+
+bool SameIgnoringCase(const char* a, const char* b) {
+  for (; *a && *b; a++, b++)
+    if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+      return false;
+  return *a == *b;
+}
+
+// The open WAD of that file name, the main WAD included.
+WadFile* FindOpenWad(const char* fileName) {
+  for (WadFile* wad = WadFileList; wad; wad = wad->next)
+    if (SameIgnoringCase(wad->fileName, fileName)) return wad;
+  return nullptr;
+}
+
+bool IsOpenWad(const char* fileName) { return FindOpenWad(fileName) != nullptr; }
+
+int CountOpenWads() {
+  int count = 0;
+  for (WadFile* wad = WadFileList; wad; wad = wad->next) count++;
+  return count;
+}
+
+bool IsValidEntryName(const char* name) { return std::strlen(name) <= 8 && !std::strchr(name, '.'); }
+
+// A full command word or its first letter, exactly.
+bool IsCommand(const char* word, const char* full) {
+  return std::strcmp(word, full) == 0 || (word[0] == full[0] && word[1] == '\0');
+}
+
+FILE* CreateOutputFile(const char* fileName, const char* mode) {
+  FILE* out = OpenFile(fileName, mode);
+  if (!out) FatalError("error opening output file \"%s\"", fileName);
+  return out;
+}
+
+// A listing written to a file carries the banner on top and a closing line.
+template <typename F> void ListIntoFile(const char* fileName, F writeListing) {
+  FILE* out = CreateOutputFile(fileName, "w");
+  PrintBanner(out);
+  writeListing(out);
+  std::fprintf(out, "\nEnd of file.\n");
+  std::fclose(out);
+}
+
+// Text listings must not replace a WAD file that is in use: its data would
+// be gone while the master directory still points into it.
+bool RefuseOpenWadAsListing(const char* fileName) {
+  if (!IsOpenWad(fileName)) return false;
+  std::printf("[File \"%s\" is opened and cannot be overwritten.]\n", fileName);
+  return true;
+}
+
+void PrintHelp() {
+  for (const char* line : HelpLines) std::fputs(line, stdout);
+}
+
+void ShowOpenWads() {
+  WadFile* wad = WadFileList;
+  if (!wad) return;
+  std::printf("%-20s  IWAD  (Main wad file)\n", wad->fileName);
+  for (wad = wad->next; wad; wad = wad->next) {
+    char name[9] = {};
+    if (wad->dirSize > 0 && wad->directory) std::memcpy(name, wad->directory[0].name, 8);
+    if (name[0] == 'E' && name[2] == 'M')
+      std::printf("%-20s  PWAD  (Patch wad file for episode %c level %c)\n", wad->fileName, name[1],
+                  name[3]);
+    else
+      std::printf("%-20s  PWAD  (Patch wad file for %s)\n", wad->fileName, name);
+  }
+}
+
+void Quit() {
+  std::printf("\"Thank you for coming to VAZAD.\"\n");
+  std::printf("Goodbye...\n");
+}
+
+// Episode and level numbers as plain decimal text; no digits give 0.
+long NumberArgument(const char* text) { return std::strtol(text, nullptr, 10); }
+
+void EditLevel(const CommandLine& cmd) {
+  const char* episode = cmd.Arg(1);
+  if (episode) {
+    long n = NumberArgument(episode);
+    if (n < 1 || n > 4) {
+      std::printf("[Invalid game episode number (%s).]\n", episode);
+      return;
+    }
+  }
+  const char* level = cmd.Arg(2);
+  if (level) {
+    long n = NumberArgument(level);
+    if (n < 1 || n > 9) {
+      std::printf("[Invalid game level number (%s).]\n", level);
+      return;
+    }
+  }
+  std::printf("[Not available yet.]\n");
+}
+
+void BuildMainWad(const CommandLine& cmd) {
+  const char* file = cmd.Arg(1);
+  if (!file) {
+    std::printf("[Wad file name argument missing.]\n");
+  } else if (IsOpenWad(file)) {
+    std::printf("[File \"%s\" is opened and cannot be overwritten.]\n", file);
+  } else {
+    BuildWadFile(file, false);
+  }
+}
+
+void GroupPatchWads(const CommandLine& cmd) {
+  const char* file = cmd.Arg(1);
+  if (CountOpenWads() < 2) {
+    std::printf("[You need at least two open wad files if you want to group them.]\n");
+  } else if (!file) {
+    std::printf("[Wad file name argument missing.]\n");
+  } else if (IsOpenWad(file)) {
+    std::printf("[File \"%s\" is opened and cannot be overwritten.]\n", file);
+  } else {
+    BuildWadFile(file, true);
+  }
+}
+
+void ListWad(const CommandLine& cmd) {
+  const char* file = cmd.Arg(1);
+  if (!file) {
+    std::printf("[Wad file name argument missing.]\n");
+    return;
+  }
+  WadFile* wad = FindOpenWad(file);
+  if (!wad) {
+    std::printf("[Wad file \"%s\" is not open.]\n", file);
+    return;
+  }
+  const char* outName = cmd.Arg(2);
+  if (!outName) {
+    PrintWadListing(stdout, wad);
+    return;
+  }
+  if (RefuseOpenWadAsListing(outName)) return;
+  std::printf("Outputting directory of \"%s\" to \"%s\".\n", wad->fileName, outName);
+  ListIntoFile(outName, [wad](FILE* out) { PrintWadListing(out, wad); });
+}
+
+void ListMaster(const CommandLine& cmd) {
+  const char* outName = cmd.Arg(1);
+  if (!outName) {
+    PrintMasterListing(stdout);
+    return;
+  }
+  if (RefuseOpenWadAsListing(outName)) return;
+  std::printf("Outputting master directory to \"%s\".\n", outName);
+  ListIntoFile(outName, [](FILE* out) { PrintMasterListing(out); });
+}
+
+void ReadPatchWad(const CommandLine& cmd) {
+  const char* file = cmd.Arg(1);
+  if (!file) {
+    std::printf("[Wad file name argument missing.]\n");
+    return;
+  }
+  // The WadFile keeps referring to its name for the rest of the run.
+  size_t length = std::strlen(file);
+  char* name = static_cast<char*>(MemAlloc(length + 1));
+  std::memcpy(name, file, length + 1);
+  MountPatchWad(name);
+  ReleaseUnusedWads();
+}
+
+void DumpEntry(const CommandLine& cmd) {
+  const char* entry = cmd.Arg(1);
+  if (!entry) {
+    std::printf("[Object name argument missing.]\n");
+    return;
+  }
+  const char* outName = cmd.Arg(2);
+  if (!outName) {
+    HexDumpEntry(stdout, entry);
+    return;
+  }
+  if (RefuseOpenWadAsListing(outName)) return;
+  std::printf("Outputting directory entry data to \"%s\".\n", outName);
+  ListIntoFile(outName, [entry](FILE* out) { HexDumpEntry(out, entry); });
+}
+
+void ViewSprites(const CommandLine&) { std::printf("[Not available yet.]\n"); }
+
+void SaveEntry(const CommandLine& cmd) {
+  const char* entry = cmd.Arg(1);
+  const char* file = cmd.Arg(2);
+  if (!entry) {
+    std::printf("[Object name argument missing.]\n");
+  } else if (!IsValidEntryName(entry)) {
+    std::printf("[Invalid object name.]\n");
+  } else if (!file) {
+    std::printf("[Wad file name argument missing.]\n");
+  } else if (IsOpenWad(file)) {
+    std::printf("[This Wad file is already in use.  You may not overwrite it.]\n");
+  } else {
+    std::printf("Saving directory entry data to \"%s\".\n", file);
+    FILE* out = CreateOutputFile(file, "wb");
+    SaveEntryAsPatchWad(out, entry);
+    std::fclose(out);
+  }
+}
+
+void InsertEntry(const CommandLine& cmd) {
+  const char* rawName = cmd.Arg(1);
+  const char* entry = cmd.Arg(2);
+  if (!rawName) {
+    std::printf("[Raw file name argument missing.]\n");
+    return;
+  }
+  if (!entry) {
+    std::printf("[Object name argument missing.]\n");
+    return;
+  }
+  if (!IsValidEntryName(entry)) {
+    std::printf("[Invalid object name.]\n");
+    return;
+  }
+  FILE* raw = OpenFile(rawName, "rb");
+  if (!raw) FatalError("error opening input file \"%s\"", rawName);
+  std::string outName = std::string(entry) + ".WAD";
+  if (IsOpenWad(outName.c_str())) {
+    std::printf("[This Wad file is already in use (%s).  You may not overwrite it.]\n", outName.c_str());
+    std::fclose(raw);
+    return;
+  }
+  std::printf("Including new object %s in \"%s\".\n", entry, outName.c_str());
+  FILE* out = CreateOutputFile(outName.c_str(), "wb");
+  InsertRawFile(out, raw, entry);
+  std::fclose(out);
+  std::fclose(raw);
+}
+
+void ExtractToRawFile(const CommandLine& cmd) {
+  const char* entry = cmd.Arg(1);
+  const char* rawName = cmd.Arg(2);
+  if (!entry) {
+    std::printf("[Object name argument missing.]\n");
+  } else if (!IsValidEntryName(entry)) {
+    std::printf("[Invalid object name.]\n");
+  } else if (!rawName) {
+    std::printf("[Raw file name argument missing.]\n");
+  } else if (IsOpenWad(rawName)) {
+    std::printf("[You may not overwrite an opened Wad file with raw data.]\n");
+  } else {
+    std::printf("Saving directory entry data to \"%s\".\n", rawName);
+    FILE* out = CreateOutputFile(rawName, "wb");
+    ExtractEntry(out, entry);
+    std::fclose(out);
+  }
+}
+
+}  // namespace
+
+void CommandPrompt() {
+  for (;;) {
+    std::printf("\n[? for help]> ");
+    char line[LineBufferSize];
+    bool gotLine = ConsoleReadLine(line, sizeof line);
+    std::printf("\n");
+    // The end of the input leaves the prompt as Quit does.
+    if (!gotLine) {
+      Quit();
+      return;
+    }
+    UpperCase(line);
+    CommandLine cmd = SplitLine(line);
+    const char* word = cmd.Arg(0);
+    if (!word) {
+      std::printf("[Please enter a command or ? for help.]\n");
+    } else if (std::strcmp(word, "?") == 0) {
+      PrintHelp();
+    } else if (IsCommand(word, "WADS")) {
+      ShowOpenWads();
+    } else if (IsCommand(word, "QUIT")) {
+      Quit();
+      return;
+    } else if (IsCommand(word, "EDIT") || IsCommand(word, "CREATE")) {
+      EditLevel(cmd);
+    } else if (IsCommand(word, "BUILD")) {
+      BuildMainWad(cmd);
+    } else if (IsCommand(word, "GROUP")) {
+      GroupPatchWads(cmd);
+    } else if (IsCommand(word, "LIST")) {
+      ListWad(cmd);
+    } else if (IsCommand(word, "MASTER")) {
+      ListMaster(cmd);
+    } else if (IsCommand(word, "READ")) {
+      ReadPatchWad(cmd);
+    } else if (IsCommand(word, "DUMP")) {
+      DumpEntry(cmd);
+    } else if (IsCommand(word, "VIEW")) {
+      ViewSprites(cmd);
+    } else if (IsCommand(word, "SAVE")) {
+      SaveEntry(cmd);
+    } else if (IsCommand(word, "INSERT")) {
+      InsertEntry(cmd);
+    } else if (IsCommand(word, "XTRACT") || std::strcmp(word, "EXTRACT") == 0) {
+      ExtractToRawFile(cmd);
+    } else {
+      std::printf("[Unknown command \"%s\"!]\n", word);
+    }
+  }
+}

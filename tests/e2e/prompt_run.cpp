@@ -1,0 +1,73 @@
+#include "e2e/prompt_run.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "shell/shell.h"
+#include "support/testenv.h"
+
+ZantRun RunZant(const std::vector<std::string>& args, const std::string& input) {
+  int toChild[2], fromChild[2];
+  if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
+  std::string program = std::string(ZANT_BINARY_DIR) + "/zant";
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    dup2(toChild[0], STDIN_FILENO);
+    dup2(fromChild[1], STDOUT_FILENO);
+    close(toChild[0]);
+    close(toChild[1]);
+    close(fromChild[0]);
+    close(fromChild[1]);
+    std::vector<char*> argv;
+    argv.push_back(program.data());
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  // A program that quits before reading all its input must not take the
+  // test down with it.
+  std::signal(SIGPIPE, SIG_IGN);
+  // The inputs are small enough for the pipe buffer, so writing all of it
+  // before reading cannot block.
+  size_t written = 0;
+  while (written < input.size()) {
+    ssize_t n = write(toChild[1], input.data() + written, input.size() - written);
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  close(toChild[1]);
+  ZantRun run;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fromChild[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<size_t>(n));
+  close(fromChild[0]);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+  return run;
+}
+
+static std::string Banner() {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&buffer, &size);
+  PrintBanner(out);
+  std::fclose(out);
+  std::string text(buffer, size);
+  std::free(buffer);
+  return text;
+}
+
+std::string FreedoomStartup(const std::string& extraLines) {
+  return Banner() + "Warning: Configuration file not found (ZANT.INI)\n" + "Main WAD file: " + FreedoomWad + ".\n" +
+         extraLines + "\nLoading main WAD file: " + FreedoomWad + "...\n";
+}

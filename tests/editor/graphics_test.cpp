@@ -1,0 +1,433 @@
+#include "editor/graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "editor/screen.h"
+#include "level/level.h"
+#include "objects/things.h"
+#include "support/testenv.h"
+#include "support/wadwriter.h"
+#include "wad/wadfile.h"
+
+// ---- Geometry ----
+
+TEST(Geometry, DirectionAngleRoundsUpwards) {
+  struct Case { int dx, dy; int16_t angle; };
+  const Case cases[] = {
+      {1, 0, 0},        {0, 1, 16384},   {-1, 0, -32768},  // 32768 read unsigned
+      {0, -1, -16383},  {1, -1, -8191},  {1, 1, 8192},
+      {-1, -1, -24575}, {3, 4, 9672},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DirectionAngle(c.dx, c.dy), c.angle) << c.dx << "," << c.dy;
+  EXPECT_EQ(static_cast<uint16_t>(DirectionAngle(0, -1)), 49153);
+  EXPECT_EQ(static_cast<uint16_t>(DirectionAngle(1, -1)), 57345);
+}
+
+TEST(Geometry, VectorLengthRounds) {
+  EXPECT_EQ(VectorLength(3, 4), 5);
+  EXPECT_EQ(VectorLength(-3, -4), 5);
+  EXPECT_EQ(VectorLength(1, 1), 1);     // 1.414
+  EXPECT_EQ(VectorLength(1, 2), 2);     // 2.236
+  EXPECT_EQ(VectorLength(0, 0), 0);
+  EXPECT_EQ(VectorLength(20000, 20000), 28284);
+}
+
+TEST(Geometry, TurnAndScalePoint) {
+  struct Case { int16_t x, y; double angle, factor; int16_t ex, ey; };
+  const double quarter = std::acos(-1.0) / 2;
+  const Case cases[] = {
+      {10, 0, quarter, 1.0, 0, 10},
+      {10, 0, 2 * quarter, 1.0, -9, 0},   // -9.99... + 0.5 truncates to -9
+      {100, 50, 0.0, 2.0, 200, 100},
+      {-64, 0, 0.0, 0.5, -31, 0},
+      {0, 0, 1.0, 3.0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int16_t x = c.x, y = c.y;
+    TurnAndScalePoint(&x, &y, c.angle, c.factor);
+    EXPECT_EQ(x, c.ex) << c.x << "," << c.y << " by " << c.angle;
+    EXPECT_EQ(y, c.ey) << c.x << "," << c.y << " by " << c.angle;
+  }
+}
+
+TEST(Geometry, PolygonVerticesOnTheCircle) {
+  ForgetLevel();
+  int first = VertexCount;
+  PlacePolygonVertices(1000, -200, 4, 100);
+  ASSERT_EQ(VertexCount, first + 4);
+  // 6.2832 is a little more than a full turn, so the points fall just short
+  // of the axes and truncate inwards.
+  const int expected[4][2] = {{1100, -200}, {1000, -101}, {901, -200}, {1000, -299}};
+  // Object insertion may round new vertices down to its grid of 8.
+  auto placed = [](int got, int want) { return got == want || got == (want & ~7); };
+  for (int i = 0; i < 4; i++) {
+    EXPECT_PRED2(placed, VertexTable[first + i].x, expected[i][0]) << i;
+    EXPECT_PRED2(placed, VertexTable[first + i].y, expected[i][1]) << i;
+  }
+  ForgetLevel();
+}
+
+TEST(Geometry, ViewTransform) {
+  ScreenMaxX = 639, ScreenMaxY = 479, MidScreenX = 319, MidScreenY = 239;
+  ViewX = 1000, ViewY = -500;
+  ZoomFactor = 0.5f;
+  EXPECT_EQ(MapToScreenX(1000), 319);
+  EXPECT_EQ(MapToScreenX(1101), 369);   // 50.5 truncates
+  EXPECT_EQ(MapToScreenX(899), 269);    // -50.5 truncates towards zero
+  EXPECT_EQ(MapToScreenY(-400), 189);   // y grows upwards on the map
+  EXPECT_EQ(ScreenToMapX(369), 1100);
+  EXPECT_EQ(ScreenToMapY(189), -400);
+  EXPECT_EQ(ScreenToMapY(240), -502);
+  // The difference is a 16-bit one: from -32768 the point 32767 lies one
+  // unit to the left.
+  ViewX = -32768;
+  ZoomFactor = 1.0f;
+  EXPECT_EQ(MapToScreenX(32767), 318);
+}
+
+// ---- Modes ----
+
+class Modes : public ScreenTest {};
+
+TEST_F(Modes, DriverAndModeChoice) {
+  struct Case { int video; const char* driver; int screenMode, maxX, maxY; };
+  const Case cases[] = {
+      {0, "VESA", 2, 639, 479},   {2, "VESA", -2, 639, 479},    {1, "VESA", -1, 639, 399},
+      {3, "VESA", -3, 799, 599},  {4, "VESA", -4, 1023, 767},   {5, "VESA", -5, 1279, 1023},
+      {9, "VESA", 2, 639, 479},   {2, "SVGA256", 2, 639, 479},  {-3, "VESA", 2, 639, 479},
+  };
+  for (const Case& c : cases) {
+    ResetGraphicsState();
+    Enter(c.video, c.driver);
+    EXPECT_EQ(ScreenMode, c.screenMode) << c.video << " " << c.driver;
+    EXPECT_EQ(ScreenMaxX, c.maxX) << c.video << " " << c.driver;
+    EXPECT_EQ(ScreenMaxY, c.maxY) << c.video << " " << c.driver;
+    EXPECT_EQ(MidScreenX, c.maxX / 2);
+    EXPECT_EQ(MidScreenY, c.maxY / 2);
+    EXPECT_EQ(FramebufferWidth(), c.maxX + 1);
+  }
+}
+
+TEST_F(Modes, AnnouncesTheSwitch) {
+  video = 0;
+  testing::internal::CaptureStdout();
+  EnterGraphics();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Switching to graphics mode...\n");
+}
+
+TEST_F(Modes, FirstChoiceHoldsForTheRun) {
+  Enter(3);
+  LeaveGraphics();
+  EXPECT_EQ(ScreenMode, 0);
+  EXPECT_FALSE(GraphicsActive());
+  Enter(0);   // the Setting changed, the choice made before stays
+  EXPECT_EQ(ScreenMode, -3);
+  EXPECT_EQ(ScreenMaxX, 799);
+
+  ResetGraphicsState();
+  Enter(2, "NOSUCH");
+  LeaveGraphics();
+  Enter(2, "VESA");   // a failed user driver is not tried again
+  EXPECT_EQ(ScreenMode, 2);
+}
+
+TEST_F(Modes, LeaveGraphicsInTextModeIsHarmless) {
+  LeaveGraphics();
+  LeaveGraphics();
+  EXPECT_EQ(ScreenMode, 0);
+}
+
+TEST_F(Modes, ColoursPassUnchangedInSixteenColours) {
+  Enter(0);
+  for (int c = 0; c < 16; c++) EXPECT_EQ(PaletteIndexOf(c), c);
+  UseColour(4);
+  EXPECT_EQ(getcolor(), 4);
+}
+
+TEST_F(Modes, ColoursTranslatedInUserDriverModes) {
+  Enter(2);
+  const int table[16] = {0, 196, 220, 50, 160, 70, 80, 51, 60, 205, 224, 202, 156, 174, 144, 35};
+  for (int c = 0; c < 16; c++) EXPECT_EQ(PaletteIndexOf(c), table[c]) << c;
+  EXPECT_EQ(PaletteIndexOf(16), 16);
+  EXPECT_EQ(PaletteIndexOf(-1), -1);
+  UseColour(4);
+  EXPECT_EQ(getcolor(), 160);
+  EXPECT_EQ(Enter256ColourMode(), 0);   // already 256 colours
+  EXPECT_EQ(Leave256ColourMode(), 0);
+  EXPECT_EQ(ScreenMode, -2);
+}
+
+TEST_F(Modes, PictureModeAndBack) {
+  Enter(0);
+  EXPECT_EQ(Leave256ColourMode(), 0);
+  ASSERT_EQ(Enter256ColourMode(), 1);
+  EXPECT_EQ(ScreenMode, -1);
+  EXPECT_EQ(ScreenMaxX, 319);
+  EXPECT_EQ(ScreenMaxY, 199);
+  EXPECT_EQ(MidScreenX, 159);
+  EXPECT_EQ(PaletteIndexOf(1), 196);
+  EXPECT_EQ(Enter256ColourMode(), 0);
+  ASSERT_EQ(Leave256ColourMode(), 1);
+  EXPECT_EQ(ScreenMode, 2);
+  EXPECT_EQ(ScreenMaxX, 639);
+  EXPECT_EQ(ScreenMaxY, 479);
+  EXPECT_EQ(FramebufferWidth(), 640);
+}
+
+TEST_F(Modes, UserDriverModeOneTakenForThePictureMode) {
+  // Mode 1 of the user driver gives the same state number as the picture
+  // driver, so leaving the picture mode lands in 16-colour VGA.
+  Enter(1);
+  EXPECT_EQ(ScreenMode, -1);
+  EXPECT_EQ(Enter256ColourMode(), 0);
+  EXPECT_EQ(Leave256ColourMode(), 1);
+  EXPECT_EQ(ScreenMode, 2);
+  EXPECT_EQ(ScreenMaxY, 479);
+}
+
+TEST_F(Modes, NoPictureModeInTextMode) {
+  EXPECT_EQ(Enter256ColourMode(), 0);
+  EXPECT_EQ(ScreenMode, 0);
+}
+
+// ---- Palette ----
+
+class Palette : public ScreenTest {
+ protected:
+  void TearDown() override {
+    CloseAllWads();
+    ScreenTest::TearDown();
+  }
+};
+
+TEST_F(Palette, LoadsTheChosenPaletteQuartered) {
+  ScratchDir dir;
+  std::vector<uint8_t> playpal(3 * 768);
+  for (size_t i = 0; i < playpal.size(); i++) playpal[i] = static_cast<uint8_t>(i * 7 + i / 768 * 50);
+  FixtureWad wad;
+  wad.type = "IWAD";
+  wad.Add("PLAYPAL", playpal);
+  wad.Write(dir.File("PAL.WAD"));
+  testing::internal::CaptureStdout();
+  MountMainWad(dir.File("PAL.WAD").c_str());
+  testing::internal::GetCapturedStdout();
+
+  Enter(2);   // loads palette 0
+  auto check = [&](int n) {
+    for (int index : {0, 1, 100, 255}) {
+      uint8_t r, g, b;
+      PaletteColour(index, &r, &g, &b);
+      const uint8_t* p = &playpal[n * 768 + index * 3];
+      EXPECT_EQ(r >> 2, p[0] / 4) << "palette " << n << " index " << index;
+      EXPECT_EQ(g >> 2, p[1] / 4) << "palette " << n << " index " << index;
+      EXPECT_EQ(b >> 2, p[2] / 4) << "palette " << n << " index " << index;
+    }
+  };
+  check(0);
+  LoadPlaypal(2);
+  check(2);
+  LoadPlaypal(14);   // not a palette number: nothing changes
+  LoadPlaypal(-1);
+  check(2);
+}
+
+TEST_F(Palette, WithoutPlaypalNothingChanges) {
+  ScratchDir dir;
+  FixtureWad wad;
+  wad.type = "IWAD";
+  wad.Add("OTHER", {1, 2, 3});
+  wad.Write(dir.File("NOPAL.WAD"));
+  testing::internal::CaptureStdout();
+  MountMainWad(dir.File("NOPAL.WAD").c_str());
+  testing::internal::GetCapturedStdout();
+  Enter(2);
+  uint8_t before[3], after[3];
+  PaletteColour(200, &before[0], &before[1], &before[2]);
+  LoadPlaypal(0);
+  PaletteColour(200, &after[0], &after[1], &after[2]);
+  EXPECT_EQ(0, std::memcmp(before, after, 3));
+}
+
+// ---- Drawing ----
+
+class Drawing : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    Enter(0);
+  }
+};
+
+TEST_F(Drawing, RaisedBoxBorders) {
+  struct Case { int x2, y2; bool doubleBorder; };
+  const Case cases[] = {{30, 60, false}, {31, 31, true}, {31, 30, false}, {60, 60, true}};
+  for (const Case& c : cases) {
+    WipeScreen();
+    DrawRaisedBox(10, 10, c.x2, c.y2);
+    int midY = (10 + c.y2) / 2;
+    EXPECT_EQ(Pixel(10, midY), 15);        // outer left edge
+    EXPECT_EQ(Pixel(20, 10), 15);          // outer top edge
+    EXPECT_EQ(Pixel(c.x2, midY), 8);       // outer right edge
+    EXPECT_EQ(Pixel(20, c.y2), 8);         // outer bottom edge
+    EXPECT_EQ(Pixel(11, midY), c.doubleBorder ? 15 : 7) << c.x2 << "x" << c.y2;
+    EXPECT_EQ(Pixel(c.x2 - 1, midY), c.doubleBorder ? 8 : 7) << c.x2 << "x" << c.y2;
+    EXPECT_EQ(Pixel(20, c.y2 - 1), c.doubleBorder ? 8 : 7);
+    EXPECT_EQ(Pixel(15, 15), 7);           // the face
+    EXPECT_EQ(Pixel(c.x2 + 1, midY), 0);   // nothing outside
+    EXPECT_EQ(getcolor(), 0);
+  }
+}
+
+TEST_F(Drawing, SunkenBoxBorders) {
+  DrawSunkenBox(10, 10, 40, 40);
+  EXPECT_EQ(Pixel(10, 20), 8);
+  EXPECT_EQ(Pixel(11, 20), 8);
+  EXPECT_EQ(Pixel(40, 20), 15);
+  EXPECT_EQ(Pixel(39, 20), 15);
+  EXPECT_EQ(Pixel(20, 40), 15);
+  EXPECT_EQ(Pixel(10, 40), 8);   // the left edge is drawn last
+  EXPECT_EQ(Pixel(40, 10), 8);   // and so is the top edge
+  EXPECT_EQ(getcolor(), 15);
+  UseColour(7);
+  ScreenBox(100, 100, 200, 200);
+  DrawSunkenBox(100, 100, 110, 110);
+  EXPECT_EQ(Pixel(105, 105), 0);
+  EXPECT_EQ(Pixel(101, 105), 0);   // single border: no inner line
+}
+
+TEST_F(Drawing, BoxesLeaveTranslatedColoursIn256Colours) {
+  ResetGraphicsState();
+  Enter(2);
+  DrawRaisedBox(10, 10, 50, 50);
+  EXPECT_EQ(getcolor(), PaletteIndexOf(0));
+  EXPECT_EQ(Pixel(20, 20), PaletteIndexOf(7));
+  DrawSunkenBox(10, 10, 50, 50);
+  EXPECT_EQ(getcolor(), PaletteIndexOf(15));
+  EXPECT_EQ(Pixel(50, 20), PaletteIndexOf(15));
+  EXPECT_EQ(Pixel(10, 20), PaletteIndexOf(8));
+}
+
+TEST_F(Drawing, MeterClampsTheFraction) {
+  // Inside (0,0)-(102,10) there are 100 pixels of progress, x = 1..101.
+  struct Case { float fraction; int lastGreen; };
+  const Case cases[] = {{1.5f, 101}, {1.0f, 101}, {0.5f, 51}, {0.0f, 1}, {-1.0f, 1}};
+  for (const Case& c : cases) {
+    UseColour(4);
+    ScreenBox(0, 0, 102, 10);
+    DrawMeter(0, 0, 102, 10, c.fraction);
+    EXPECT_EQ(Pixel(c.lastGreen, 5), 10) << c.fraction;
+    if (c.lastGreen < 101) EXPECT_EQ(Pixel(c.lastGreen + 1, 5), 0) << c.fraction;
+    EXPECT_EQ(PixelsNot(1, 1, c.lastGreen, 9, 10), 0) << c.fraction;
+    EXPECT_EQ(PixelsNot(c.lastGreen + 1, 1, 101, 9, 0), 0) << c.fraction;
+    EXPECT_EQ(Pixel(0, 5), 4);     // no frame
+    EXPECT_EQ(Pixel(102, 5), 4);
+    EXPECT_EQ(Pixel(50, 0), 4);
+  }
+}
+
+TEST_F(Drawing, ScreenTextContinuesBelowThePreviousLine) {
+  UseColour(14);
+  EXPECT_EQ(ScreenText(147, 110, "first"), 120);
+  EXPECT_EQ(ScreenText(-1, -1, "A%d", 1), 130);
+  EXPECT_EQ(ScreenText(-1, -1, "B%s", "2"), 140);
+  EXPECT_EQ(ScreenText(-1, -1, "C3"), 150);
+  EXPECT_TRUE(TextShown(147, 110, "first", 14));
+  EXPECT_TRUE(TextShown(147, 120, "A1", 14));
+  EXPECT_TRUE(TextShown(147, 130, "B2", 14));
+  EXPECT_TRUE(TextShown(147, 140, "C3", 14));
+  // Only one axis taken from the previous text.
+  ScreenText(300, -1, "D");
+  EXPECT_TRUE(TextShown(300, 150, "D", 14));
+  ScreenText(-1, 20, "E");
+  EXPECT_TRUE(TextShown(300, 20, "E", 14));
+  EXPECT_EQ(TextX, 300);
+  EXPECT_EQ(TextY, 30);
+}
+
+TEST_F(Drawing, ScreenTextCutsLongTexts) {
+  ResetGraphicsState();
+  Enter(5);   // 1280 pixels: room for the whole 119 characters
+  UseColour(15);
+  std::string longText = std::string(118, '-') + "XY" + std::string(100, 'Z');
+  ScreenText(0, 0, "%s", longText.c_str());
+  EXPECT_TRUE(TextShown(118 * 8, 0, "X", PaletteIndexOf(15)));
+  EXPECT_EQ(PixelsNot(119 * 8, 0, ScreenMaxX, 9, 0), 0);
+}
+
+TEST_F(Drawing, VectorOnOnePixelIsAPoint) {
+  ViewX = ViewY = 0;
+  ZoomFactor = 0.1f;
+  UseColour(15);
+  MapVector(0, 0, 3, 2);
+  EXPECT_EQ(PixelsNot(0, 0, ScreenMaxX, ScreenMaxY, 0), 1);
+  EXPECT_EQ(Pixel(MidScreenX, MidScreenY), 15);
+}
+
+TEST_F(Drawing, VectorHeadAtTheTip) {
+  ViewX = ViewY = 0;
+  ZoomFactor = 1.0f;
+  UseColour(15);
+  MapVector(0, 0, 100, 0);
+  int tipX = MidScreenX + 100, y = MidScreenY;
+  // Back along the shaft by 16 pixels and 8 to either side.
+  EXPECT_EQ(Pixel(tipX, y), 15);
+  EXPECT_EQ(Pixel(tipX - 16, y - 8), 15);
+  EXPECT_EQ(Pixel(tipX - 16, y + 8), 15);
+  EXPECT_EQ(Pixel(tipX + 1, y), 0);
+}
+
+TEST_F(Drawing, ArrowPointsInTheGameAngle) {
+  ViewX = ViewY = 0;
+  ZoomFactor = 1.0f;
+  UseColour(15);
+  MapArrow(0, 0, 16384);   // north: up on the screen
+  EXPECT_EQ(Pixel(MidScreenX, MidScreenY - 50), 15);
+  EXPECT_EQ(Pixel(MidScreenX, MidScreenY - 51), 0);
+  EXPECT_EQ(Pixel(MidScreenX, MidScreenY + 1), 0);
+}
+
+TEST_F(Drawing, CursorMarkErasesItself) {
+  UseColour(3);
+  ScreenBox(200, 200, 400, 300);
+  CursorX = 300, CursorY = 250;
+  ZoomFactor = 0.25f;
+  for (bool ruler : {false, true}) {
+    auto before = Snapshot();
+    DrawCursorMark(ruler);
+    EXPECT_NE(Snapshot(), before);
+    if (ruler) {
+      EXPECT_EQ(Pixel(300 + 200, 250), 3 ^ 5);   // the cross reaches 1024 units
+      EXPECT_EQ(Pixel(300, 50), 5);
+      // The 512-unit ring, away from the cross.
+      EXPECT_GT(PixelsNot(300 + 88, 250 - 93, 300 + 93, 250 - 88, 3), 0);
+      EXPECT_EQ(PixelsNot(300 + 70, 250 - 75, 300 + 75, 250 - 70, 3), 0);
+    } else {
+      EXPECT_EQ(Pixel(315, 263), 3 ^ 14);
+      EXPECT_EQ(Pixel(285, 263), 3 ^ 14);
+    }
+    DrawCursorMark(ruler);
+    EXPECT_EQ(Snapshot(), before);
+  }
+  // Copy mode again afterwards.
+  UseColour(9);
+  ScreenLine(0, 0, 10, 0);
+  ScreenLine(0, 0, 10, 0);
+  EXPECT_EQ(Pixel(5, 0), 9);
+}
+
+TEST_F(Drawing, SlantedProjection) {
+  UseColour(15);
+  EXPECT_EQ(DrawSlantedLine(10, 20, 5, 10, 20, 5), -1);
+  EXPECT_EQ(Pixel(15, 455), 15);   // (x + z, 480 - y - z)
+  WipeScreen();
+  EXPECT_EQ(DrawSlantedThing(-10, 100, 10, 1, 1.0f), -1);   // sx = 0: off the view
+  EXPECT_EQ(DrawSlantedThing(600, 100, 40, 1, 1.0f), -1);   // sx = 640
+  EXPECT_EQ(PixelsNot(0, 0, ScreenMaxX, ScreenMaxY, 0), 0);
+  DrawSlantedThing(100, 100, 0, 1, 0.5f);
+  int r = static_cast<int>(ThingMapRadius(1) * 0.5f);
+  EXPECT_NE(Pixel(100 + r, 380), 0);
+  EXPECT_NE(Pixel(100, 380 - r), 0);
+}

@@ -1,0 +1,90 @@
+// Helpers for the screen tests: key codes as the keyboard delivers them,
+// queued input, and reading pixels and text back from the framebuffer.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "editor/graphics.h"
+#include "editor/mouse.h"
+#include "platform/bgi.h"
+#include "platform/display.h"
+#include "platform/font.h"
+#include "shell/settings.h"
+
+namespace keys {
+constexpr int Enter = 0x1C0D, Esc = 0x011B, Backspace = 0x0E08, Tab = 0x0F09, ShiftTab = 0x0F00;
+constexpr int Up = 0x4800, Down = 0x5000, Left = 0x4B00, Right = 0x4D00;
+constexpr int Home = 0x4700, End = 0x4F00, PgUp = 0x4900, PgDn = 0x5100;
+}  // namespace keys
+
+inline void PushKeys(std::initializer_list<int> codes) {
+  for (int c : codes) HeadlessPushKey(c);
+}
+// Characters of a string as key codes (character only, no scan code).
+inline void PushText(const std::string& text) {
+  for (unsigned char c : text) HeadlessPushKey(c);
+}
+
+inline int Pixel(int x, int y) { return FramebufferPixels()[y * FramebufferWidth() + x]; }
+
+inline std::vector<uint8_t> Snapshot() {
+  const uint8_t* p = FramebufferPixels();
+  return std::vector<uint8_t>(p, p + FramebufferWidth() * FramebufferHeight());
+}
+
+// True when every pixel of the glyphs of text, drawn with its top left
+// corner at (x, y), has the given palette colour.
+inline bool TextShown(int x, int y, const std::string& text, int colour) {
+  for (size_t n = 0; n < text.size(); n++) {
+    const uint8_t* glyph = Font8x8[static_cast<unsigned char>(text[n])];
+    for (int row = 0; row < 8; row++)
+      for (int col = 0; col < 8; col++)
+        if ((glyph[row] & (0x80 >> col)) && Pixel(x + int(n) * 8 + col, y + row) != colour)
+          return false;
+  }
+  return true;
+}
+
+// The number of pixels of a rectangle (inclusive) that are not colour.
+inline int PixelsNot(int x1, int y1, int x2, int y2, int colour) {
+  int n = 0;
+  for (int y = y1; y <= y2; y++)
+    for (int x = x1; x <= x2; x++)
+      if (Pixel(x, y) != colour) n++;
+  return n;
+}
+
+// Every screen test starts in text mode with the default Settings and the
+// headless backend, and an empty input queue.
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseHeadlessBackend();
+    ResetSettings();
+    ResetGraphicsState();
+    HeadlessClearInput();
+    MousePresent = 0;
+  }
+  void TearDown() override {
+    HeadlessClearInput();
+    MousePresent = 0;
+    ResetGraphicsState();
+    ResetSettings();
+  }
+  // The editor's mode with the given Settings; the switching line it prints
+  // is swallowed.
+  void Enter(int videoMode, const char* driver = "VESA") {
+    video = static_cast<int16_t>(videoMode);
+    bgiName = driver;
+    bgi = bgiName.data();
+    testing::internal::CaptureStdout();
+    EnterGraphics();
+    testing::internal::GetCapturedStdout();
+  }
+  std::string bgiName;
+};
