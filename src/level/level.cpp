@@ -159,12 +159,13 @@ void ReadVertexes(const LevelLump& lump, int32_t cells) {
   BoundsMinX = BoundsMinY = 32767;
   WadFile* wad = lump.entry->wadfile;
   SeekLump(lump);
+  // The vertexes after the last used one (a node builder's split points,
+  // typically) are not even read.
   int32_t kept = 0;
-  for (int32_t i = 0; i < cells; i++) {
+  for (int32_t i = 0; i < cells && kept < VertexCount; i++) {
     int16_t x = ReadInt16(wad);
     int16_t y = ReadInt16(wad);
     if (!UsageTable[i]) continue;
-    if (kept == VertexCount) break;
     VertexTable[kept++] = Vertex{x, y};
     if (x < BoundsMinX) BoundsMinX = x;
     if (x > BoundsMaxX) BoundsMaxX = x;

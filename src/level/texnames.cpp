@@ -48,7 +48,7 @@ void SortNames(char** names, int16_t count) {
 // Appends the names of the texture definitions in one texture directory
 // entry. A missing entry adds nothing. The definition count is trusted only
 // as far as the entry has room for its offsets, so a damaged count cannot
-// send the reads far beyond the entry.
+// ask for a huge offset table or overflow the 16-bit name count.
 void AppendTextureNames(const char* entryName) {
   MasterEntry* entry = FindMasterEntry(MasterDirectory, entryName);
   if (!entry || entry->dir.size < 4) return;

@@ -394,14 +394,7 @@ void RemoveObjects(int kind, SelectionList* list) {
   }
   while (*list) {
     const int n = (*list)->number;
-    if (ValidObject(kind, n)) {
-      CascadeRemoval(kind, n);
-      RemoveElement(kind, n);
-      LowerNumbersAbove(*list, n);
-      // The saved segs and nodes refer to linedefs and vertexes by number:
-      // once those shift, the derived data no longer matches the level.
-      if (kind == KindLineDef || kind == KindVertex) MapChanged = 1;
-    }
+    // The node goes before the later numbers move down onto n.
     if (n >= 0) {
       UnSelectObject(list, n);
     } else {
@@ -409,6 +402,13 @@ void RemoveObjects(int kind, SelectionList* list) {
       *list = gone->next;
       MemFree(gone);
     }
+    if (!ValidObject(kind, n)) continue;
+    CascadeRemoval(kind, n);
+    RemoveElement(kind, n);
+    LowerNumbersAbove(*list, n);
+    // The saved segs and nodes refer to linedefs and vertexes by number:
+    // once those shift, the derived data no longer matches the level.
+    if (kind == KindLineDef || kind == KindVertex) MapChanged = 1;
   }
   if (kind == KindSideDef) MapChanged = 1;
 }
