@@ -11,6 +11,8 @@ set(CMAKE_DEPENDS_DEPENDENCY_FILES
   "/work/wt/nodes/tests/e2e/prompt_commands_test.cpp" "CMakeFiles/test_e2e.dir/tests/e2e/prompt_commands_test.cpp.o" "gcc" "CMakeFiles/test_e2e.dir/tests/e2e/prompt_commands_test.cpp.o.d"
   "/work/wt/nodes/tests/e2e/prompt_run.cpp" "CMakeFiles/test_e2e.dir/tests/e2e/prompt_run.cpp.o" "gcc" "CMakeFiles/test_e2e.dir/tests/e2e/prompt_run.cpp.o.d"
   "/work/wt/nodes/tests/e2e/prompt_startup_test.cpp" "CMakeFiles/test_e2e.dir/tests/e2e/prompt_startup_test.cpp.o" "gcc" "CMakeFiles/test_e2e.dir/tests/e2e/prompt_startup_test.cpp.o.d"
+  "/work/wt/nodes/tests/e2e/window_test.cpp" "CMakeFiles/test_e2e.dir/tests/e2e/window_test.cpp.o" "gcc" "CMakeFiles/test_e2e.dir/tests/e2e/window_test.cpp.o.d"
+  "/work/wt/nodes/tests/support/test_main.cpp" "CMakeFiles/test_e2e.dir/tests/support/test_main.cpp.o" "gcc" "CMakeFiles/test_e2e.dir/tests/support/test_main.cpp.o.d"
   )
 
 # Targets to which this target links.

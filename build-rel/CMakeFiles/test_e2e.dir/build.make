@@ -111,11 +111,41 @@ CMakeFiles/test_e2e.dir/tests/e2e/prompt_startup_test.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/test_e2e.dir/tests/e2e/prompt_startup_test.cpp.s"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/nodes/tests/e2e/prompt_startup_test.cpp -o CMakeFiles/test_e2e.dir/tests/e2e/prompt_startup_test.cpp.s
 
+CMakeFiles/test_e2e.dir/tests/e2e/window_test.cpp.o: CMakeFiles/test_e2e.dir/flags.make
+CMakeFiles/test_e2e.dir/tests/e2e/window_test.cpp.o: /work/wt/nodes/tests/e2e/window_test.cpp
+CMakeFiles/test_e2e.dir/tests/e2e/window_test.cpp.o: CMakeFiles/test_e2e.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object CMakeFiles/test_e2e.dir/tests/e2e/window_test.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/test_e2e.dir/tests/e2e/window_test.cpp.o -MF CMakeFiles/test_e2e.dir/tests/e2e/window_test.cpp.o.d -o CMakeFiles/test_e2e.dir/tests/e2e/window_test.cpp.o -c /work/wt/nodes/tests/e2e/window_test.cpp
+
+CMakeFiles/test_e2e.dir/tests/e2e/window_test.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/test_e2e.dir/tests/e2e/window_test.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/nodes/tests/e2e/window_test.cpp > CMakeFiles/test_e2e.dir/tests/e2e/window_test.cpp.i
+
+CMakeFiles/test_e2e.dir/tests/e2e/window_test.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/test_e2e.dir/tests/e2e/window_test.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/nodes/tests/e2e/window_test.cpp -o CMakeFiles/test_e2e.dir/tests/e2e/window_test.cpp.s
+
+CMakeFiles/test_e2e.dir/tests/support/test_main.cpp.o: CMakeFiles/test_e2e.dir/flags.make
+CMakeFiles/test_e2e.dir/tests/support/test_main.cpp.o: /work/wt/nodes/tests/support/test_main.cpp
+CMakeFiles/test_e2e.dir/tests/support/test_main.cpp.o: CMakeFiles/test_e2e.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Building CXX object CMakeFiles/test_e2e.dir/tests/support/test_main.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/test_e2e.dir/tests/support/test_main.cpp.o -MF CMakeFiles/test_e2e.dir/tests/support/test_main.cpp.o.d -o CMakeFiles/test_e2e.dir/tests/support/test_main.cpp.o -c /work/wt/nodes/tests/support/test_main.cpp
+
+CMakeFiles/test_e2e.dir/tests/support/test_main.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/test_e2e.dir/tests/support/test_main.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/nodes/tests/support/test_main.cpp > CMakeFiles/test_e2e.dir/tests/support/test_main.cpp.i
+
+CMakeFiles/test_e2e.dir/tests/support/test_main.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/test_e2e.dir/tests/support/test_main.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/nodes/tests/support/test_main.cpp -o CMakeFiles/test_e2e.dir/tests/support/test_main.cpp.s
+
 # Object files for target test_e2e
 test_e2e_OBJECTS = \
 "CMakeFiles/test_e2e.dir/tests/e2e/prompt_commands_test.cpp.o" \
 "CMakeFiles/test_e2e.dir/tests/e2e/prompt_run.cpp.o" \
-"CMakeFiles/test_e2e.dir/tests/e2e/prompt_startup_test.cpp.o"
+"CMakeFiles/test_e2e.dir/tests/e2e/prompt_startup_test.cpp.o" \
+"CMakeFiles/test_e2e.dir/tests/e2e/window_test.cpp.o" \
+"CMakeFiles/test_e2e.dir/tests/support/test_main.cpp.o"
 
 # External object files for target test_e2e
 test_e2e_EXTERNAL_OBJECTS =
@@ -123,18 +153,19 @@ test_e2e_EXTERNAL_OBJECTS =
 test_e2e: CMakeFiles/test_e2e.dir/tests/e2e/prompt_commands_test.cpp.o
 test_e2e: CMakeFiles/test_e2e.dir/tests/e2e/prompt_run.cpp.o
 test_e2e: CMakeFiles/test_e2e.dir/tests/e2e/prompt_startup_test.cpp.o
+test_e2e: CMakeFiles/test_e2e.dir/tests/e2e/window_test.cpp.o
+test_e2e: CMakeFiles/test_e2e.dir/tests/support/test_main.cpp.o
 test_e2e: CMakeFiles/test_e2e.dir/build.make
 test_e2e: libzanttestsupport.a
-test_e2e: /usr/lib/x86_64-linux-gnu/libgtest_main.a
 test_e2e: libzantlib.a
 test_e2e: /usr/lib/x86_64-linux-gnu/libSDL2.so
 test_e2e: /usr/lib/x86_64-linux-gnu/libpng.so
 test_e2e: /usr/lib/x86_64-linux-gnu/libz.so
 test_e2e: /usr/lib/x86_64-linux-gnu/libgtest.a
 test_e2e: CMakeFiles/test_e2e.dir/link.txt
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Linking CXX executable test_e2e"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Linking CXX executable test_e2e"
 	$(CMAKE_COMMAND) -E cmake_link_script CMakeFiles/test_e2e.dir/link.txt --verbose=$(VERBOSE)
-	/usr/bin/cmake -D TEST_TARGET=test_e2e -D TEST_EXECUTABLE=/work/wt/nodes/build-rel/test_e2e -D TEST_EXECUTOR= -D TEST_WORKING_DIR=/work/wt/nodes/build-rel -D TEST_EXTRA_ARGS= -D "TEST_PROPERTIES=TIMEOUT;600" -D TEST_PREFIX= -D TEST_SUFFIX= -D TEST_FILTER= -D NO_PRETTY_TYPES=FALSE -D NO_PRETTY_VALUES=FALSE -D TEST_LIST=test_e2e_TESTS -D CTEST_FILE=/work/wt/nodes/build-rel/test_e2e[1]_tests.cmake -D TEST_DISCOVERY_TIMEOUT=60 -D TEST_XML_OUTPUT_DIR= -P /usr/share/cmake-3.25/Modules/GoogleTestAddTests.cmake
+	/usr/bin/cmake -D TEST_TARGET=test_e2e -D TEST_EXECUTABLE=/work/wt/nodes/build-rel/test_e2e -D TEST_EXECUTOR= -D TEST_WORKING_DIR=/work/wt/nodes/build-rel -D TEST_EXTRA_ARGS= -D "TEST_PROPERTIES=TIMEOUT;300;ENVIRONMENT;ASAN_OPTIONS=detect_leaks=0" -D TEST_PREFIX= -D TEST_SUFFIX= -D TEST_FILTER= -D NO_PRETTY_TYPES=FALSE -D NO_PRETTY_VALUES=FALSE -D TEST_LIST=test_e2e_TESTS -D CTEST_FILE=/work/wt/nodes/build-rel/test_e2e[1]_tests.cmake -D TEST_DISCOVERY_TIMEOUT=60 -D TEST_XML_OUTPUT_DIR= -P /usr/share/cmake-3.25/Modules/GoogleTestAddTests.cmake
 
 # Rule to build all files generated by this target.
 CMakeFiles/test_e2e.dir/build: test_e2e

@@ -10,6 +10,8 @@ set(CMAKE_DEPENDS_LANGUAGES
 set(CMAKE_DEPENDS_DEPENDENCY_FILES
   "/work/wt/nodes/tests/editor/dialogs_test.cpp" "CMakeFiles/test_editor.dir/tests/editor/dialogs_test.cpp.o" "gcc" "CMakeFiles/test_editor.dir/tests/editor/dialogs_test.cpp.o.d"
   "/work/wt/nodes/tests/editor/graphics_test.cpp" "CMakeFiles/test_editor.dir/tests/editor/graphics_test.cpp.o" "gcc" "CMakeFiles/test_editor.dir/tests/editor/graphics_test.cpp.o.d"
+  "/work/wt/nodes/tests/editor/mouse_test.cpp" "CMakeFiles/test_editor.dir/tests/editor/mouse_test.cpp.o" "gcc" "CMakeFiles/test_editor.dir/tests/editor/mouse_test.cpp.o.d"
+  "/work/wt/nodes/tests/support/test_main.cpp" "CMakeFiles/test_editor.dir/tests/support/test_main.cpp.o" "gcc" "CMakeFiles/test_editor.dir/tests/support/test_main.cpp.o.d"
   )
 
 # Targets to which this target links.

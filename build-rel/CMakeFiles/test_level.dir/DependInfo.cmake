@@ -8,8 +8,13 @@ set(CMAKE_DEPENDS_LANGUAGES
 
 # The set of dependency files which are needed:
 set(CMAKE_DEPENDS_DEPENDENCY_FILES
+  "/work/wt/nodes/tests/level/blockmap_test.cpp" "CMakeFiles/test_level.dir/tests/level/blockmap_test.cpp.o" "gcc" "CMakeFiles/test_level.dir/tests/level/blockmap_test.cpp.o.d"
+  "/work/wt/nodes/tests/level/load_test.cpp" "CMakeFiles/test_level.dir/tests/level/load_test.cpp.o" "gcc" "CMakeFiles/test_level.dir/tests/level/load_test.cpp.o.d"
   "/work/wt/nodes/tests/level/nodes_freedoom_test.cpp" "CMakeFiles/test_level.dir/tests/level/nodes_freedoom_test.cpp.o" "gcc" "CMakeFiles/test_level.dir/tests/level/nodes_freedoom_test.cpp.o.d"
   "/work/wt/nodes/tests/level/nodes_test.cpp" "CMakeFiles/test_level.dir/tests/level/nodes_test.cpp.o" "gcc" "CMakeFiles/test_level.dir/tests/level/nodes_test.cpp.o.d"
+  "/work/wt/nodes/tests/level/save_test.cpp" "CMakeFiles/test_level.dir/tests/level/save_test.cpp.o" "gcc" "CMakeFiles/test_level.dir/tests/level/save_test.cpp.o.d"
+  "/work/wt/nodes/tests/level/texnames_test.cpp" "CMakeFiles/test_level.dir/tests/level/texnames_test.cpp.o" "gcc" "CMakeFiles/test_level.dir/tests/level/texnames_test.cpp.o.d"
+  "/work/wt/nodes/tests/support/test_main.cpp" "CMakeFiles/test_level.dir/tests/support/test_main.cpp.o" "gcc" "CMakeFiles/test_level.dir/tests/support/test_main.cpp.o.d"
   )
 
 # Targets to which this target links.

@@ -8,10 +8,16 @@ set(CMAKE_DEPENDS_LANGUAGES
 
 # The set of dependency files which are needed:
 set(CMAKE_DEPENDS_DEPENDENCY_FILES
+  "/work/wt/nodes/tests/objects/edit_test.cpp" "CMakeFiles/test_objects.dir/tests/objects/edit_test.cpp.o" "gcc" "CMakeFiles/test_objects.dir/tests/objects/edit_test.cpp.o.d"
   "/work/wt/nodes/tests/objects/geometry_fixture.cpp" "CMakeFiles/test_objects.dir/tests/objects/geometry_fixture.cpp.o" "gcc" "CMakeFiles/test_objects.dir/tests/objects/geometry_fixture.cpp.o.d"
+  "/work/wt/nodes/tests/objects/geometry_property_test.cpp" "CMakeFiles/test_objects.dir/tests/objects/geometry_property_test.cpp.o" "gcc" "CMakeFiles/test_objects.dir/tests/objects/geometry_property_test.cpp.o.d"
+  "/work/wt/nodes/tests/objects/picking_highlight_test.cpp" "CMakeFiles/test_objects.dir/tests/objects/picking_highlight_test.cpp.o" "gcc" "CMakeFiles/test_objects.dir/tests/objects/picking_highlight_test.cpp.o.d"
   "/work/wt/nodes/tests/objects/picking_test.cpp" "CMakeFiles/test_objects.dir/tests/objects/picking_test.cpp.o" "gcc" "CMakeFiles/test_objects.dir/tests/objects/picking_test.cpp.o.d"
+  "/work/wt/nodes/tests/objects/selection_test.cpp" "CMakeFiles/test_objects.dir/tests/objects/selection_test.cpp.o" "gcc" "CMakeFiles/test_objects.dir/tests/objects/selection_test.cpp.o.d"
   "/work/wt/nodes/tests/objects/things_test.cpp" "CMakeFiles/test_objects.dir/tests/objects/things_test.cpp.o" "gcc" "CMakeFiles/test_objects.dir/tests/objects/things_test.cpp.o.d"
   "/work/wt/nodes/tests/objects/typenames_test.cpp" "CMakeFiles/test_objects.dir/tests/objects/typenames_test.cpp.o" "gcc" "CMakeFiles/test_objects.dir/tests/objects/typenames_test.cpp.o.d"
+  "/work/wt/nodes/tests/objects/vertices_test.cpp" "CMakeFiles/test_objects.dir/tests/objects/vertices_test.cpp.o" "gcc" "CMakeFiles/test_objects.dir/tests/objects/vertices_test.cpp.o.d"
+  "/work/wt/nodes/tests/support/test_main.cpp" "CMakeFiles/test_objects.dir/tests/support/test_main.cpp.o" "gcc" "CMakeFiles/test_objects.dir/tests/support/test_main.cpp.o.d"
   )
 
 # Targets to which this target links.

@@ -69,10 +69,24 @@ include CMakeFiles/test_objects.dir/progress.make
 # Include the compile flags for this target's objects.
 include CMakeFiles/test_objects.dir/flags.make
 
+CMakeFiles/test_objects.dir/tests/objects/edit_test.cpp.o: CMakeFiles/test_objects.dir/flags.make
+CMakeFiles/test_objects.dir/tests/objects/edit_test.cpp.o: /work/wt/nodes/tests/objects/edit_test.cpp
+CMakeFiles/test_objects.dir/tests/objects/edit_test.cpp.o: CMakeFiles/test_objects.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_1) "Building CXX object CMakeFiles/test_objects.dir/tests/objects/edit_test.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/test_objects.dir/tests/objects/edit_test.cpp.o -MF CMakeFiles/test_objects.dir/tests/objects/edit_test.cpp.o.d -o CMakeFiles/test_objects.dir/tests/objects/edit_test.cpp.o -c /work/wt/nodes/tests/objects/edit_test.cpp
+
+CMakeFiles/test_objects.dir/tests/objects/edit_test.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/test_objects.dir/tests/objects/edit_test.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/nodes/tests/objects/edit_test.cpp > CMakeFiles/test_objects.dir/tests/objects/edit_test.cpp.i
+
+CMakeFiles/test_objects.dir/tests/objects/edit_test.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/test_objects.dir/tests/objects/edit_test.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/nodes/tests/objects/edit_test.cpp -o CMakeFiles/test_objects.dir/tests/objects/edit_test.cpp.s
+
 CMakeFiles/test_objects.dir/tests/objects/geometry_fixture.cpp.o: CMakeFiles/test_objects.dir/flags.make
 CMakeFiles/test_objects.dir/tests/objects/geometry_fixture.cpp.o: /work/wt/nodes/tests/objects/geometry_fixture.cpp
 CMakeFiles/test_objects.dir/tests/objects/geometry_fixture.cpp.o: CMakeFiles/test_objects.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_1) "Building CXX object CMakeFiles/test_objects.dir/tests/objects/geometry_fixture.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_2) "Building CXX object CMakeFiles/test_objects.dir/tests/objects/geometry_fixture.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/test_objects.dir/tests/objects/geometry_fixture.cpp.o -MF CMakeFiles/test_objects.dir/tests/objects/geometry_fixture.cpp.o.d -o CMakeFiles/test_objects.dir/tests/objects/geometry_fixture.cpp.o -c /work/wt/nodes/tests/objects/geometry_fixture.cpp
 
 CMakeFiles/test_objects.dir/tests/objects/geometry_fixture.cpp.i: cmake_force
@@ -83,10 +97,38 @@ CMakeFiles/test_objects.dir/tests/objects/geometry_fixture.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/test_objects.dir/tests/objects/geometry_fixture.cpp.s"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/nodes/tests/objects/geometry_fixture.cpp -o CMakeFiles/test_objects.dir/tests/objects/geometry_fixture.cpp.s
 
+CMakeFiles/test_objects.dir/tests/objects/geometry_property_test.cpp.o: CMakeFiles/test_objects.dir/flags.make
+CMakeFiles/test_objects.dir/tests/objects/geometry_property_test.cpp.o: /work/wt/nodes/tests/objects/geometry_property_test.cpp
+CMakeFiles/test_objects.dir/tests/objects/geometry_property_test.cpp.o: CMakeFiles/test_objects.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_3) "Building CXX object CMakeFiles/test_objects.dir/tests/objects/geometry_property_test.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/test_objects.dir/tests/objects/geometry_property_test.cpp.o -MF CMakeFiles/test_objects.dir/tests/objects/geometry_property_test.cpp.o.d -o CMakeFiles/test_objects.dir/tests/objects/geometry_property_test.cpp.o -c /work/wt/nodes/tests/objects/geometry_property_test.cpp
+
+CMakeFiles/test_objects.dir/tests/objects/geometry_property_test.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/test_objects.dir/tests/objects/geometry_property_test.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/nodes/tests/objects/geometry_property_test.cpp > CMakeFiles/test_objects.dir/tests/objects/geometry_property_test.cpp.i
+
+CMakeFiles/test_objects.dir/tests/objects/geometry_property_test.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/test_objects.dir/tests/objects/geometry_property_test.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/nodes/tests/objects/geometry_property_test.cpp -o CMakeFiles/test_objects.dir/tests/objects/geometry_property_test.cpp.s
+
+CMakeFiles/test_objects.dir/tests/objects/picking_highlight_test.cpp.o: CMakeFiles/test_objects.dir/flags.make
+CMakeFiles/test_objects.dir/tests/objects/picking_highlight_test.cpp.o: /work/wt/nodes/tests/objects/picking_highlight_test.cpp
+CMakeFiles/test_objects.dir/tests/objects/picking_highlight_test.cpp.o: CMakeFiles/test_objects.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object CMakeFiles/test_objects.dir/tests/objects/picking_highlight_test.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/test_objects.dir/tests/objects/picking_highlight_test.cpp.o -MF CMakeFiles/test_objects.dir/tests/objects/picking_highlight_test.cpp.o.d -o CMakeFiles/test_objects.dir/tests/objects/picking_highlight_test.cpp.o -c /work/wt/nodes/tests/objects/picking_highlight_test.cpp
+
+CMakeFiles/test_objects.dir/tests/objects/picking_highlight_test.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/test_objects.dir/tests/objects/picking_highlight_test.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/nodes/tests/objects/picking_highlight_test.cpp > CMakeFiles/test_objects.dir/tests/objects/picking_highlight_test.cpp.i
+
+CMakeFiles/test_objects.dir/tests/objects/picking_highlight_test.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/test_objects.dir/tests/objects/picking_highlight_test.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/nodes/tests/objects/picking_highlight_test.cpp -o CMakeFiles/test_objects.dir/tests/objects/picking_highlight_test.cpp.s
+
 CMakeFiles/test_objects.dir/tests/objects/picking_test.cpp.o: CMakeFiles/test_objects.dir/flags.make
 CMakeFiles/test_objects.dir/tests/objects/picking_test.cpp.o: /work/wt/nodes/tests/objects/picking_test.cpp
 CMakeFiles/test_objects.dir/tests/objects/picking_test.cpp.o: CMakeFiles/test_objects.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_2) "Building CXX object CMakeFiles/test_objects.dir/tests/objects/picking_test.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Building CXX object CMakeFiles/test_objects.dir/tests/objects/picking_test.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/test_objects.dir/tests/objects/picking_test.cpp.o -MF CMakeFiles/test_objects.dir/tests/objects/picking_test.cpp.o.d -o CMakeFiles/test_objects.dir/tests/objects/picking_test.cpp.o -c /work/wt/nodes/tests/objects/picking_test.cpp
 
 CMakeFiles/test_objects.dir/tests/objects/picking_test.cpp.i: cmake_force
@@ -97,10 +139,24 @@ CMakeFiles/test_objects.dir/tests/objects/picking_test.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/test_objects.dir/tests/objects/picking_test.cpp.s"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/nodes/tests/objects/picking_test.cpp -o CMakeFiles/test_objects.dir/tests/objects/picking_test.cpp.s
 
+CMakeFiles/test_objects.dir/tests/objects/selection_test.cpp.o: CMakeFiles/test_objects.dir/flags.make
+CMakeFiles/test_objects.dir/tests/objects/selection_test.cpp.o: /work/wt/nodes/tests/objects/selection_test.cpp
+CMakeFiles/test_objects.dir/tests/objects/selection_test.cpp.o: CMakeFiles/test_objects.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Building CXX object CMakeFiles/test_objects.dir/tests/objects/selection_test.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/test_objects.dir/tests/objects/selection_test.cpp.o -MF CMakeFiles/test_objects.dir/tests/objects/selection_test.cpp.o.d -o CMakeFiles/test_objects.dir/tests/objects/selection_test.cpp.o -c /work/wt/nodes/tests/objects/selection_test.cpp
+
+CMakeFiles/test_objects.dir/tests/objects/selection_test.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/test_objects.dir/tests/objects/selection_test.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/nodes/tests/objects/selection_test.cpp > CMakeFiles/test_objects.dir/tests/objects/selection_test.cpp.i
+
+CMakeFiles/test_objects.dir/tests/objects/selection_test.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/test_objects.dir/tests/objects/selection_test.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/nodes/tests/objects/selection_test.cpp -o CMakeFiles/test_objects.dir/tests/objects/selection_test.cpp.s
+
 CMakeFiles/test_objects.dir/tests/objects/things_test.cpp.o: CMakeFiles/test_objects.dir/flags.make
 CMakeFiles/test_objects.dir/tests/objects/things_test.cpp.o: /work/wt/nodes/tests/objects/things_test.cpp
 CMakeFiles/test_objects.dir/tests/objects/things_test.cpp.o: CMakeFiles/test_objects.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_3) "Building CXX object CMakeFiles/test_objects.dir/tests/objects/things_test.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_7) "Building CXX object CMakeFiles/test_objects.dir/tests/objects/things_test.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/test_objects.dir/tests/objects/things_test.cpp.o -MF CMakeFiles/test_objects.dir/tests/objects/things_test.cpp.o.d -o CMakeFiles/test_objects.dir/tests/objects/things_test.cpp.o -c /work/wt/nodes/tests/objects/things_test.cpp
 
 CMakeFiles/test_objects.dir/tests/objects/things_test.cpp.i: cmake_force
@@ -114,7 +170,7 @@ CMakeFiles/test_objects.dir/tests/objects/things_test.cpp.s: cmake_force
 CMakeFiles/test_objects.dir/tests/objects/typenames_test.cpp.o: CMakeFiles/test_objects.dir/flags.make
 CMakeFiles/test_objects.dir/tests/objects/typenames_test.cpp.o: /work/wt/nodes/tests/objects/typenames_test.cpp
 CMakeFiles/test_objects.dir/tests/objects/typenames_test.cpp.o: CMakeFiles/test_objects.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object CMakeFiles/test_objects.dir/tests/objects/typenames_test.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_8) "Building CXX object CMakeFiles/test_objects.dir/tests/objects/typenames_test.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/test_objects.dir/tests/objects/typenames_test.cpp.o -MF CMakeFiles/test_objects.dir/tests/objects/typenames_test.cpp.o.d -o CMakeFiles/test_objects.dir/tests/objects/typenames_test.cpp.o -c /work/wt/nodes/tests/objects/typenames_test.cpp
 
 CMakeFiles/test_objects.dir/tests/objects/typenames_test.cpp.i: cmake_force
@@ -125,32 +181,71 @@ CMakeFiles/test_objects.dir/tests/objects/typenames_test.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/test_objects.dir/tests/objects/typenames_test.cpp.s"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/nodes/tests/objects/typenames_test.cpp -o CMakeFiles/test_objects.dir/tests/objects/typenames_test.cpp.s
 
+CMakeFiles/test_objects.dir/tests/objects/vertices_test.cpp.o: CMakeFiles/test_objects.dir/flags.make
+CMakeFiles/test_objects.dir/tests/objects/vertices_test.cpp.o: /work/wt/nodes/tests/objects/vertices_test.cpp
+CMakeFiles/test_objects.dir/tests/objects/vertices_test.cpp.o: CMakeFiles/test_objects.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_9) "Building CXX object CMakeFiles/test_objects.dir/tests/objects/vertices_test.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/test_objects.dir/tests/objects/vertices_test.cpp.o -MF CMakeFiles/test_objects.dir/tests/objects/vertices_test.cpp.o.d -o CMakeFiles/test_objects.dir/tests/objects/vertices_test.cpp.o -c /work/wt/nodes/tests/objects/vertices_test.cpp
+
+CMakeFiles/test_objects.dir/tests/objects/vertices_test.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/test_objects.dir/tests/objects/vertices_test.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/nodes/tests/objects/vertices_test.cpp > CMakeFiles/test_objects.dir/tests/objects/vertices_test.cpp.i
+
+CMakeFiles/test_objects.dir/tests/objects/vertices_test.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/test_objects.dir/tests/objects/vertices_test.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/nodes/tests/objects/vertices_test.cpp -o CMakeFiles/test_objects.dir/tests/objects/vertices_test.cpp.s
+
+CMakeFiles/test_objects.dir/tests/support/test_main.cpp.o: CMakeFiles/test_objects.dir/flags.make
+CMakeFiles/test_objects.dir/tests/support/test_main.cpp.o: /work/wt/nodes/tests/support/test_main.cpp
+CMakeFiles/test_objects.dir/tests/support/test_main.cpp.o: CMakeFiles/test_objects.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_10) "Building CXX object CMakeFiles/test_objects.dir/tests/support/test_main.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/test_objects.dir/tests/support/test_main.cpp.o -MF CMakeFiles/test_objects.dir/tests/support/test_main.cpp.o.d -o CMakeFiles/test_objects.dir/tests/support/test_main.cpp.o -c /work/wt/nodes/tests/support/test_main.cpp
+
+CMakeFiles/test_objects.dir/tests/support/test_main.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/test_objects.dir/tests/support/test_main.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/nodes/tests/support/test_main.cpp > CMakeFiles/test_objects.dir/tests/support/test_main.cpp.i
+
+CMakeFiles/test_objects.dir/tests/support/test_main.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/test_objects.dir/tests/support/test_main.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/nodes/tests/support/test_main.cpp -o CMakeFiles/test_objects.dir/tests/support/test_main.cpp.s
+
 # Object files for target test_objects
 test_objects_OBJECTS = \
+"CMakeFiles/test_objects.dir/tests/objects/edit_test.cpp.o" \
 "CMakeFiles/test_objects.dir/tests/objects/geometry_fixture.cpp.o" \
+"CMakeFiles/test_objects.dir/tests/objects/geometry_property_test.cpp.o" \
+"CMakeFiles/test_objects.dir/tests/objects/picking_highlight_test.cpp.o" \
 "CMakeFiles/test_objects.dir/tests/objects/picking_test.cpp.o" \
+"CMakeFiles/test_objects.dir/tests/objects/selection_test.cpp.o" \
 "CMakeFiles/test_objects.dir/tests/objects/things_test.cpp.o" \
-"CMakeFiles/test_objects.dir/tests/objects/typenames_test.cpp.o"
+"CMakeFiles/test_objects.dir/tests/objects/typenames_test.cpp.o" \
+"CMakeFiles/test_objects.dir/tests/objects/vertices_test.cpp.o" \
+"CMakeFiles/test_objects.dir/tests/support/test_main.cpp.o"
 
 # External object files for target test_objects
 test_objects_EXTERNAL_OBJECTS =
 
+test_objects: CMakeFiles/test_objects.dir/tests/objects/edit_test.cpp.o
 test_objects: CMakeFiles/test_objects.dir/tests/objects/geometry_fixture.cpp.o
+test_objects: CMakeFiles/test_objects.dir/tests/objects/geometry_property_test.cpp.o
+test_objects: CMakeFiles/test_objects.dir/tests/objects/picking_highlight_test.cpp.o
 test_objects: CMakeFiles/test_objects.dir/tests/objects/picking_test.cpp.o
+test_objects: CMakeFiles/test_objects.dir/tests/objects/selection_test.cpp.o
 test_objects: CMakeFiles/test_objects.dir/tests/objects/things_test.cpp.o
 test_objects: CMakeFiles/test_objects.dir/tests/objects/typenames_test.cpp.o
+test_objects: CMakeFiles/test_objects.dir/tests/objects/vertices_test.cpp.o
+test_objects: CMakeFiles/test_objects.dir/tests/support/test_main.cpp.o
 test_objects: CMakeFiles/test_objects.dir/build.make
 test_objects: libzanttestsupport.a
-test_objects: /usr/lib/x86_64-linux-gnu/libgtest_main.a
 test_objects: libzantlib.a
 test_objects: /usr/lib/x86_64-linux-gnu/libSDL2.so
 test_objects: /usr/lib/x86_64-linux-gnu/libpng.so
 test_objects: /usr/lib/x86_64-linux-gnu/libz.so
 test_objects: /usr/lib/x86_64-linux-gnu/libgtest.a
 test_objects: CMakeFiles/test_objects.dir/link.txt
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Linking CXX executable test_objects"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_11) "Linking CXX executable test_objects"
 	$(CMAKE_COMMAND) -E cmake_link_script CMakeFiles/test_objects.dir/link.txt --verbose=$(VERBOSE)
-	/usr/bin/cmake -D TEST_TARGET=test_objects -D TEST_EXECUTABLE=/work/wt/nodes/build-rel/test_objects -D TEST_EXECUTOR= -D TEST_WORKING_DIR=/work/wt/nodes/build-rel -D TEST_EXTRA_ARGS= -D "TEST_PROPERTIES=TIMEOUT;600" -D TEST_PREFIX= -D TEST_SUFFIX= -D TEST_FILTER= -D NO_PRETTY_TYPES=FALSE -D NO_PRETTY_VALUES=FALSE -D TEST_LIST=test_objects_TESTS -D CTEST_FILE=/work/wt/nodes/build-rel/test_objects[1]_tests.cmake -D TEST_DISCOVERY_TIMEOUT=60 -D TEST_XML_OUTPUT_DIR= -P /usr/share/cmake-3.25/Modules/GoogleTestAddTests.cmake
+	/usr/bin/cmake -D TEST_TARGET=test_objects -D TEST_EXECUTABLE=/work/wt/nodes/build-rel/test_objects -D TEST_EXECUTOR= -D TEST_WORKING_DIR=/work/wt/nodes/build-rel -D TEST_EXTRA_ARGS= -D "TEST_PROPERTIES=TIMEOUT;300;ENVIRONMENT;ASAN_OPTIONS=detect_leaks=0" -D TEST_PREFIX= -D TEST_SUFFIX= -D TEST_FILTER= -D NO_PRETTY_TYPES=FALSE -D NO_PRETTY_VALUES=FALSE -D TEST_LIST=test_objects_TESTS -D CTEST_FILE=/work/wt/nodes/build-rel/test_objects[1]_tests.cmake -D TEST_DISCOVERY_TIMEOUT=60 -D TEST_XML_OUTPUT_DIR= -P /usr/share/cmake-3.25/Modules/GoogleTestAddTests.cmake
 
 # Rule to build all files generated by this target.
 CMakeFiles/test_objects.dir/build: test_objects

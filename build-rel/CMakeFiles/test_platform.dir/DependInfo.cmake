@@ -14,6 +14,8 @@ set(CMAKE_DEPENDS_DEPENDENCY_FILES
   "/work/wt/nodes/tests/platform/memory_test.cpp" "CMakeFiles/test_platform.dir/tests/platform/memory_test.cpp.o" "gcc" "CMakeFiles/test_platform.dir/tests/platform/memory_test.cpp.o.d"
   "/work/wt/nodes/tests/platform/modes_test.cpp" "CMakeFiles/test_platform.dir/tests/platform/modes_test.cpp.o" "gcc" "CMakeFiles/test_platform.dir/tests/platform/modes_test.cpp.o.d"
   "/work/wt/nodes/tests/platform/raster_test.cpp" "CMakeFiles/test_platform.dir/tests/platform/raster_test.cpp.o" "gcc" "CMakeFiles/test_platform.dir/tests/platform/raster_test.cpp.o.d"
+  "/work/wt/nodes/tests/platform/window_events_test.cpp" "CMakeFiles/test_platform.dir/tests/platform/window_events_test.cpp.o" "gcc" "CMakeFiles/test_platform.dir/tests/platform/window_events_test.cpp.o.d"
+  "/work/wt/nodes/tests/support/test_main.cpp" "CMakeFiles/test_platform.dir/tests/support/test_main.cpp.o" "gcc" "CMakeFiles/test_platform.dir/tests/support/test_main.cpp.o.d"
   )
 
 # Targets to which this target links.

@@ -153,6 +153,34 @@ CMakeFiles/test_platform.dir/tests/platform/raster_test.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/test_platform.dir/tests/platform/raster_test.cpp.s"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/nodes/tests/platform/raster_test.cpp -o CMakeFiles/test_platform.dir/tests/platform/raster_test.cpp.s
 
+CMakeFiles/test_platform.dir/tests/platform/window_events_test.cpp.o: CMakeFiles/test_platform.dir/flags.make
+CMakeFiles/test_platform.dir/tests/platform/window_events_test.cpp.o: /work/wt/nodes/tests/platform/window_events_test.cpp
+CMakeFiles/test_platform.dir/tests/platform/window_events_test.cpp.o: CMakeFiles/test_platform.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_7) "Building CXX object CMakeFiles/test_platform.dir/tests/platform/window_events_test.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/test_platform.dir/tests/platform/window_events_test.cpp.o -MF CMakeFiles/test_platform.dir/tests/platform/window_events_test.cpp.o.d -o CMakeFiles/test_platform.dir/tests/platform/window_events_test.cpp.o -c /work/wt/nodes/tests/platform/window_events_test.cpp
+
+CMakeFiles/test_platform.dir/tests/platform/window_events_test.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/test_platform.dir/tests/platform/window_events_test.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/nodes/tests/platform/window_events_test.cpp > CMakeFiles/test_platform.dir/tests/platform/window_events_test.cpp.i
+
+CMakeFiles/test_platform.dir/tests/platform/window_events_test.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/test_platform.dir/tests/platform/window_events_test.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/nodes/tests/platform/window_events_test.cpp -o CMakeFiles/test_platform.dir/tests/platform/window_events_test.cpp.s
+
+CMakeFiles/test_platform.dir/tests/support/test_main.cpp.o: CMakeFiles/test_platform.dir/flags.make
+CMakeFiles/test_platform.dir/tests/support/test_main.cpp.o: /work/wt/nodes/tests/support/test_main.cpp
+CMakeFiles/test_platform.dir/tests/support/test_main.cpp.o: CMakeFiles/test_platform.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_8) "Building CXX object CMakeFiles/test_platform.dir/tests/support/test_main.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/test_platform.dir/tests/support/test_main.cpp.o -MF CMakeFiles/test_platform.dir/tests/support/test_main.cpp.o.d -o CMakeFiles/test_platform.dir/tests/support/test_main.cpp.o -c /work/wt/nodes/tests/support/test_main.cpp
+
+CMakeFiles/test_platform.dir/tests/support/test_main.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/test_platform.dir/tests/support/test_main.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/nodes/tests/support/test_main.cpp > CMakeFiles/test_platform.dir/tests/support/test_main.cpp.i
+
+CMakeFiles/test_platform.dir/tests/support/test_main.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/test_platform.dir/tests/support/test_main.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/nodes/tests/support/test_main.cpp -o CMakeFiles/test_platform.dir/tests/support/test_main.cpp.s
+
 # Object files for target test_platform
 test_platform_OBJECTS = \
 "CMakeFiles/test_platform.dir/tests/platform/files_test.cpp.o" \
@@ -160,7 +188,9 @@ test_platform_OBJECTS = \
 "CMakeFiles/test_platform.dir/tests/platform/input_test.cpp.o" \
 "CMakeFiles/test_platform.dir/tests/platform/memory_test.cpp.o" \
 "CMakeFiles/test_platform.dir/tests/platform/modes_test.cpp.o" \
-"CMakeFiles/test_platform.dir/tests/platform/raster_test.cpp.o"
+"CMakeFiles/test_platform.dir/tests/platform/raster_test.cpp.o" \
+"CMakeFiles/test_platform.dir/tests/platform/window_events_test.cpp.o" \
+"CMakeFiles/test_platform.dir/tests/support/test_main.cpp.o"
 
 # External object files for target test_platform
 test_platform_EXTERNAL_OBJECTS =
@@ -171,18 +201,19 @@ test_platform: CMakeFiles/test_platform.dir/tests/platform/input_test.cpp.o
 test_platform: CMakeFiles/test_platform.dir/tests/platform/memory_test.cpp.o
 test_platform: CMakeFiles/test_platform.dir/tests/platform/modes_test.cpp.o
 test_platform: CMakeFiles/test_platform.dir/tests/platform/raster_test.cpp.o
+test_platform: CMakeFiles/test_platform.dir/tests/platform/window_events_test.cpp.o
+test_platform: CMakeFiles/test_platform.dir/tests/support/test_main.cpp.o
 test_platform: CMakeFiles/test_platform.dir/build.make
 test_platform: libzanttestsupport.a
-test_platform: /usr/lib/x86_64-linux-gnu/libgtest_main.a
 test_platform: libzantlib.a
 test_platform: /usr/lib/x86_64-linux-gnu/libSDL2.so
 test_platform: /usr/lib/x86_64-linux-gnu/libpng.so
 test_platform: /usr/lib/x86_64-linux-gnu/libz.so
 test_platform: /usr/lib/x86_64-linux-gnu/libgtest.a
 test_platform: CMakeFiles/test_platform.dir/link.txt
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_7) "Linking CXX executable test_platform"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_9) "Linking CXX executable test_platform"
 	$(CMAKE_COMMAND) -E cmake_link_script CMakeFiles/test_platform.dir/link.txt --verbose=$(VERBOSE)
-	/usr/bin/cmake -D TEST_TARGET=test_platform -D TEST_EXECUTABLE=/work/wt/nodes/build-rel/test_platform -D TEST_EXECUTOR= -D TEST_WORKING_DIR=/work/wt/nodes/build-rel -D TEST_EXTRA_ARGS= -D "TEST_PROPERTIES=TIMEOUT;600" -D TEST_PREFIX= -D TEST_SUFFIX= -D TEST_FILTER= -D NO_PRETTY_TYPES=FALSE -D NO_PRETTY_VALUES=FALSE -D TEST_LIST=test_platform_TESTS -D CTEST_FILE=/work/wt/nodes/build-rel/test_platform[1]_tests.cmake -D TEST_DISCOVERY_TIMEOUT=60 -D TEST_XML_OUTPUT_DIR= -P /usr/share/cmake-3.25/Modules/GoogleTestAddTests.cmake
+	/usr/bin/cmake -D TEST_TARGET=test_platform -D TEST_EXECUTABLE=/work/wt/nodes/build-rel/test_platform -D TEST_EXECUTOR= -D TEST_WORKING_DIR=/work/wt/nodes/build-rel -D TEST_EXTRA_ARGS= -D "TEST_PROPERTIES=TIMEOUT;300;ENVIRONMENT;ASAN_OPTIONS=detect_leaks=0" -D TEST_PREFIX= -D TEST_SUFFIX= -D TEST_FILTER= -D NO_PRETTY_TYPES=FALSE -D NO_PRETTY_VALUES=FALSE -D TEST_LIST=test_platform_TESTS -D CTEST_FILE=/work/wt/nodes/build-rel/test_platform[1]_tests.cmake -D TEST_DISCOVERY_TIMEOUT=60 -D TEST_XML_OUTPUT_DIR= -P /usr/share/cmake-3.25/Modules/GoogleTestAddTests.cmake
 
 # Rule to build all files generated by this target.
 CMakeFiles/test_platform.dir/build: test_platform

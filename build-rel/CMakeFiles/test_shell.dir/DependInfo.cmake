@@ -8,8 +8,10 @@ set(CMAKE_DEPENDS_LANGUAGES
 
 # The set of dependency files which are needed:
 set(CMAKE_DEPENDS_DEPENDENCY_FILES
+  "/work/wt/nodes/tests/shell/console_test.cpp" "CMakeFiles/test_shell.dir/tests/shell/console_test.cpp.o" "gcc" "CMakeFiles/test_shell.dir/tests/shell/console_test.cpp.o.d"
   "/work/wt/nodes/tests/shell/settings_test.cpp" "CMakeFiles/test_shell.dir/tests/shell/settings_test.cpp.o" "gcc" "CMakeFiles/test_shell.dir/tests/shell/settings_test.cpp.o.d"
   "/work/wt/nodes/tests/shell/startup_test.cpp" "CMakeFiles/test_shell.dir/tests/shell/startup_test.cpp.o" "gcc" "CMakeFiles/test_shell.dir/tests/shell/startup_test.cpp.o.d"
+  "/work/wt/nodes/tests/support/test_main.cpp" "CMakeFiles/test_shell.dir/tests/support/test_main.cpp.o" "gcc" "CMakeFiles/test_shell.dir/tests/support/test_main.cpp.o.d"
   )
 
 # Targets to which this target links.

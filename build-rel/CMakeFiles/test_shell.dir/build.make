@@ -69,10 +69,24 @@ include CMakeFiles/test_shell.dir/progress.make
 # Include the compile flags for this target's objects.
 include CMakeFiles/test_shell.dir/flags.make
 
+CMakeFiles/test_shell.dir/tests/shell/console_test.cpp.o: CMakeFiles/test_shell.dir/flags.make
+CMakeFiles/test_shell.dir/tests/shell/console_test.cpp.o: /work/wt/nodes/tests/shell/console_test.cpp
+CMakeFiles/test_shell.dir/tests/shell/console_test.cpp.o: CMakeFiles/test_shell.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_1) "Building CXX object CMakeFiles/test_shell.dir/tests/shell/console_test.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/test_shell.dir/tests/shell/console_test.cpp.o -MF CMakeFiles/test_shell.dir/tests/shell/console_test.cpp.o.d -o CMakeFiles/test_shell.dir/tests/shell/console_test.cpp.o -c /work/wt/nodes/tests/shell/console_test.cpp
+
+CMakeFiles/test_shell.dir/tests/shell/console_test.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/test_shell.dir/tests/shell/console_test.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/nodes/tests/shell/console_test.cpp > CMakeFiles/test_shell.dir/tests/shell/console_test.cpp.i
+
+CMakeFiles/test_shell.dir/tests/shell/console_test.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/test_shell.dir/tests/shell/console_test.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/nodes/tests/shell/console_test.cpp -o CMakeFiles/test_shell.dir/tests/shell/console_test.cpp.s
+
 CMakeFiles/test_shell.dir/tests/shell/settings_test.cpp.o: CMakeFiles/test_shell.dir/flags.make
 CMakeFiles/test_shell.dir/tests/shell/settings_test.cpp.o: /work/wt/nodes/tests/shell/settings_test.cpp
 CMakeFiles/test_shell.dir/tests/shell/settings_test.cpp.o: CMakeFiles/test_shell.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_1) "Building CXX object CMakeFiles/test_shell.dir/tests/shell/settings_test.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_2) "Building CXX object CMakeFiles/test_shell.dir/tests/shell/settings_test.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/test_shell.dir/tests/shell/settings_test.cpp.o -MF CMakeFiles/test_shell.dir/tests/shell/settings_test.cpp.o.d -o CMakeFiles/test_shell.dir/tests/shell/settings_test.cpp.o -c /work/wt/nodes/tests/shell/settings_test.cpp
 
 CMakeFiles/test_shell.dir/tests/shell/settings_test.cpp.i: cmake_force
@@ -86,7 +100,7 @@ CMakeFiles/test_shell.dir/tests/shell/settings_test.cpp.s: cmake_force
 CMakeFiles/test_shell.dir/tests/shell/startup_test.cpp.o: CMakeFiles/test_shell.dir/flags.make
 CMakeFiles/test_shell.dir/tests/shell/startup_test.cpp.o: /work/wt/nodes/tests/shell/startup_test.cpp
 CMakeFiles/test_shell.dir/tests/shell/startup_test.cpp.o: CMakeFiles/test_shell.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_2) "Building CXX object CMakeFiles/test_shell.dir/tests/shell/startup_test.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_3) "Building CXX object CMakeFiles/test_shell.dir/tests/shell/startup_test.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/test_shell.dir/tests/shell/startup_test.cpp.o -MF CMakeFiles/test_shell.dir/tests/shell/startup_test.cpp.o.d -o CMakeFiles/test_shell.dir/tests/shell/startup_test.cpp.o -c /work/wt/nodes/tests/shell/startup_test.cpp
 
 CMakeFiles/test_shell.dir/tests/shell/startup_test.cpp.i: cmake_force
@@ -97,28 +111,45 @@ CMakeFiles/test_shell.dir/tests/shell/startup_test.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/test_shell.dir/tests/shell/startup_test.cpp.s"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/nodes/tests/shell/startup_test.cpp -o CMakeFiles/test_shell.dir/tests/shell/startup_test.cpp.s
 
+CMakeFiles/test_shell.dir/tests/support/test_main.cpp.o: CMakeFiles/test_shell.dir/flags.make
+CMakeFiles/test_shell.dir/tests/support/test_main.cpp.o: /work/wt/nodes/tests/support/test_main.cpp
+CMakeFiles/test_shell.dir/tests/support/test_main.cpp.o: CMakeFiles/test_shell.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object CMakeFiles/test_shell.dir/tests/support/test_main.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/test_shell.dir/tests/support/test_main.cpp.o -MF CMakeFiles/test_shell.dir/tests/support/test_main.cpp.o.d -o CMakeFiles/test_shell.dir/tests/support/test_main.cpp.o -c /work/wt/nodes/tests/support/test_main.cpp
+
+CMakeFiles/test_shell.dir/tests/support/test_main.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/test_shell.dir/tests/support/test_main.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/nodes/tests/support/test_main.cpp > CMakeFiles/test_shell.dir/tests/support/test_main.cpp.i
+
+CMakeFiles/test_shell.dir/tests/support/test_main.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/test_shell.dir/tests/support/test_main.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/nodes/tests/support/test_main.cpp -o CMakeFiles/test_shell.dir/tests/support/test_main.cpp.s
+
 # Object files for target test_shell
 test_shell_OBJECTS = \
+"CMakeFiles/test_shell.dir/tests/shell/console_test.cpp.o" \
 "CMakeFiles/test_shell.dir/tests/shell/settings_test.cpp.o" \
-"CMakeFiles/test_shell.dir/tests/shell/startup_test.cpp.o"
+"CMakeFiles/test_shell.dir/tests/shell/startup_test.cpp.o" \
+"CMakeFiles/test_shell.dir/tests/support/test_main.cpp.o"
 
 # External object files for target test_shell
 test_shell_EXTERNAL_OBJECTS =
 
+test_shell: CMakeFiles/test_shell.dir/tests/shell/console_test.cpp.o
 test_shell: CMakeFiles/test_shell.dir/tests/shell/settings_test.cpp.o
 test_shell: CMakeFiles/test_shell.dir/tests/shell/startup_test.cpp.o
+test_shell: CMakeFiles/test_shell.dir/tests/support/test_main.cpp.o
 test_shell: CMakeFiles/test_shell.dir/build.make
 test_shell: libzanttestsupport.a
-test_shell: /usr/lib/x86_64-linux-gnu/libgtest_main.a
 test_shell: libzantlib.a
 test_shell: /usr/lib/x86_64-linux-gnu/libSDL2.so
 test_shell: /usr/lib/x86_64-linux-gnu/libpng.so
 test_shell: /usr/lib/x86_64-linux-gnu/libz.so
 test_shell: /usr/lib/x86_64-linux-gnu/libgtest.a
 test_shell: CMakeFiles/test_shell.dir/link.txt
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_3) "Linking CXX executable test_shell"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Linking CXX executable test_shell"
 	$(CMAKE_COMMAND) -E cmake_link_script CMakeFiles/test_shell.dir/link.txt --verbose=$(VERBOSE)
-	/usr/bin/cmake -D TEST_TARGET=test_shell -D TEST_EXECUTABLE=/work/wt/nodes/build-rel/test_shell -D TEST_EXECUTOR= -D TEST_WORKING_DIR=/work/wt/nodes/build-rel -D TEST_EXTRA_ARGS= -D "TEST_PROPERTIES=TIMEOUT;600" -D TEST_PREFIX= -D TEST_SUFFIX= -D TEST_FILTER= -D NO_PRETTY_TYPES=FALSE -D NO_PRETTY_VALUES=FALSE -D TEST_LIST=test_shell_TESTS -D CTEST_FILE=/work/wt/nodes/build-rel/test_shell[1]_tests.cmake -D TEST_DISCOVERY_TIMEOUT=60 -D TEST_XML_OUTPUT_DIR= -P /usr/share/cmake-3.25/Modules/GoogleTestAddTests.cmake
+	/usr/bin/cmake -D TEST_TARGET=test_shell -D TEST_EXECUTABLE=/work/wt/nodes/build-rel/test_shell -D TEST_EXECUTOR= -D TEST_WORKING_DIR=/work/wt/nodes/build-rel -D TEST_EXTRA_ARGS= -D "TEST_PROPERTIES=TIMEOUT;300;ENVIRONMENT;ASAN_OPTIONS=detect_leaks=0" -D TEST_PREFIX= -D TEST_SUFFIX= -D TEST_FILTER= -D NO_PRETTY_TYPES=FALSE -D NO_PRETTY_VALUES=FALSE -D TEST_LIST=test_shell_TESTS -D CTEST_FILE=/work/wt/nodes/build-rel/test_shell[1]_tests.cmake -D TEST_DISCOVERY_TIMEOUT=60 -D TEST_XML_OUTPUT_DIR= -P /usr/share/cmake-3.25/Modules/GoogleTestAddTests.cmake
 
 # Rule to build all files generated by this target.
 CMakeFiles/test_shell.dir/build: test_shell

@@ -1,8 +1,12 @@
 file(REMOVE_RECURSE
+  "CMakeFiles/test_shell.dir/tests/shell/console_test.cpp.o"
+  "CMakeFiles/test_shell.dir/tests/shell/console_test.cpp.o.d"
   "CMakeFiles/test_shell.dir/tests/shell/settings_test.cpp.o"
   "CMakeFiles/test_shell.dir/tests/shell/settings_test.cpp.o.d"
   "CMakeFiles/test_shell.dir/tests/shell/startup_test.cpp.o"
   "CMakeFiles/test_shell.dir/tests/shell/startup_test.cpp.o.d"
+  "CMakeFiles/test_shell.dir/tests/support/test_main.cpp.o"
+  "CMakeFiles/test_shell.dir/tests/support/test_main.cpp.o.d"
   "test_shell"
   "test_shell.pdb"
   "test_shell[1]_tests.cmake"

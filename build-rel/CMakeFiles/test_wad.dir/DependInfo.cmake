@@ -8,6 +8,7 @@ set(CMAKE_DEPENDS_LANGUAGES
 
 # The set of dependency files which are needed:
 set(CMAKE_DEPENDS_DEPENDENCY_FILES
+  "/work/wt/nodes/tests/support/test_main.cpp" "CMakeFiles/test_wad.dir/tests/support/test_main.cpp.o" "gcc" "CMakeFiles/test_wad.dir/tests/support/test_main.cpp.o.d"
   "/work/wt/nodes/tests/wad/memory_test.cpp" "CMakeFiles/test_wad.dir/tests/wad/memory_test.cpp.o" "gcc" "CMakeFiles/test_wad.dir/tests/wad/memory_test.cpp.o.d"
   "/work/wt/nodes/tests/wad/swap_test.cpp" "CMakeFiles/test_wad.dir/tests/wad/swap_test.cpp.o" "gcc" "CMakeFiles/test_wad.dir/tests/wad/swap_test.cpp.o.d"
   "/work/wt/nodes/tests/wad/utilities_test.cpp" "CMakeFiles/test_wad.dir/tests/wad/utilities_test.cpp.o" "gcc" "CMakeFiles/test_wad.dir/tests/wad/utilities_test.cpp.o.d"

@@ -1,4 +1,6 @@
 file(REMOVE_RECURSE
+  "CMakeFiles/test_wad.dir/tests/support/test_main.cpp.o"
+  "CMakeFiles/test_wad.dir/tests/support/test_main.cpp.o.d"
   "CMakeFiles/test_wad.dir/tests/wad/memory_test.cpp.o"
   "CMakeFiles/test_wad.dir/tests/wad/memory_test.cpp.o.d"
   "CMakeFiles/test_wad.dir/tests/wad/swap_test.cpp.o"

@@ -13,6 +13,7 @@ set(CMAKE_DEPENDS_DEPENDENCY_FILES
   "/work/wt/nodes/tests/support/reference_nodes.cpp" "CMakeFiles/zanttestsupport.dir/tests/support/reference_nodes.cpp.o" "gcc" "CMakeFiles/zanttestsupport.dir/tests/support/reference_nodes.cpp.o.d"
   "/work/wt/nodes/tests/support/testenv.cpp" "CMakeFiles/zanttestsupport.dir/tests/support/testenv.cpp.o" "gcc" "CMakeFiles/zanttestsupport.dir/tests/support/testenv.cpp.o.d"
   "/work/wt/nodes/tests/support/wadwriter.cpp" "CMakeFiles/zanttestsupport.dir/tests/support/wadwriter.cpp.o" "gcc" "CMakeFiles/zanttestsupport.dir/tests/support/wadwriter.cpp.o.d"
+  "/work/wt/nodes/tests/support/xsession.cpp" "CMakeFiles/zanttestsupport.dir/tests/support/xsession.cpp.o" "gcc" "CMakeFiles/zanttestsupport.dir/tests/support/xsession.cpp.o.d"
   )
 
 # Targets to which this target links.

@@ -139,13 +139,28 @@ CMakeFiles/zanttestsupport.dir/tests/support/wadwriter.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/zanttestsupport.dir/tests/support/wadwriter.cpp.s"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/nodes/tests/support/wadwriter.cpp -o CMakeFiles/zanttestsupport.dir/tests/support/wadwriter.cpp.s
 
+CMakeFiles/zanttestsupport.dir/tests/support/xsession.cpp.o: CMakeFiles/zanttestsupport.dir/flags.make
+CMakeFiles/zanttestsupport.dir/tests/support/xsession.cpp.o: /work/wt/nodes/tests/support/xsession.cpp
+CMakeFiles/zanttestsupport.dir/tests/support/xsession.cpp.o: CMakeFiles/zanttestsupport.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Building CXX object CMakeFiles/zanttestsupport.dir/tests/support/xsession.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/zanttestsupport.dir/tests/support/xsession.cpp.o -MF CMakeFiles/zanttestsupport.dir/tests/support/xsession.cpp.o.d -o CMakeFiles/zanttestsupport.dir/tests/support/xsession.cpp.o -c /work/wt/nodes/tests/support/xsession.cpp
+
+CMakeFiles/zanttestsupport.dir/tests/support/xsession.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/zanttestsupport.dir/tests/support/xsession.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/nodes/tests/support/xsession.cpp > CMakeFiles/zanttestsupport.dir/tests/support/xsession.cpp.i
+
+CMakeFiles/zanttestsupport.dir/tests/support/xsession.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/zanttestsupport.dir/tests/support/xsession.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/nodes/tests/support/xsession.cpp -o CMakeFiles/zanttestsupport.dir/tests/support/xsession.cpp.s
+
 # Object files for target zanttestsupport
 zanttestsupport_OBJECTS = \
 "CMakeFiles/zanttestsupport.dir/tests/support/bsp_check.cpp.o" \
 "CMakeFiles/zanttestsupport.dir/tests/support/level_arrays.cpp.o" \
 "CMakeFiles/zanttestsupport.dir/tests/support/reference_nodes.cpp.o" \
 "CMakeFiles/zanttestsupport.dir/tests/support/testenv.cpp.o" \
-"CMakeFiles/zanttestsupport.dir/tests/support/wadwriter.cpp.o"
+"CMakeFiles/zanttestsupport.dir/tests/support/wadwriter.cpp.o" \
+"CMakeFiles/zanttestsupport.dir/tests/support/xsession.cpp.o"
 
 # External object files for target zanttestsupport
 zanttestsupport_EXTERNAL_OBJECTS =
@@ -155,9 +170,10 @@ libzanttestsupport.a: CMakeFiles/zanttestsupport.dir/tests/support/level_arrays.
 libzanttestsupport.a: CMakeFiles/zanttestsupport.dir/tests/support/reference_nodes.cpp.o
 libzanttestsupport.a: CMakeFiles/zanttestsupport.dir/tests/support/testenv.cpp.o
 libzanttestsupport.a: CMakeFiles/zanttestsupport.dir/tests/support/wadwriter.cpp.o
+libzanttestsupport.a: CMakeFiles/zanttestsupport.dir/tests/support/xsession.cpp.o
 libzanttestsupport.a: CMakeFiles/zanttestsupport.dir/build.make
 libzanttestsupport.a: CMakeFiles/zanttestsupport.dir/link.txt
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Linking CXX static library libzanttestsupport.a"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/nodes/build-rel/CMakeFiles --progress-num=$(CMAKE_PROGRESS_7) "Linking CXX static library libzanttestsupport.a"
 	$(CMAKE_COMMAND) -P CMakeFiles/zanttestsupport.dir/cmake_clean_target.cmake
 	$(CMAKE_COMMAND) -E cmake_link_script CMakeFiles/zanttestsupport.dir/link.txt --verbose=$(VERBOSE)
 

@@ -9,6 +9,8 @@ file(REMOVE_RECURSE
   "CMakeFiles/zanttestsupport.dir/tests/support/testenv.cpp.o.d"
   "CMakeFiles/zanttestsupport.dir/tests/support/wadwriter.cpp.o"
   "CMakeFiles/zanttestsupport.dir/tests/support/wadwriter.cpp.o.d"
+  "CMakeFiles/zanttestsupport.dir/tests/support/xsession.cpp.o"
+  "CMakeFiles/zanttestsupport.dir/tests/support/xsession.cpp.o.d"
   "libzanttestsupport.a"
   "libzanttestsupport.pdb"
 )

@@ -127,4 +127,7 @@ CMakeFiles/test_objects.dir/tests/objects/geometry_fixture.cpp.o: \
  /usr/include/c++/12/bits/vector.tcc /work/wt/nodes/src/level/level.h \
  /work/wt/nodes/src/objects/selection.h /usr/include/c++/12/cstring \
  /usr/include/string.h /usr/include/strings.h \
- /work/wt/nodes/src/wad/memory.h /usr/include/c++/12/cstddef
+ /work/wt/nodes/src/editor/graphics.h \
+ /work/wt/nodes/src/platform/display.h \
+ /work/wt/nodes/src/shell/settings.h /work/wt/nodes/src/wad/memory.h \
+ /usr/include/c++/12/cstddef
