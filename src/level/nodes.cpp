@@ -425,7 +425,14 @@ int32_t ChooseWithTree(const std::vector<SegLine>& lines, int factor) {
   ScoringTree tree;
   tree.segs = lines;
   tree.nodes.reserve(lines.size() / 4 + 4);
-  BuildBoxTree(tree.nodes, tree.segs, 0, static_cast<int32_t>(tree.segs.size()));
+  if (static_cast<int32_t>(lines.size()) < TreeThreshold) {
+    // A short list is one box, walked seg by seg.
+    BoxNode all{INT32_MIN / 4, INT32_MIN / 4, INT32_MAX / 4, INT32_MAX / 4, static_cast<int32_t>(lines.size()),
+                0, static_cast<int32_t>(lines.size()), 1, true};
+    tree.nodes.push_back(all);
+  } else {
+    BuildBoxTree(tree.nodes, tree.segs, 0, static_cast<int32_t>(tree.segs.size()));
+  }
   const std::vector<LineGroup> groups = GroupByLine(lines);
 
   std::atomic<int32_t> next{0};
@@ -448,8 +455,7 @@ int32_t ChooseWithTree(const std::vector<SegLine>& lines, int factor) {
 // The position in the list of the chosen seg, or -1. A function of the
 // coordinates alone, so that it can run beside the rest of the builder.
 int32_t ChooseIndex(const std::vector<SegLine>& lines, int factor) {
-  return (factor < 0 || static_cast<int32_t>(lines.size()) < TreeThreshold) ? ChooseInOrder(lines, factor)
-                                                                           : ChooseWithTree(lines, factor);
+  return factor < 0 ? ChooseInOrder(lines, factor) : ChooseWithTree(lines, factor);
 }
 
 std::vector<SegLine> LinesOf(const SegList& list) {
