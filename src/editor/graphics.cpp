@@ -95,7 +95,7 @@ void EnterGraphics() {
   if (FirstTime) {
     int result = -1;
     if (video > 0) {
-      Driver = installuserdriver(bgi, nullptr);
+      Driver = installuserdriver(bgi ? bgi : "", nullptr);
       Mode = video;
       if (Driver >= 0) {
         result = InitialiseMode(Driver, Mode);

@@ -194,6 +194,10 @@ TEST_F(Dialogs, MenuWithTheMouse) {
   struct Case { std::vector<std::vector<int>> states; int result; };
   const Case cases[] = {
       {{{150, 95, 1}, {150, 95, 0}}, 3},                      // press and release on item 3
+      {{{150, 103, 1}, {150, 103, 0}}, 3},                    // its last pixel row
+      {{{150, 104, 1}, {150, 104, 0}}, 4},
+      {{{150, 66, 1}, {150, 66, 0}}, 1},                      // truncated towards zero
+      {{{150, 64, 1}, {150, 64, 0}}, 0},
       {{{150, 75, 1}, {150, 105, 1}, {150, 105, 0}}, 4},      // drag down, release
       {{{150, 95, 1}, {150, 30, 1}, {150, 30, 0}}, 0},        // released above the items
       {{{150, 95, 1}, {150, 140, 1}, {150, 140, 0}}, 0},      // and below them
@@ -515,7 +519,9 @@ TEST_F(Dialogs, AskYesNoBoxSize) {
     EXPECT_TRUE(TextShown(x + 10, y + 8, c.line1, 15));
     int promptY = c.line2 ? y + 38 : y + 28;
     EXPECT_TRUE(TextShown(x + 10, promptY, "Press Y to confirm, or any other key to cancel", 14));
-    if (c.line2) EXPECT_TRUE(TextShown(x + 10, y + 18, c.line2, 15));
+    if (c.line2) {
+      EXPECT_TRUE(TextShown(x + 10, y + 18, c.line2, 15));
+    }
   }
 }
 

@@ -319,7 +319,9 @@ TEST_F(Drawing, MeterClampsTheFraction) {
     ScreenBox(0, 0, 102, 10);
     DrawMeter(0, 0, 102, 10, c.fraction);
     EXPECT_EQ(Pixel(c.lastGreen, 5), 10) << c.fraction;
-    if (c.lastGreen < 101) EXPECT_EQ(Pixel(c.lastGreen + 1, 5), 0) << c.fraction;
+    if (c.lastGreen < 101) {
+      EXPECT_EQ(Pixel(c.lastGreen + 1, 5), 0) << c.fraction;
+    }
     EXPECT_EQ(PixelsNot(1, 1, c.lastGreen, 9, 10), 0) << c.fraction;
     EXPECT_EQ(PixelsNot(c.lastGreen + 1, 1, 101, 9, 0), 0) << c.fraction;
     EXPECT_EQ(Pixel(0, 5), 4);     // no frame
@@ -391,7 +393,7 @@ TEST_F(Drawing, ArrowPointsInTheGameAngle) {
 
 TEST_F(Drawing, CursorMarkErasesItself) {
   UseColour(3);
-  ScreenBox(200, 200, 400, 300);
+  ScreenBox(100, 50, 550, 450);
   CursorX = 300, CursorY = 250;
   ZoomFactor = 0.25f;
   for (bool ruler : {false, true}) {
@@ -400,7 +402,7 @@ TEST_F(Drawing, CursorMarkErasesItself) {
     EXPECT_NE(Snapshot(), before);
     if (ruler) {
       EXPECT_EQ(Pixel(300 + 200, 250), 3 ^ 5);   // the cross reaches 1024 units
-      EXPECT_EQ(Pixel(300, 50), 5);
+      EXPECT_EQ(Pixel(300, 40), 5);
       // The 512-unit ring, away from the cross.
       EXPECT_GT(PixelsNot(300 + 88, 250 - 93, 300 + 93, 250 - 88, 3), 0);
       EXPECT_EQ(PixelsNot(300 + 70, 250 - 75, 300 + 75, 250 - 70, 3), 0);

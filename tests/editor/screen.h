@@ -59,13 +59,14 @@ inline int PixelsNot(int x1, int y1, int x2, int y2, int colour) {
   return n;
 }
 
-// Every screen test starts in text mode with the default Settings and the
-// headless backend, and an empty input queue.
+// Every screen test starts in text mode on the headless backend with an
+// empty input queue, and gives the graphics Settings back afterwards.
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     UseHeadlessBackend();
-    ResetSettings();
+    savedVideo = video;
+    savedBgi = bgi;
     ResetGraphicsState();
     HeadlessClearInput();
     MousePresent = 0;
@@ -74,7 +75,8 @@ class ScreenTest : public ::testing::Test {
     HeadlessClearInput();
     MousePresent = 0;
     ResetGraphicsState();
-    ResetSettings();
+    video = savedVideo;
+    bgi = savedBgi;
   }
   // The editor's mode with the given Settings; the switching line it prints
   // is swallowed.
@@ -87,4 +89,6 @@ class ScreenTest : public ::testing::Test {
     testing::internal::GetCapturedStdout();
   }
   std::string bgiName;
+  int16_t savedVideo = 0;
+  char* savedBgi = nullptr;
 };
