@@ -201,16 +201,57 @@ struct ScoringTree {
   std::vector<SegLine> segs;   // the list's segs in tree order
 };
 
-// The full score of a candidate, or a value above the bound as soon as the
-// counts so far exceed it (counts only grow when the split factor is not
-// negative, so such a candidate can never win). Sets valid when the line
-// has segs on both sides.
-int ScoreCandidate(const ScoringTree& tree, const Candidate& c, int factor, int bound, bool* valid) {
-  int right = 0, left = 0, splits = (c.dx != 0 && c.dy != 0) ? 1 : 0;
+// Candidates that lie on the same line and run the same way classify every
+// other seg alike: their side values differ only by a positive factor, and
+// the crossing points they compute are the same (the products are exact in
+// double precision and the division is correctly rounded, so equal ratios
+// give equal points). They differ only where a crossing falls within 7
+// units of their own end points. So a line is measured once for all its
+// candidates, keeping aside the crossings that might lie near one of them.
+struct LineGroup {
+  std::vector<int32_t> members;   // candidate indexes, increasing
+  int32_t minx, miny, maxx, maxy; // the members' end points, widened by 8
+};
+
+struct Crossing {
+  int16_t x, y;
+  bool startRight;
+};
+
+struct GroupCounts {
+  int right = 0, left = 0, splits = 0;   // settled for every member
+  int uncertainRight = 0, uncertainLeft = 0;
+  std::vector<Crossing> uncertain;       // cuts that a member may refuse
+};
+
+// The crossing of the lines through s and t, without the refusal near s's
+// own end points (which depends on the member).
+bool RawCrossing(const SegLine& s, const SegLine& t, int16_t* px, int16_t* py) {
+  double sx = s.sx, sy = s.sy, sdx = s.ex - s.sx, sdy = s.ey - s.sy;
+  double tx = t.sx, ty = t.sy, tdx = t.ex - t.sx, tdy = t.ey - t.sy;
+  double d = sdy * tdx - sdx * tdy;
+  if (d == 0) return false;
+  double c1 = sy * sdx - sx * sdy;
+  double c2 = ty * tdx - tx * tdy;
+  double fx = (sdx * c2 - tdx * c1) / d;
+  double fy = (sdy * c2 - tdy * c1) / d;
+  if (!(std::fabs(fx) < 32768.0 && std::fabs(fy) < 32768.0)) return false;
+  int x = static_cast<int>(fx), y = static_cast<int>(fy);
+  if (NearPoint(x, y, t.sx, t.sy) || NearPoint(x, y, t.ex, t.ey)) return false;
+  *px = static_cast<int16_t>(x);
+  *py = static_cast<int16_t>(y);
+  return true;
+}
+
+// Measures the group's line against every seg, or gives up (false) as soon
+// as every member is sure to score above the bound (counts only grow when
+// the split factor is not negative).
+bool MeasureGroup(const ScoringTree& tree, const LineGroup& group, const Candidate& c, int factor,
+                  int bound, GroupCounts& out) {
   const int64_t dx = c.dx, dy = c.dy;
+  const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
   const BoxNode* nodes = tree.nodes.data();
   const int32_t count = static_cast<int32_t>(tree.nodes.size());
-  *valid = false;
   for (int32_t i = 0; i < count;) {
     const BoxNode& b = nodes[i];
     int64_t ax = dy * (b.minx - c.x0), bx = dy * (b.maxx - c.x0);
@@ -218,21 +259,40 @@ int ScoreCandidate(const ScoringTree& tree, const Candidate& c, int factor, int 
     int64_t low = std::min(ax, bx) - std::max(ay, by);
     int64_t high = std::max(ax, bx) - std::min(ay, by);
     if (low > 0) {
-      right += b.count;
+      out.right += b.count;
     } else if (high < 0) {
-      left += b.count;
+      out.left += b.count;
     } else if (b.leaf) {
-      for (int32_t j = b.first; j < b.last; j++) CountSeg(c, tree.segs[j], right, left, splits);
+      for (int32_t j = b.first; j < b.last; j++) {
+        const SegLine& t = tree.segs[j];
+        int64_t f1 = SideValue(c.x0, c.y0, dx, dy, t.sx, t.sy);
+        int64_t f2 = SideValue(c.x0, c.y0, dx, dy, t.ex, t.ey);
+        if (f1 != 0 && f2 != 0 && (f1 > 0) != (f2 > 0)) {
+          int16_t x, y;
+          if (!RawCrossing(*c.line, t, &x, &y)) {
+            (f1 > 0 ? out.right : out.left)++;
+          } else if (x < group.minx || x > group.maxx || y < group.miny || y > group.maxy) {
+            out.right++;   // too far from every member to be refused
+            out.left++;
+            out.splits++;
+          } else {
+            out.uncertain.push_back({x, y, f1 > 0});
+            (f1 > 0 ? out.uncertainRight : out.uncertainLeft)++;
+          }
+        } else {
+          (GoesRight(f1, f2, t, c.dx, c.dy) ? out.right : out.left)++;
+        }
+      }
     } else {
       i++;
       continue;
     }
     i = b.skip;
-    int score = std::max(right, left) + factor * splits;
-    if (score > bound) return score;
+    int least = std::max(out.right + out.uncertainRight, out.left + out.uncertainLeft) +
+                factor * (diagonal + out.splits);
+    if (least > bound) return false;
   }
-  *valid = right > 0 && left > 0;
-  return std::max(right, left) + factor * splits;
+  return true;
 }
 
 struct Choice {
@@ -244,29 +304,118 @@ bool Better(int score, int32_t index, const Choice& than) {
   return than.index < 0 || score < than.score || (score == than.score && index < than.index);
 }
 
-// Candidates are handed out in small chunks; every thread keeps its own best
+// Groups are handed out in small chunks; every thread keeps its own best
 // and lowers the shared bound, which only ever prunes candidates that are
-// worse than one already found.
-void ScoreRange(const ScoringTree& tree, const std::vector<SegLine>& lines, int factor,
-                std::atomic<int32_t>& next, std::atomic<int>& bound, Choice& best) {
-  constexpr int32_t Chunk = 16;
-  const int32_t n = static_cast<int32_t>(lines.size());
+// worse than one already found, so the earliest of the lowest scores wins
+// however the work was shared.
+void ScoreGroups(const ScoringTree& tree, const std::vector<SegLine>& lines,
+                 const std::vector<LineGroup>& groups, int factor, std::atomic<int32_t>& next,
+                 std::atomic<int>& bound, Choice& best) {
+  constexpr int32_t Chunk = 8;
+  const int32_t n = static_cast<int32_t>(groups.size());
+  GroupCounts counts;
   for (;;) {
     int32_t start = next.fetch_add(Chunk, std::memory_order_relaxed);
     if (start >= n) return;
     int32_t stop = std::min(n, start + Chunk);
-    for (int32_t i = start; i < stop; i++) {
-      bool valid;
-      int limit = bound.load(std::memory_order_relaxed);
-      int score = ScoreCandidate(tree, CandidateOf(lines[i]), factor, limit, &valid);
-      if (!valid || score >= 32767 || !Better(score, i, best)) continue;
-      best.score = score;
-      best.index = i;
-      int current = bound.load(std::memory_order_relaxed);
-      while (score < current && !bound.compare_exchange_weak(current, score)) {
+    for (int32_t g = start; g < stop; g++) {
+      const LineGroup& group = groups[g];
+      Candidate c = CandidateOf(lines[group.members[0]]);
+      counts.right = counts.left = counts.splits = counts.uncertainRight = counts.uncertainLeft = 0;
+      counts.uncertain.clear();
+      if (!MeasureGroup(tree, group, c, factor, bound.load(std::memory_order_relaxed), counts)) continue;
+      const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
+      for (int32_t m : group.members) {
+        const SegLine& s = lines[m];
+        int right = counts.right, left = counts.left, splits = diagonal + counts.splits;
+        for (const Crossing& x : counts.uncertain) {
+          if (NearPoint(x.x, x.y, s.sx, s.sy) || NearPoint(x.x, x.y, s.ex, s.ey)) {
+            (x.startRight ? right : left)++;
+          } else {
+            right++;
+            left++;
+            splits++;
+          }
+        }
+        int score = std::max(right, left) + factor * splits;
+        if (right == 0 || left == 0 || score >= 32767 || !Better(score, m, best)) continue;
+        best.score = score;
+        best.index = m;
+        int current = bound.load(std::memory_order_relaxed);
+        while (score < current && !bound.compare_exchange_weak(current, score)) {
+        }
       }
     }
   }
+}
+
+int64_t GreatestCommonDivisor(int64_t a, int64_t b) {
+  while (b != 0) {
+    int64_t r = a % b;
+    a = b;
+    b = r;
+  }
+  return a;
+}
+
+// The candidates by line and direction.
+std::vector<LineGroup> GroupByLine(const std::vector<SegLine>& lines) {
+  struct Key {
+    int64_t ux, uy, c;
+    int32_t index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(lines.size());
+  for (int32_t i = 0; i < static_cast<int32_t>(lines.size()); i++) {
+    const SegLine& s = lines[i];
+    int64_t dx = s.ex - s.sx, dy = s.ey - s.sy;
+    int64_t g = GreatestCommonDivisor(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+    int64_t ux = g ? dx / g : 0, uy = g ? dy / g : 0;
+    keys.push_back({ux, uy, uy * s.sx - ux * s.sy, i});
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.ux != b.ux) return a.ux < b.ux;
+    if (a.uy != b.uy) return a.uy < b.uy;
+    if (a.c != b.c) return a.c < b.c;
+    return a.index < b.index;
+  });
+  std::vector<LineGroup> groups;
+  for (size_t k = 0; k < keys.size(); k++) {
+    if (k == 0 || keys[k].ux != keys[k - 1].ux || keys[k].uy != keys[k - 1].uy || keys[k].c != keys[k - 1].c)
+      groups.push_back({{}, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN});
+    LineGroup& g = groups.back();
+    const SegLine& s = lines[keys[k].index];
+    g.members.push_back(keys[k].index);
+    g.minx = std::min({g.minx, s.sx - 8, s.ex - 8});
+    g.maxx = std::max({g.maxx, s.sx + 8, s.ex + 8});
+    g.miny = std::min({g.miny, s.sy - 8, s.ey - 8});
+    g.maxy = std::max({g.maxy, s.sy + 8, s.ey + 8});
+  }
+  // Lines through the middle of the segs tend to divide them best; measured
+  // first, they give a low bound early, against which most other lines are
+  // given up after a few boxes. (The order cannot change the choice.)
+  double cx = 0, cy = 0;
+  for (const SegLine& s : lines) {
+    cx += s.sx + s.ex;
+    cy += s.sy + s.ey;
+  }
+  cx /= 2.0 * static_cast<double>(lines.size());
+  cy /= 2.0 * static_cast<double>(lines.size());
+  std::vector<std::pair<double, int32_t>> order;
+  order.reserve(groups.size());
+  for (int32_t g = 0; g < static_cast<int32_t>(groups.size()); g++) {
+    const SegLine& s = lines[groups[g].members[0]];
+    double dx = s.ex - s.sx, dy = s.ey - s.sy, length = std::hypot(dx, dy);
+    double distance = length > 0 ? std::fabs(dy * (cx - s.sx) - dx * (cy - s.sy)) / length : 0;
+    order.push_back({distance, groups[g].members[0]});
+  }
+  std::vector<int32_t> byIndex(lines.size());
+  for (int32_t g = 0; g < static_cast<int32_t>(groups.size()); g++) byIndex[groups[g].members[0]] = g;
+  std::sort(order.begin(), order.end());
+  std::vector<LineGroup> sorted;
+  sorted.reserve(groups.size());
+  for (const auto& o : order) sorted.push_back(std::move(groups[byIndex[o.second]]));
+  return sorted;
 }
 
 constexpr int32_t TreeThreshold = 48;
@@ -277,6 +426,7 @@ int32_t ChooseWithTree(const std::vector<SegLine>& lines, int factor) {
   tree.segs = lines;
   tree.nodes.reserve(lines.size() / 4 + 4);
   BuildBoxTree(tree.nodes, tree.segs, 0, static_cast<int32_t>(tree.segs.size()));
+  const std::vector<LineGroup> groups = GroupByLine(lines);
 
   std::atomic<int32_t> next{0};
   std::atomic<int> bound{32767};
@@ -284,9 +434,9 @@ int32_t ChooseWithTree(const std::vector<SegLine>& lines, int factor) {
   std::vector<Choice> choices(threads);
   std::vector<std::thread> workers;
   for (int t = 1; t < threads; t++)
-    workers.emplace_back(ScoreRange, std::cref(tree), std::cref(lines), factor, std::ref(next),
-                         std::ref(bound), std::ref(choices[t]));
-  ScoreRange(tree, lines, factor, next, bound, choices[0]);
+    workers.emplace_back(ScoreGroups, std::cref(tree), std::cref(lines), std::cref(groups), factor,
+                         std::ref(next), std::ref(bound), std::ref(choices[t]));
+  ScoreGroups(tree, lines, groups, factor, next, bound, choices[0]);
   for (std::thread& w : workers) w.join();
 
   Choice best;

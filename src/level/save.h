@@ -1,4 +1,15 @@
 // Saving the level as a one-level patch WAD.
 #pragma once
 
+// Writes the level under the name of LevelEntry into a new patch WAD and
+// merges it into the master directory. The file is written under a
+// temporary name beside the target and takes the target's name only once
+// it is complete, so a save that fails or is refused leaves whatever was
+// there before untouched.
 void SaveLevel(const char* fileName);
+
+// The progress boxes of a rebuild, one below the other (tops 0, 80, 160):
+// a raised box with a title and a meter, drawn only while the editor's
+// screen is up.
+void ShowRebuildBox(int top, const char* text);
+void SetRebuildMeter(int top, float fraction);

@@ -221,7 +221,7 @@ void FuseVertices(SelectionList* list) {
   const int keep = (*list)->number;
   UnSelectObject(list, keep);
   if (!*list) {
-    Report("You must select at least two vertices", "");
+    Report("You must select at least two vertices", nullptr);
     return;
   }
   if (!ValidVertex(keep)) {   // nothing to move the linedefs to

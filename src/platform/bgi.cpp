@@ -237,16 +237,17 @@ void initgraph(int* driver, int* mode, const char* /*path*/) {
     ResetPalette();
     ResetDrawingState();
     Screen.dirty = true;
+    Screen.active = true;  // the backend presents the new mode at once
     if (!DisplayOpen(width, height)) result = grNotDetected;
   }
   if (result != grOk) {
+    Screen.active = false;
     Screen.width = Screen.height = Screen.colours = 0;
     Screen.pixels.clear();
     G.lastError = result;
     *driver = result;
     return;
   }
-  Screen.active = true;
   G.lastError = grOk;
   *driver = d;
   *mode = m;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/keyboard.h"
@@ -57,7 +58,9 @@ SDL_Rect FitFramebuffer(int outW, int outH, int w, int h) {
   return r;
 }
 
-void Present() {
+// Draws the framebuffer into the window; with readBack the frame's RGB
+// pixels are copied there first (renderer output size, 3 bytes a pixel).
+void Present(uint8_t* readBack = nullptr) {
   if (!W.shown || !Screen.active) return;
   int w = Screen.width, h = Screen.height;
   if (!W.texture || W.textureW != w || W.textureH != h) {
@@ -75,6 +78,8 @@ void Present() {
   SDL_SetRenderDrawColor(W.renderer, 0, 0, 0, 255);
   SDL_RenderClear(W.renderer);
   if (W.texture) SDL_RenderCopy(W.renderer, W.texture, nullptr, &W.dest);
+  if (readBack)
+    SDL_RenderReadPixels(W.renderer, nullptr, SDL_PIXELFORMAT_RGB24, readBack, outW * 3);
   SDL_RenderPresent(W.renderer);
   Screen.dirty = false;
   W.lastPresent = SDL_GetTicks();
@@ -171,6 +176,13 @@ bool CreateWindow(int width, int height) {
 
 }  // namespace
 
+// The desktop's message bus library keeps a buffer for the life of the
+// process, which the leak checker of the sanitizer builds would report at
+// every exit of a program that opened the window. SDL stays initialised
+// until the end for the same reason: shutting it down unloads the video
+// drivers, whose own allocations could then no longer be told apart.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 void ConvertFramebuffer(std::vector<uint32_t>& out) {
   uint32_t lut[256];
   for (int i = 0; i < 256; ++i)
@@ -182,6 +194,7 @@ void ConvertFramebuffer(std::vector<uint32_t>& out) {
 }
 
 void UseHeadlessBackend() { Headless = true; }
+void UseWindowBackend() { Headless = false; }
 bool HeadlessBackend() { return Headless; }
 
 int FramebufferWidth() { return Screen.active ? Screen.width : 0; }
@@ -195,36 +208,44 @@ void PaletteColour(int index, uint8_t* r, uint8_t* g, uint8_t* b) {
   *b = Expand6(c[2]);
 }
 
-bool SaveScreenPng(const std::string& path) {
-  if (!Screen.active) return false;
+// Writes width x height RGB pixels, 3 bytes each, as an 8-bit PNG.
+static bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, nullptr);
-    std::fclose(f);
-    return false;
-  }
-  std::vector<uint8_t> row(size_t(Screen.width) * 3);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
     std::fclose(f);
     return false;
   }
   png_init_io(png, f);
-  png_set_IHDR(png, info, uint32_t(Screen.width), uint32_t(Screen.height), 8, PNG_COLOR_TYPE_RGB,
+  png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int y = 0; y < Screen.height; ++y) {
-    const uint8_t* src = &Screen.pixels[size_t(y) * size_t(Screen.width)];
-    for (int x = 0; x < Screen.width; ++x)
-      PaletteColour(src[x], &row[size_t(x) * 3], &row[size_t(x) * 3 + 1], &row[size_t(x) * 3 + 2]);
-    png_write_row(png, row.data());
-  }
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, const_cast<uint8_t*>(rgb + size_t(y) * size_t(width) * 3));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::fclose(f) == 0;
+}
+
+bool SaveScreenPng(const std::string& path) {
+  if (!Screen.active) return false;
+  std::vector<uint8_t> rgb(Screen.pixels.size() * 3);
+  for (size_t i = 0; i < Screen.pixels.size(); ++i)
+    PaletteColour(Screen.pixels[i], &rgb[i * 3], &rgb[i * 3 + 1], &rgb[i * 3 + 2]);
+  return WritePng(path, Screen.width, Screen.height, rgb.data());
+}
+
+bool SaveWindowPng(const std::string& path) {
+  if (Headless || !W.shown || !Screen.active) return false;
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(W.renderer, &outW, &outH);
+  std::vector<uint8_t> rgb(size_t(outW) * size_t(outH) * 3);
+  // The picture is read back from a fresh frame before it is shown.
+  Present(rgb.data());
+  return outW > 0 && outH > 0 && WritePng(path, outW, outH, rgb.data());
 }
 
 bool DisplayOpen(int width, int height) {

@@ -7,6 +7,9 @@
 
 void UseHeadlessBackend();   // call before anything is drawn
 bool HeadlessBackend();
+// Back to the window (the default), for tests of its event handling; call
+// it in text mode only.
+void UseWindowBackend();
 
 // The framebuffer of the current mode (valid while graphics are active).
 int FramebufferWidth();
@@ -15,6 +18,9 @@ const uint8_t* FramebufferPixels();   // width * height palette indexes
 // The RGB (0..255) colour a palette index shows in the current mode.
 void PaletteColour(int index, uint8_t* r, uint8_t* g, uint8_t* b);
 bool SaveScreenPng(const std::string& path);   // false when it cannot be written
+// The window's picture as shown (scaled, letterboxed); false when headless
+// or in text mode.
+bool SaveWindowPng(const std::string& path);
 // The framebuffer as 0xAARRGGBB pixels through the current colours: what
 // the window's texture is filled with on every present.
 void ConvertFramebuffer(std::vector<uint32_t>& out);

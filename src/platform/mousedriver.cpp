@@ -19,6 +19,9 @@ struct Driver {
   int x = 0, y = 0, buttons = 0;
   int showCount = -1;  // the pointer shows while this is 0
   int minX = 0, maxX = 639, minY = 0, maxY = 479;
+  // Buttons pressed since the last state was read: a click shorter than one
+  // poll of the program is still seen, as pressed once.
+  int latched = 0;
 };
 Driver M;
 std::deque<MouseState> Queued;
@@ -76,7 +79,8 @@ void MouseDriverGetState(int* x, int* y, int* buttons) {
   }
   if (x) *x = M.x;
   if (y) *y = M.y;
-  if (buttons) *buttons = M.buttons;
+  if (buttons) *buttons = M.buttons | M.latched;
+  M.latched = 0;
 }
 
 void MouseDriverSetPosition(int x, int y) {
@@ -106,7 +110,10 @@ void MouseMovedTo(int x, int y) {
   Clamp();
 }
 
-void MouseButtonsChanged(int buttons) { M.buttons = buttons; }
+void MouseButtonsChanged(int buttons) {
+  M.latched |= buttons & ~M.buttons;
+  M.buttons = buttons;
+}
 
 void HeadlessPushMouse(int x, int y, int buttons) { Queued.push_back({x, y, buttons}); }
 void HeadlessSetMousePresent(bool present) { HeadlessMouse = present; }

@@ -209,7 +209,8 @@ TEST_F(LevelLoad, EveryFreedoomLevelAgreesWithTheFile) {
   RawWad raw(FreedoomWad);
   for (int episode = 1; episode <= 4; episode++)
     for (int mission = 1; mission <= 9; mission++) {
-      std::string name = "E" + std::to_string(episode) + "M" + std::to_string(mission);
+      char name[32];
+      std::snprintf(name, sizeof name, "E%dM%d", episode, mission);
       SCOPED_TRACE(name);
       LoadLevel(episode, mission);
       ASSERT_NE(LevelEntry, nullptr);

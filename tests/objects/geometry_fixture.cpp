@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "editor/graphics.h"
+#include "platform/display.h"
+#include "shell/settings.h"
 #include "wad/memory.h"
 
 namespace {
@@ -124,4 +127,16 @@ FixtureLevel TwoRooms() {
   level.sidedefSectors = {0, 0, 0, 1, 0, 1, 1, 1};
   level.sectorTags = {0, 0};
   return level;
+}
+
+HeadlessScreen::HeadlessScreen() {
+  UseHeadlessBackend();
+  HeadlessClearInput();
+  video = 0;
+  EnterGraphics();
+}
+
+HeadlessScreen::~HeadlessScreen() {
+  LeaveGraphics();
+  HeadlessClearInput();
 }

@@ -32,3 +32,15 @@ std::vector<int> ListNumbers(SelectionList list);
 // Two rooms side by side sharing the wall x = 64:
 // room 0 is (0,0)-(64,64), room 1 is (64,0)-(128,64).
 FixtureLevel TwoRooms();
+
+// The editor's 640x480 16-colour screen on the headless backend, with an
+// empty input queue (a dialog then reads Esc), for the time of one test.
+struct HeadlessScreen {
+  HeadlessScreen();
+  ~HeadlessScreen();
+};
+
+// BIOS key codes the dialogs are answered with.
+constexpr int KeyYes = 0x1579;     // 'y'
+constexpr int KeyNo = 0x316E;      // 'n'
+constexpr int KeySpace = 0x3920;

@@ -6,11 +6,13 @@
 #include "geometry_fixture.h"
 #include "objects/edit.h"
 #include "objects/vertices.h"
+#include "platform/display.h"
 #include "shell/settings.h"
 
 namespace {
 
 struct VerticesTest : ::testing::Test {
+  HeadlessScreen screen;   // for the notices and questions
   void SetUp() override { expert = 1; }   // questions answered yes
   void TearDown() override {
     expert = 0;
@@ -95,7 +97,11 @@ TEST_F(VerticesTest, JoiningWhereThreeLineDefsMeetChangesNothing) {
   BuildLevel(level);
   std::vector<std::string> before = Segments();
   SelectionList list = MakeList({1, 0});   // vertex 0 only starts one
+  HeadlessPushKey(KeySpace);
+  HeadlessPushKey(KeySpace);
+  HeadlessPushKey(KeySpace);
   JoinLineDefsAtVertices(list);
+  EXPECT_EQ(HeadlessPendingKeys(), 1);   // one notice for each vertex
   EXPECT_EQ(Segments(), before);
   EXPECT_EQ(VertexCount, 5);
   EXPECT_EQ(MapChanged, 0);
@@ -124,7 +130,9 @@ TEST_F(VerticesTest, FusingVertexes3And7) {
 TEST_F(VerticesTest, FusingOneVertexOnlyReports) {
   BuildLevel(TwoRooms());
   SelectionList list = MakeList({3});
+  HeadlessPushKey(KeySpace);
   FuseVertices(&list);
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
   EXPECT_EQ(VertexCount, 6);
   EXPECT_EQ(MapChanged, 0);
   ClearSelectionList(&list);
@@ -207,6 +215,58 @@ TEST_F(VerticesTest, MergeAfterMoveSplitsAndMergesSuperimposedLineDefs) {
   EXPECT_EQ(LineDefTable[1].flags, 1);
   EXPECT_EQ(SideDefCount, 3);
   EXPECT_EQ(BadReference(), "");
+  ClearSelectionList(&list);
+}
+
+// Two vertexes of a dragged linedef land on two others: one question for
+// both, then one for the two linedefs now on top of each other; none for an
+// expert.
+FixtureLevel TwoLandings() {
+  FixtureLevel level;
+  level.vertexes = {{0, 0}, {64, 0}, {0, 64}, {64, 64}};
+  level.linedefs = {{0, 1}, {2, 3}, {0, 2}};
+  return level;
+}
+
+TEST_F(VerticesTest, MergeAfterMoveAsksOnceForAllCoincidences) {
+  struct Case { bool expertOn; std::vector<int> keys; int pendingAfter, vertexes, linedefs; } cases[] = {
+      {false, {KeyYes, KeyYes, KeyYes}, 1, 2, 1},
+      {false, {KeyNo, KeyYes}, 1, 4, 3},   // declined: nothing merged
+      {true, {KeyYes}, 1, 2, 1},
+  };
+  for (const Case& c : cases) {
+    BuildLevel(TwoLandings());
+    expert = c.expertOn;
+    // Linedef 1 is dragged down onto linedef 0.
+    VertexTable[2] = {0, 0};
+    VertexTable[3] = {64, 0};
+    HeadlessClearInput();
+    for (int key : c.keys) HeadlessPushKey(key);
+    SelectionList list = MakeList({2, 3});
+    EXPECT_TRUE(MergeAfterMove(&list));
+    EXPECT_EQ(HeadlessPendingKeys(), c.pendingAfter) << c.expertOn;
+    EXPECT_EQ(VertexCount, c.vertexes);
+    EXPECT_EQ(LineDefCount, c.linedefs);
+    EXPECT_EQ(BadReference(), "");
+    ClearSelectionList(&list);
+  }
+}
+
+TEST_F(VerticesTest, MergeAfterMoveStopsAtARefusedSplit) {
+  FixtureLevel level = TwoLandings();
+  BuildLevel(level);
+  expert = 0;
+  VertexTable[2] = {32, 2};   // onto the middle of linedef 0
+  HeadlessPushKey(KeyNo);
+  SelectionList list = MakeList({2});
+  EXPECT_TRUE(MergeAfterMove(&list));
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_EQ(LineDefCount, 3);
+  HeadlessPushKey(KeyYes);
+  EXPECT_TRUE(MergeAfterMove(&list));
+  EXPECT_EQ(LineDefCount, 4);
+  EXPECT_EQ(Segments()[0], "0,0>32,2");
+  EXPECT_EQ(Segments()[3], "32,2>64,0");
   ClearSelectionList(&list);
 }
 

@@ -112,18 +112,24 @@ TEST_F(StartupTest, FatalErrorClosesEveryWad) {
 // Both beeps always take their time unless quieter; in graphics mode the
 // screen stays up one more second before the message appears.
 TEST_F(StartupTest, FatalErrorWaitsOnlyInGraphicsMode) {
-  struct Case { int16_t mode; int16_t quieterFlag; uint32_t ms; };
-  for (Case c : {Case{0, 0, 200}, Case{0, 1, 0}, Case{2, 0, 1200}, Case{2, 1, 1000}}) {
-    SCOPED_TRACE(c.mode * 10 + c.quieterFlag);
+  struct Case { bool graphics; int16_t quieterFlag; uint32_t ms; };
+  for (Case c : {Case{false, 0, 200}, Case{false, 1, 0}, Case{true, 0, 1200}, Case{true, 1, 1000}}) {
+    SCOPED_TRACE(c.graphics * 10 + c.quieterFlag);
     quieter = c.quieterFlag;
-    ScreenMode = c.mode;
-    uint32_t before = PlatformTicks();
+    video = 0;   // the 16-colour mode
     testing::internal::CaptureStdout();
+    if (c.graphics) EnterGraphics();
+    ASSERT_EQ(ScreenMode != 0, c.graphics);
+    uint32_t before = PlatformTicks();
     int status = CatchExit([] { FatalError("x"); });
-    testing::internal::GetCapturedStdout();
-    ScreenMode = 0;
+    uint32_t waited = PlatformTicks() - before;
+    std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 5);
-    EXPECT_EQ(PlatformTicks() - before, c.ms);
+    EXPECT_EQ(waited, c.ms);
+    EXPECT_EQ(ScreenMode, 0);   // back in text mode, where the message is readable
+    const std::string frame = "\nProgram Error: *** x ***\n";
+    ASSERT_GE(printed.size(), frame.size());
+    EXPECT_EQ(printed.substr(printed.size() - frame.size()), frame);
   }
 }
 

@@ -155,6 +155,11 @@ TEST_F(WadTest, LevelEntriesOutOfLineAreRefusedNamingTheFirstMisfit) {
                         "NODES", "SECTORS", "REJECT", "BLOCKMAP", "THINGS", "ENDTEXT"}, ""},
   };
   for (const auto& c : cases) {
+    // A fatal error closes every WAD, so each case starts from the main WAD.
+    CloseAllWads();
+    testing::internal::CaptureStdout();
+    MountMainWad("MAIN.WAD");
+    testing::internal::GetCapturedStdout();
     FixtureWad patch;
     for (const std::string& n : c.names) patch.Add(n);
     patch.Write("BAD.WAD");

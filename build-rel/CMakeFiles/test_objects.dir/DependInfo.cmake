@@ -1,0 +1,24 @@
+
+# Consider dependencies only in project.
+set(CMAKE_DEPENDS_IN_PROJECT_ONLY OFF)
+
+# The set of languages for which implicit dependencies are needed:
+set(CMAKE_DEPENDS_LANGUAGES
+  )
+
+# The set of dependency files which are needed:
+set(CMAKE_DEPENDS_DEPENDENCY_FILES
+  "/work/wt/nodes/tests/objects/geometry_fixture.cpp" "CMakeFiles/test_objects.dir/tests/objects/geometry_fixture.cpp.o" "gcc" "CMakeFiles/test_objects.dir/tests/objects/geometry_fixture.cpp.o.d"
+  "/work/wt/nodes/tests/objects/picking_test.cpp" "CMakeFiles/test_objects.dir/tests/objects/picking_test.cpp.o" "gcc" "CMakeFiles/test_objects.dir/tests/objects/picking_test.cpp.o.d"
+  "/work/wt/nodes/tests/objects/things_test.cpp" "CMakeFiles/test_objects.dir/tests/objects/things_test.cpp.o" "gcc" "CMakeFiles/test_objects.dir/tests/objects/things_test.cpp.o.d"
+  "/work/wt/nodes/tests/objects/typenames_test.cpp" "CMakeFiles/test_objects.dir/tests/objects/typenames_test.cpp.o" "gcc" "CMakeFiles/test_objects.dir/tests/objects/typenames_test.cpp.o.d"
+  )
+
+# Targets to which this target links.
+set(CMAKE_TARGET_LINKED_INFO_FILES
+  "/work/wt/nodes/build-rel/CMakeFiles/zanttestsupport.dir/DependInfo.cmake"
+  "/work/wt/nodes/build-rel/CMakeFiles/zantlib.dir/DependInfo.cmake"
+  )
+
+# Fortran module output directory.
+set(CMAKE_Fortran_TARGET_MODULE_DIR "")

@@ -1,0 +1,122 @@
+// BLOCKMAP. Each linedef is tested only against the blocks its bounding box
+// overlaps (a linedef can touch no other block: it touches a block through
+// an end point inside it or a crossing of one of its borders, and either
+// lies within the linedef's extent), so the lists are those of testing every
+// linedef against every block, in the same order, at a fraction of the cost.
+// The entry is then streamed row by row, and the offset table, which is only
+// complete at the end, is written into its reserved place by seeking back.
+#include "level/blockmap.h"
+
+#include <algorithm>
+
+#include "level/level.h"
+#include "level/save.h"
+#include "objects/picking.h"
+#include "shell/shell.h"
+#include "wad/swap.h"
+#include "wad/utilities.h"
+
+constexpr int BlockmapBoxTop = 160;
+
+BlockmapGrid BlockmapGridOf() {
+  int minx = BoundsMinX, miny = BoundsMinY, maxx = BoundsMaxX, maxy = BoundsMaxY;
+  if (minx > maxx || miny > maxy) minx = miny = maxx = maxy = 0;
+  BlockmapGrid g;
+  g.originX = (minx / 8) * 8 - 64;
+  g.originY = (miny / 8) * 8 - 64;
+  g.columns = maxx / 128 - g.originX / 128 + 2;
+  g.rows = maxy / 128 - g.originY / 128 + 2;
+  return g;
+}
+
+BlockLists CollectBlockLists(const BlockmapGrid& g) {
+  RequireObjects(KindLineDef, KindVertex);
+  const int32_t blocks = g.columns * g.rows;
+  std::vector<int32_t> blockOf;   // one block number per (block, linedef) pair
+  std::vector<int16_t> lineOf;
+  for (int16_t k = 0; k < LineDefCount; k++) {
+    const Vertex s = VertexTable[LineDefTable[k].start];
+    const Vertex e = VertexTable[LineDefTable[k].end];
+    int c0 = std::max(0, (std::min(s.x, e.x) - g.originX) / 128);
+    int c1 = std::min(g.columns - 1, (std::max(s.x, e.x) - g.originX) / 128);
+    int r0 = std::max(0, (std::min(s.y, e.y) - g.originY) / 128);
+    int r1 = std::min(g.rows - 1, (std::max(s.y, e.y) - g.originY) / 128);
+    for (int r = r0; r <= r1; r++) {
+      for (int c = c0; c <= c1; c++) {
+        int x0 = g.originX + 128 * c, y0 = g.originY + 128 * r;
+        if (LineDefCrossesBox(k, x0, y0, x0 + 127, y0 + 127)) {
+          blockOf.push_back(r * g.columns + c);
+          lineOf.push_back(k);
+        }
+      }
+    }
+  }
+  // A stable counting sort by block keeps each block's linedefs ascending.
+  BlockLists lists;
+  lists.first.assign(blocks + 1, 0);
+  for (int32_t b : blockOf) lists.first[b + 1]++;
+  for (int32_t b = 0; b < blocks; b++) lists.first[b + 1] += lists.first[b];
+  lists.lines.resize(lineOf.size());
+  std::vector<int32_t> fill(lists.first.begin(), lists.first.end() - 1);
+  for (size_t i = 0; i < blockOf.size(); i++) lists.lines[fill[blockOf[i]]++] = lineOf[i];
+  return lists;
+}
+
+bool BlockmapFits(const BlockmapGrid& g, const BlockLists& lists) {
+  if (g.originX < -32768 || g.originY < -32768) return false;
+  const int64_t blocks = static_cast<int64_t>(g.columns) * g.rows;
+  if (blocks <= 0) return false;
+  // The last list starts furthest in; it starts after the table, the header
+  // and the lists before it, each of which holds 0 and -1 around its numbers.
+  int64_t lastStart = blocks + 4 + 2 * (blocks - 1) + lists.first[blocks - 1];
+  return lastStart <= 0xFFFF;
+}
+
+bool BlockmapFits() {
+  BlockmapGrid g = BlockmapGridOf();
+  return BlockmapFits(g, CollectBlockLists(g));
+}
+
+static void PutWord(std::vector<uint8_t>& out, int v) {
+  out.push_back(static_cast<uint8_t>(v & 0xFF));
+  out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+}
+
+int32_t BuildBlockmap(FILE* out) {
+  RequireObjects(KindLineDef, KindVertex);
+  ShowRebuildBox(BlockmapBoxTop, "Rebuilding the BLOCKMAP...");
+  const BlockmapGrid g = BlockmapGridOf();
+  const BlockLists lists = CollectBlockLists(g);
+  const int32_t blocks = g.columns * g.rows;
+
+  std::vector<uint8_t> bytes;
+  for (int v : {g.originX, g.originY, g.columns, g.rows}) PutWord(bytes, v);
+  PutBytes(out, bytes.data(), static_cast<int32_t>(bytes.size()));
+  long tablePosition = std::ftell(out);
+  std::vector<uint8_t> table(2 * static_cast<size_t>(blocks), 0);
+  PutBytes(out, table.data(), static_cast<int32_t>(table.size()));
+
+  int32_t w = blocks + 4;
+  for (int r = 0; r < g.rows; r++) {
+    SetRebuildMeter(BlockmapBoxTop, static_cast<float>(r) / g.rows);
+    bytes.clear();
+    for (int c = 0; c < g.columns; c++) {
+      int32_t b = r * g.columns + c;
+      table[2 * b] = static_cast<uint8_t>(w & 0xFF);
+      table[2 * b + 1] = static_cast<uint8_t>((w >> 8) & 0xFF);
+      PutWord(bytes, 0);
+      for (int32_t i = lists.first[b]; i < lists.first[b + 1]; i++) PutWord(bytes, lists.lines[i]);
+      PutWord(bytes, -1);
+      w += 2 + (lists.first[b + 1] - lists.first[b]);
+    }
+    PutBytes(out, bytes.data(), static_cast<int32_t>(bytes.size()));
+  }
+  SetRebuildMeter(BlockmapBoxTop, 1.0f);
+
+  long endPosition = std::ftell(out);
+  if (tablePosition < 0 || endPosition < 0 || std::fseek(out, tablePosition, SEEK_SET) != 0)
+    FatalError("error writing to file");
+  PutBytes(out, table.data(), static_cast<int32_t>(table.size()));
+  if (std::fseek(out, endPosition, SEEK_SET) != 0) FatalError("error writing to file");
+  return 8 + 2 * blocks + 2 * (w - blocks - 4);
+}

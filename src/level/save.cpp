@@ -1,0 +1,327 @@
+// Level saving. The five editable kinds are written from memory; the five
+// derived entries are rebuilt, or copied byte for byte from the entries the
+// level was loaded from, found by walking the master directory on from the
+// level marker in the standard entry order.
+#include "level/save.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editor/dialogs.h"
+#include "editor/graphics.h"
+#include "editor/mouse.h"
+#include "level/blockmap.h"
+#include "level/level.h"
+#include "level/nodes.h"
+#include "level/reject.h"
+#include "platform/files.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
+#include "wad/memory.h"
+#include "wad/swap.h"
+#include "wad/utilities.h"
+#include "wad/wadfile.h"
+
+namespace {
+
+constexpr int EntryCount = 11;
+const char* const DataEntryNames[10] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+                                        "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
+enum DataEntry { Things, LineDefs, SideDefs, Vertexes, Segs, SSectors, Nodes, Sectors, Reject, Blockmap };
+
+// The file being written under its temporary name, so that it can be
+// removed whichever way a save ends before it is complete: by unwinding, or
+// by a fatal error that exits the program.
+std::string PendingName;
+FILE* PendingStream = nullptr;
+
+void DiscardPendingFile() {
+  if (PendingStream) std::fclose(PendingStream);
+  PendingStream = nullptr;
+  if (!PendingName.empty()) RemoveFile(PendingName.c_str());
+  PendingName.clear();
+}
+
+struct PendingFileGuard {
+  ~PendingFileGuard() { DiscardPendingFile(); }
+};
+
+std::string TemporaryNameBeside(const char* target) {
+  std::string base = ResolveFileName(target);
+  for (int i = 0;; i++) {
+    std::string name = base + ".$" + std::to_string(i) + "$";
+    if (!FileExists(name.c_str())) return name;
+  }
+}
+
+void Put16(std::vector<uint8_t>& out, int16_t v) {
+  uint16_t u = static_cast<uint16_t>(v);
+  out.push_back(static_cast<uint8_t>(u & 0xFF));
+  out.push_back(static_cast<uint8_t>(u >> 8));
+}
+void Put32(std::vector<uint8_t>& out, int32_t v) {
+  uint32_t u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; i++) out.push_back(static_cast<uint8_t>((u >> (8 * i)) & 0xFF));
+}
+void PutName(std::vector<uint8_t>& out, const char* name) {
+  for (int i = 0; i < 8; i++) out.push_back(static_cast<uint8_t>(name[i]));
+}
+
+int32_t WriteBytes(FILE* out, const std::vector<uint8_t>& bytes) {
+  if (!bytes.empty()) PutBytes(out, bytes.data(), static_cast<int32_t>(bytes.size()));
+  return static_cast<int32_t>(bytes.size());
+}
+
+int32_t WriteThings() {
+  RequireObjects(KindThing);
+  std::vector<uint8_t> b;
+  for (int i = 0; i < ThingCount; i++) {
+    const Thing& t = ThingTable[i];
+    for (int16_t v : {t.x, t.y, t.angle, t.type, t.flags}) Put16(b, v);
+  }
+  return WriteBytes(PendingStream, b);
+}
+
+int32_t WriteLineDefs() {
+  RequireObjects(KindLineDef);
+  std::vector<uint8_t> b;
+  for (int i = 0; i < LineDefCount; i++) {
+    const LineDef& l = LineDefTable[i];
+    for (int16_t v : {l.start, l.end, l.flags, l.type, l.tag, l.sidedef1, l.sidedef2}) Put16(b, v);
+  }
+  return WriteBytes(PendingStream, b);
+}
+
+int32_t WriteSideDefs() {
+  RequireObjects(KindSideDef);
+  std::vector<uint8_t> b;
+  for (int i = 0; i < SideDefCount; i++) {
+    const SideDef& s = SideDefTable[i];
+    Put16(b, s.xoff);
+    Put16(b, s.yoff);
+    PutName(b, s.upper);
+    PutName(b, s.lower);
+    PutName(b, s.normal);
+    Put16(b, s.sector);
+  }
+  return WriteBytes(PendingStream, b);
+}
+
+int32_t WriteVertexes() {
+  RequireObjects(KindVertex);
+  std::vector<uint8_t> b;
+  for (int i = 0; i < VertexCount; i++) {
+    Put16(b, VertexTable[i].x);
+    Put16(b, VertexTable[i].y);
+  }
+  return WriteBytes(PendingStream, b);
+}
+
+int32_t WriteSectors() {
+  RequireObjects(KindSector);
+  std::vector<uint8_t> b;
+  for (int i = 0; i < SectorCount; i++) {
+    const Sector& s = SectorTable[i];
+    Put16(b, s.floorh);
+    Put16(b, s.ceilh);
+    PutName(b, s.floort);
+    PutName(b, s.ceilt);
+    for (int16_t v : {s.light, s.type, s.tag}) Put16(b, v);
+  }
+  return WriteBytes(PendingStream, b);
+}
+
+int32_t CopyEntry(const MasterEntry* entry) {
+  WadSeek(entry->wadfile, entry->dir.start);
+  TransferBytes(PendingStream, entry->wadfile->stream, entry->dir.size);
+  return entry->dir.size;
+}
+
+// The entries the level was loaded from: the ten that follow its marker in
+// the master directory. One that is missing (the marker is the last entry)
+// or carries another name (the next level begins) is left out, so that
+// another level's data is never copied.
+void FindSourceEntries(MasterEntry* sources[10]) {
+  MasterEntry* cursor = LevelEntry ? LevelEntry->next : nullptr;
+  for (int i = 0; i < 10; i++) {
+    sources[i] = (cursor && EntryNameEquals(cursor->dir.name, DataEntryNames[i])) ? cursor : nullptr;
+    if (cursor) cursor = cursor->next;
+  }
+}
+
+bool DerivedEntriesPresent(MasterEntry* const sources[10]) {
+  for (int i : {Vertexes, Segs, SSectors, Nodes, Reject, Blockmap})
+    if (!sources[i]) return false;
+  return true;
+}
+
+void RecomputeBounds() {
+  RequireObjects(KindVertex);
+  BoundsMaxX = BoundsMaxY = -32767;
+  BoundsMinX = BoundsMinY = 32767;
+  for (int i = 0; i < VertexCount; i++) {
+    const Vertex& v = VertexTable[i];
+    if (v.x < BoundsMinX) BoundsMinX = v.x;
+    if (v.x > BoundsMaxX) BoundsMaxX = v.x;
+    if (v.y < BoundsMinY) BoundsMinY = v.y;
+    if (v.y > BoundsMaxY) BoundsMaxY = v.y;
+  }
+}
+
+// The split vertexes belong to the saved file only.
+void DropSplitVertexes(int16_t count) {
+  if (VertexCount <= count) return;
+  RequireObjects(KindVertex);
+  VertexCount = count;
+  VertexTable = static_cast<Vertex*>(FarRealloc(VertexTable, (count > 0 ? count : 1) * sizeof(Vertex)));
+}
+
+void ShowProgressScreen() {
+  if (ScreenMode != 0) {
+    if (MousePresent) MouseHide();
+    WipeScreen();
+    if (MousePresent) MouseShow();
+  }
+  ShowRebuildBox(0, "Rebuilding the NODES...");
+}
+
+// A level the file format cannot hold is not saved at all.
+void RefuseSave(int16_t vertexCount, const char* reason) {
+  ReleaseNodeBuilderOutput();
+  DropSplitVertexes(vertexCount);
+  DiscardPendingFile();
+  WriteLog("\t%s Nothing was saved.\n", reason);
+  ShowNotice(-1, -1, reason, "Nothing was saved.");
+}
+
+}  // namespace
+
+void ShowRebuildBox(int top, const char* text) {
+  if (ScreenMode == 0) return;
+  if (MousePresent) MouseHide();
+  DrawRaisedBox(218, top, ScreenMaxX, top + 55);
+  UseColour(15);
+  ScreenText(225, top + 10, "%s", text);
+  DrawSunkenBox(225, top + 28, ScreenMaxX - 10, top + 48);
+  DrawMeter(225, top + 28, ScreenMaxX - 10, top + 48, 0.0f);
+  if (MousePresent) MouseShow();
+}
+
+void SetRebuildMeter(int top, float fraction) {
+  if (ScreenMode == 0) return;
+  if (MousePresent) MouseHide();
+  DrawMeter(225, top + 28, ScreenMaxX - 10, top + 48, fraction);
+  if (MousePresent) MouseShow();
+}
+
+void SaveLevel(const char* fileName) {
+  ShowMessageBox(-1, -1, "Saving data to \"%s\"...", fileName);
+  WriteLog(": Saving data to \"%s\"...\n", fileName);
+  if (!LevelEntry) FatalError("BUG: there is no level to save");
+  const int16_t vertexCount = VertexCount;
+
+  static bool cleanupRegistered = false;
+  if (!cleanupRegistered) {
+    std::atexit(DiscardPendingFile);
+    cleanupRegistered = true;
+  }
+  PendingFileGuard guard;
+  PendingName = TemporaryNameBeside(fileName);
+  PendingStream = OpenFile(PendingName.c_str(), "wb");
+  if (!PendingStream) {
+    PendingName.clear();
+    FatalError("Unable to open file \"%s\"", fileName);
+  }
+  FILE* out = PendingStream;
+  std::vector<uint8_t> header;
+  header.insert(header.end(), {'P', 'W', 'A', 'D'});
+  Put32(header, EntryCount);
+  Put32(header, 0);
+  WriteBytes(out, header);
+
+  MasterEntry* sources[10];
+  FindSourceEntries(sources);
+  int32_t sizes[10] = {};
+
+  sizes[Things] = WriteThings();
+  RecomputeBounds();
+
+  bool rebuild = false;
+  if (MapChanged)
+    rebuild = expert || AskYesNo(-1, 270, "Do you want to rebuild the NODES, SEGS, SSECTORS, REJECT and BLOCKMAP?",
+                                 "WARNING: You won't be able to use your level if you don't do this...");
+  if (!rebuild && !DerivedEntriesPresent(sources)) {
+    // Nothing to copy them from: the only sound file is a rebuilt one.
+    WriteLog("\tThe level's NODES, SEGS, SSECTORS, REJECT or BLOCKMAP are missing: rebuilding them.\n");
+    rebuild = true;
+  }
+  if (rebuild && !BlockmapFits()) {
+    RefuseSave(vertexCount, "This level is too large for a BLOCKMAP.");
+    return;
+  }
+  if (rebuild) {
+    ShowProgressScreen();
+    BuildNodes(CreateInitialSegs());
+    SetRebuildMeter(0, 1.0f);
+    if (NodeBuilderOverflowed()) {
+      RefuseSave(vertexCount, "This level needs more than 32767 segs, subsectors, nodes or vertexes.");
+      return;
+    }
+  }
+
+  sizes[LineDefs] = WriteLineDefs();
+  sizes[SideDefs] = WriteSideDefs();
+  if (MapChanged || rebuild) {
+    sizes[Vertexes] = WriteVertexes();
+  } else {
+    RequireObjects(0);
+    sizes[Vertexes] = CopyEntry(sources[Vertexes]);
+  }
+  if (rebuild) {
+    sizes[Segs] = WriteSegs(out);
+    sizes[SSectors] = WriteSSectors(out);
+    NodeCount = 0;
+    if (RootNode) WriteNodes(out, RootNode);
+    sizes[Nodes] = NodeCount * 28;
+  } else {
+    sizes[Segs] = CopyEntry(sources[Segs]);
+    sizes[SSectors] = CopyEntry(sources[SSectors]);
+    sizes[Nodes] = CopyEntry(sources[Nodes]);
+  }
+  sizes[Sectors] = WriteSectors();
+  sizes[Reject] = rebuild ? BuildReject(out) : CopyEntry(sources[Reject]);
+  sizes[Blockmap] = rebuild ? BuildBlockmap(out) : CopyEntry(sources[Blockmap]);
+
+  std::vector<uint8_t> directory;
+  int32_t position = 12;
+  Put32(directory, position);
+  Put32(directory, 0);
+  PutName(directory, LevelEntry->dir.name);
+  for (int i = 0; i < 10; i++) {
+    char name[8] = {};
+    std::memcpy(name, DataEntryNames[i], std::strlen(DataEntryNames[i]));
+    Put32(directory, position);
+    Put32(directory, sizes[i]);
+    PutName(directory, name);
+    position += sizes[i];
+  }
+  WriteBytes(out, directory);
+  std::vector<uint8_t> offset;
+  Put32(offset, position);
+  if (std::fseek(out, 8, SEEK_SET) != 0) FatalError("error writing to file");
+  WriteBytes(out, offset);
+  PendingStream = nullptr;
+  if (std::fclose(out) != 0) FatalError("error writing to file");
+  if (RenameFile(PendingName.c_str(), fileName) != 0) FatalError("error writing to file");
+  PendingName.clear();
+
+  ReleaseNodeBuilderOutput();
+  DropSplitVertexes(vertexCount);
+  LevelChanged = 0;
+  if (rebuild) MapChanged = 0;
+  RequireObjects(0);
+  MountPatchWad(fileName);
+  ReleaseUnusedWads();
+}

@@ -1,0 +1,88 @@
+// The real node builder and BLOCKMAP builder against the literal reference
+// on the levels of the freedoom IWAD, and the validity checker over every
+// level rebuilt. The reference is slow under the sanitizers, so by default
+// it is compared on a representative set (small, middle-sized and the
+// largest levels); ZANT_ALL_LEVELS=1 compares all 36.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "level/blockmap.h"
+#include "level/level.h"
+#include "level/nodes.h"
+#include "platform/display.h"
+#include "shell/settings.h"
+#include "support/bsp_check.h"
+#include "support/level_arrays.h"
+#include "support/reference_nodes.h"
+#include "support/testenv.h"
+#include "wad/wadfile.h"
+
+namespace {
+
+struct FreedoomLevels : ::testing::Test {
+  static void SetUpTestSuite() {
+    UseHeadlessBackend();
+    MountMainWad(FreedoomWad);
+  }
+  static void TearDownTestSuite() { CloseAllWads(); }
+  void TearDown() override {
+    ReleaseNodeBuilderOutput();
+    ForgetLevel();
+  }
+};
+
+bool AllLevels() {
+  const char* all = std::getenv("ZANT_ALL_LEVELS");
+  return all && *all && std::string(all) != "0";
+}
+
+bool Representative(int e, int m) {
+  return (e == 1 && m == 1) || (e == 1 && m == 5) || (e == 2 && m == 8) || (e == 3 && m == 2) ||
+         (e == 4 && m == 7);
+}
+
+TEST_F(FreedoomLevels, RebuiltNodesAreValidAndMatchTheReference) {
+  splitfactor = 8;
+  for (int e = 1; e <= 4; e++) {
+    for (int m = 1; m <= 9; m++) {
+      SCOPED_TRACE(testing::Message() << "E" << e << "M" << m);
+      LoadLevel(e, m);
+      std::vector<Vertex> original = SnapshotVertexes();
+      ReferenceNodes fast = BuildRealNodes();
+      std::vector<std::string> problems = CheckBsp(fast);
+      EXPECT_TRUE(problems.empty()) << problems.size() << " problems, first: " << problems.front();
+      if (AllLevels() || Representative(e, m)) {
+        std::vector<Vertex> fastVertexes = SnapshotVertexes();
+        RestoreVertexes(original);
+        ReferenceNodes reference = BuildReferenceNodes();
+        EXPECT_EQ(fast.segs, reference.segs);
+        EXPECT_EQ(fast.ssectors, reference.ssectors);
+        EXPECT_EQ(fast.nodes, reference.nodes);
+        std::vector<Vertex> referenceVertexes = SnapshotVertexes();
+        ASSERT_EQ(fastVertexes.size(), referenceVertexes.size());
+        EXPECT_EQ(0, std::memcmp(fastVertexes.data(), referenceVertexes.data(), fastVertexes.size() * sizeof(Vertex)));
+      }
+      ForgetLevel();
+    }
+  }
+}
+
+TEST_F(FreedoomLevels, BlockmapsMatchTheReference) {
+  for (int e = 1; e <= 4; e++) {
+    for (int m = 1; m <= 9; m++) {
+      if (!AllLevels() && !Representative(e, m) && m != 3) continue;
+      SCOPED_TRACE(testing::Message() << "E" << e << "M" << m);
+      LoadLevel(e, m);
+      SetBoundsFromVertexes();
+      EXPECT_TRUE(BlockmapFits());
+      std::vector<uint8_t> real = BuildRealBlockmap();
+      EXPECT_EQ(real, BuildReferenceBlockmap());
+      ForgetLevel();
+    }
+  }
+}
+
+}  // namespace

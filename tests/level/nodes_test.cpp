@@ -1,0 +1,233 @@
+// The node builder on small levels built in the arrays, where every seg,
+// cut and box can be worked out by hand, and against the literal reference
+// on larger synthetic levels.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "level/level.h"
+#include "level/nodes.h"
+#include "platform/display.h"
+#include "shell/settings.h"
+#include "support/bsp_check.h"
+#include "support/level_arrays.h"
+#include "support/reference_nodes.h"
+#include "wad/memory.h"
+
+namespace {
+
+struct NodesTest : ::testing::Test {
+  void SetUp() override {
+    UseHeadlessBackend();
+    splitfactor = 8;
+  }
+  void TearDown() override {
+    ReleaseNodeBuilderOutput();
+    ClearArrayLevel();
+    splitfactor = 8;
+    NodeBuilderThreads = 2;
+  }
+};
+
+struct Line4 { int x1, y1, x2, y2; };
+
+// Each line becomes two fresh vertexes and one seg in the pool.
+SegList MakeSegs(const std::vector<Line4>& lines) {
+  std::vector<Vertex> vertexes;
+  std::vector<ArrayLine> linedefs;
+  for (const Line4& l : lines) {
+    vertexes.push_back({static_cast<int16_t>(l.x1), static_cast<int16_t>(l.y1)});
+    vertexes.push_back({static_cast<int16_t>(l.x2), static_cast<int16_t>(l.y2)});
+    linedefs.push_back({static_cast<int>(vertexes.size()) - 2, static_cast<int>(vertexes.size()) - 1});
+  }
+  SetArrayLevel(vertexes, linedefs);
+  return CreateInitialSegs();
+}
+
+int16_t Field(const std::vector<uint8_t>& bytes, size_t record, size_t recordSize, size_t field) {
+  size_t at = record * recordSize + 2 * field;
+  return static_cast<int16_t>(bytes.at(at) | (bytes.at(at + 1) << 8));
+}
+
+TEST_F(NodesTest, ChoosesTheLowestScoreAndTheEarliestOfEqualScores) {
+  // Five parallel walls: the second and the third from the left split the
+  // others 3 : 2 and tie; a diagonal splitting 2 : 2 pays the factor once.
+  const std::vector<Line4> walls = {{0, 0, 0, 10}, {10, 0, 10, 10}, {20, 0, 20, 10}, {30, 0, 30, 10}, {40, 0, 40, 10}};
+  SegList list = MakeSegs(walls);
+  EXPECT_EQ(ChoosePartition(list), list[2]);
+  std::vector<Line4> reversed(walls.rbegin(), walls.rend());
+  list = MakeSegs(reversed);
+  EXPECT_EQ(ChoosePartition(list), list[1]);   // x 30: the earlier of the two in this order
+
+  struct Case { int factor; bool diagonalFirst; int expected; };
+  const Line4 diagonal = {200, 200, 210, 210}, horizontal = {-50, 0, -40, 0};
+  const Line4 below = {300, -100, 301, -100}, above = {-100, 300, -101, 300};
+  for (Case c : {Case{8, true, 1}, Case{8, false, 0}, Case{0, true, 0}, Case{0, false, 0}}) {
+    SCOPED_TRACE(testing::Message() << "factor " << c.factor << " diagonal first " << c.diagonalFirst);
+    splitfactor = static_cast<int16_t>(c.factor);
+    list = MakeSegs(c.diagonalFirst ? std::vector<Line4>{diagonal, horizontal, below, above}
+                                    : std::vector<Line4>{horizontal, diagonal, below, above});
+    EXPECT_EQ(ChoosePartition(list), list[c.expected]);
+  }
+}
+
+TEST_F(NodesTest, WithoutASplitFactorTheMostEvenSplitWinsDespiteCuts) {
+  // Four short walls under a long one: x 80 cuts the long wall and splits
+  // 3 : 4; x 100 touches its end and splits 1 : 5 without a cut.
+  const std::vector<Line4> lines = {{0, 100, 100, 100}, {0, 0, 0, 10}, {20, 0, 20, 10},
+                                    {80, 0, 80, 10}, {100, 0, 100, 10}, {50, 40, 50, 60}};
+  splitfactor = 0;
+  SegList list = MakeSegs(lines);
+  EXPECT_EQ(ChoosePartition(list), list[3]);
+  splitfactor = 8;
+  list = MakeSegs(lines);
+  EXPECT_EQ(ChoosePartition(list), list[4]);
+}
+
+TEST_F(NodesTest, SplitPointsNearAnEndPointAreRefused) {
+  struct Case { Line4 other; bool cut; int x, y; };
+  const Line4 partition = {0, 0, 100, 0};
+  const Case cases[] = {
+      {{50, -50, 50, 50}, true, 50, 0},
+      {{104, -50, 104, 50}, false, 0, 0},    // 4 units past the partition's end
+      {{107, -50, 107, 50}, false, 0, 0},    // 7 units: still refused
+      {{108, -50, 108, 50}, true, 108, 0},   // 8 units: cut
+      {{-7, -50, -7, 50}, false, 0, 0},      // before its start
+      {{30, -5, 30, 50}, false, 0, 0},       // near the other seg's start
+      {{30, -50, 30, 7}, false, 0, 0},       // near its end
+      {{10, 5, 90, 5}, false, 0, 0},         // parallel
+      {{-30, -10, 50, 30}, true, -10, 0},    // diagonal, exact
+      {{-31, -10, 50, 30}, true, -10, 0},    // -10.75 truncates towards zero
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.other.x1 << "," << c.other.y1 << " " << c.other.x2 << "," << c.other.y2);
+    SegList list = MakeSegs({partition, c.other});
+    int16_t x = 0, y = 0;
+    ASSERT_EQ(SplitPointOf(SegPool[list[0]], SegPool[list[1]], &x, &y), c.cut);
+    if (c.cut) {
+      EXPECT_EQ(x, c.x);
+      EXPECT_EQ(y, c.y);
+    }
+    ReleaseNodeBuilderOutput();
+  }
+}
+
+TEST_F(NodesTest, ACutSegContinuesAtANewLastVertexWithItsOffset) {
+  // The wall (200,0)-(0,0) faces away from the short wall above it, so only
+  // the short wall's line x 100 divides them; it cuts the long wall 100
+  // units from its start.
+  SetArrayLevel({{200, 0}, {0, 0}, {100, 50}, {100, 150}}, {{0, 1}, {2, 3}});
+  ReferenceNodes out = BuildRealNodes();
+  ASSERT_EQ(VertexCount, 5);
+  EXPECT_EQ(VertexTable[4].x, 100);
+  EXPECT_EQ(VertexTable[4].y, 0);
+  ASSERT_EQ(out.segs.size(), 3u * 12);
+  // Right subsector: the long wall up to the cut, then the short wall.
+  EXPECT_EQ(Field(out.segs, 0, 12, 0), 0);
+  EXPECT_EQ(Field(out.segs, 0, 12, 1), 4);
+  EXPECT_EQ(Field(out.segs, 0, 12, 5), 0);
+  EXPECT_EQ(Field(out.segs, 1, 12, 3), 1);
+  // Left subsector: the rest of the long wall, offset 100, same angle.
+  EXPECT_EQ(Field(out.segs, 2, 12, 0), 4);
+  EXPECT_EQ(Field(out.segs, 2, 12, 1), 1);
+  EXPECT_EQ(Field(out.segs, 2, 12, 2), Field(out.segs, 0, 12, 2));
+  EXPECT_EQ(Field(out.segs, 2, 12, 3), 0);
+  EXPECT_EQ(Field(out.segs, 2, 12, 5), 100);
+  const std::vector<int16_t> ssectors = {2, 0, 1, 2};
+  for (size_t i = 0; i < ssectors.size(); i++) EXPECT_EQ(Field(out.ssectors, 0, 0, i), ssectors[i]);
+  // x, y, dx, dy; right box max y, min y, min x, max x; left box; children.
+  const std::vector<int16_t> node = {100, 50, 0, 100, 150, 0, 100, 200, 0, 0, 0, 100,
+                                     static_cast<int16_t>(0x8000), static_cast<int16_t>(0x8001)};
+  ASSERT_EQ(out.nodes.size(), 28u);
+  for (size_t i = 0; i < node.size(); i++) EXPECT_EQ(Field(out.nodes, 0, 28, i), node[i]) << "field " << i;
+}
+
+TEST_F(NodesTest, ARefusedCutLeavesTheSegWholeOnTheSideOfItsStart) {
+  // As above, but the short wall starts within 7 units of the long wall's
+  // line: the long wall is not cut, counts to the right, and nothing divides.
+  for (int start : {5, 7}) {
+    SetArrayLevel({{200, 0}, {0, 0}, {100, static_cast<int16_t>(start)}, {100, 150}}, {{0, 1}, {2, 3}});
+    ReferenceNodes out = BuildRealNodes();
+    EXPECT_EQ(VertexCount, 4);
+    EXPECT_TRUE(out.nodes.empty());
+    EXPECT_EQ(out.ssectors.size(), 4u);
+  }
+}
+
+TEST_F(NodesTest, TheTwoSidesOfAColinearLinedefGoToOppositeSides) {
+  SetArrayLevel({{0, 0}, {64, 64}}, {{0, 1, 0, 0}});
+  ReferenceNodes out = BuildRealNodes();
+  ASSERT_EQ(out.nodes.size(), 28u);
+  EXPECT_EQ(Field(out.nodes, 0, 28, 2), 64);
+  EXPECT_EQ(Field(out.nodes, 0, 28, 12), static_cast<int16_t>(0x8000));
+  EXPECT_EQ(Field(out.nodes, 0, 28, 13), static_cast<int16_t>(0x8001));
+  EXPECT_EQ(Field(out.segs, 0, 12, 4), 0);   // the first side runs with the line: right
+  EXPECT_EQ(Field(out.segs, 1, 12, 4), 1);
+  EXPECT_EQ(Field(out.segs, 1, 12, 0), 1);   // the second runs back from the end
+}
+
+TEST_F(NodesTest, AConvexRoomIsOneSubsectorWithoutNodes) {
+  SetArrayLevel({{0, 0}, {0, 256}, {256, 256}, {256, 0}}, {{0, 1}, {1, 2}, {2, 3}, {3, 0}});
+  ReferenceNodes out = BuildRealNodes();
+  EXPECT_TRUE(out.nodes.empty());
+  ASSERT_EQ(out.ssectors.size(), 4u);
+  EXPECT_EQ(Field(out.ssectors, 0, 4, 0), 4);
+  EXPECT_EQ(Field(out.ssectors, 0, 4, 1), 0);
+  EXPECT_EQ(out.segs.size(), 4u * 12);
+  EXPECT_EQ(VertexCount, 4);
+}
+
+TEST_F(NodesTest, ALevelWithoutLinedefsHasNoSegsSubsectorsOrNodes) {
+  SetArrayLevel({{0, 0}}, {});
+  ReferenceNodes out = BuildRealNodes();
+  EXPECT_TRUE(out.segs.empty());
+  EXPECT_TRUE(out.ssectors.empty());
+  EXPECT_TRUE(out.nodes.empty());
+}
+
+// Rooms of random walls, some two-sided, some crossing: the real builder
+// (tree scoring, several threads) must give the reference's bytes, and the
+// result must be a valid tree.
+TEST_F(NodesTest, MatchesTheReferenceOnRandomLevels) {
+  struct Case { int walls; int factor; int threads; unsigned seed; };
+  for (Case c : {Case{60, 8, 1, 1}, Case{400, 8, 2, 2}, Case{900, 8, 3, 3}, Case{300, 0, 2, 4},
+                 Case{300, -3, 1, 5}, Case{300, 20, 2, 6}}) {
+    SCOPED_TRACE(testing::Message() << "walls " << c.walls << " factor " << c.factor << " seed " << c.seed);
+    std::mt19937 random(c.seed);
+    std::uniform_int_distribution<int> coordinate(-3000, 3000), length(-200, 200), coin(0, 3);
+    std::vector<Vertex> vertexes;
+    std::vector<ArrayLine> lines;
+    for (int i = 0; i < c.walls; i++) {
+      int x = coordinate(random), y = coordinate(random);
+      int dx = length(random), dy = coin(random) == 0 ? 0 : length(random);
+      if (coin(random) == 1) dx = 0;
+      if (dx == 0 && dy == 0) dx = 16;
+      vertexes.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+      vertexes.push_back({static_cast<int16_t>(x + dx), static_cast<int16_t>(y + dy)});
+      lines.push_back({2 * i, 2 * i + 1, 0, coin(random) == 0 ? 0 : -1});
+    }
+    splitfactor = static_cast<int16_t>(c.factor);
+    NodeBuilderThreads = c.threads;
+    SetArrayLevel(vertexes, lines);
+    std::vector<Vertex> original = SnapshotVertexes();
+    ReferenceNodes fast = BuildRealNodes();
+    std::vector<Vertex> fastVertexes = SnapshotVertexes();
+    if (c.factor >= 0) {
+      std::vector<std::string> problems = CheckBsp(fast);
+      EXPECT_TRUE(problems.empty()) << problems.front();
+    }
+    RestoreVertexes(original);
+    ReferenceNodes reference = BuildReferenceNodes();
+    EXPECT_EQ(fast.segs, reference.segs);
+    EXPECT_EQ(fast.ssectors, reference.ssectors);
+    EXPECT_EQ(fast.nodes, reference.nodes);
+    std::vector<Vertex> referenceVertexes = SnapshotVertexes();
+    ASSERT_EQ(fastVertexes.size(), referenceVertexes.size());
+    for (size_t i = 0; i < fastVertexes.size(); i++) {
+      EXPECT_EQ(fastVertexes[i].x, referenceVertexes[i].x);
+      EXPECT_EQ(fastVertexes[i].y, referenceVertexes[i].y);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+// A private X server (Xvfb) for end-to-end tests of the window, and a
+// program run on it whose standard output is collected.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// Starts Xvfb on a display number it picks itself (-displayfd), with one
+// screen of the given size; stops it when destroyed.
+struct XSession {
+  pid_t pid = -1;
+  std::string display;  // ":N", empty when the server did not start
+  XSession(int width, int height);
+  ~XSession();
+  bool Started() const { return !display.empty(); }
+  // Runs a shell command line with DISPLAY set to this server; returns its
+  // standard output, or "" on failure (*status gets the exit status).
+  std::string Run(const std::string& command, int* status = nullptr) const;
+};
+
+bool XvfbInstalled();
+
+// A program started with DISPLAY set, standard input from /dev/null and its
+// standard output and error going to a file.
+struct XProgram {
+  pid_t pid = -1;
+  std::string outputFile;
+  XProgram(const XSession& x, const std::vector<std::string>& argv, const std::string& outputFile);
+  ~XProgram();  // kills the program if it still runs
+  std::string Output() const;
+  // Waits until the output holds text (true) or the program ended or
+  // timeoutMs passed (false).
+  bool WaitForOutput(const std::string& text, int timeoutMs = 30000) const;
+  // Waits for the program to end; its exit status, or -1 on timeout.
+  int Wait(int timeoutMs = 30000);
+};
