@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <deque>
 
+#include "platform/bgi.h"
+#include "platform/console.h"
 #include "platform/display.h"
 #include "platform/screen.h"
 
@@ -156,6 +158,20 @@ int TranslateKey(int keycode, int modifiers) {
   return 0;
 }
 
+int CharToKeyCode(int c) {
+  c &= 0xFF;
+  if (c == '\n') return 0x1C0D;  // a terminal's Enter
+  static const int mods[] = {KMOD_NONE, KMOD_LSHIFT, KMOD_LCTRL};
+  for (int mod : mods) {
+    for (const KeyCodes& k : MainKeys)
+      if (k.key != SDLK_KP_ENTER && (TranslateKey(k.key, mod) & 0xFF) == c && TranslateKey(k.key, mod))
+        return TranslateKey(k.key, mod);
+    for (int key = SDLK_a; key <= SDLK_z; ++key)
+      if ((TranslateKey(key, mod) & 0xFF) == c) return TranslateKey(key, mod);
+  }
+  return c;  // no key of the US keyboard types it: the character alone
+}
+
 int ShiftFlagsFromModifiers(int modifiers) {
   int flags = 0;
   if (modifiers & KMOD_RSHIFT) flags |= SHIFT_RIGHT;
@@ -188,6 +204,11 @@ int bioskey(int cmd) {
     return Buffer.front().code;
   }
   // A waiting read.
+  if (!HeadlessBackend() && Buffer.empty() && !GraphicsActive()) {
+    // In text mode the keys arrive at the terminal.
+    int c = ConsoleGetKey();
+    return c < 0 ? 0x011B : CharToKeyCode(c);
+  }
   while (Buffer.empty()) {
     if (HeadlessBackend()) {
       // Nothing will ever arrive: the read answers Esc, which leaves every

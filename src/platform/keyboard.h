@@ -15,7 +15,9 @@ constexpr int SHIFT_SCROLL = 0x10;
 constexpr int SHIFT_NUMLOCK = 0x20;
 constexpr int SHIFT_CAPSLOCK = 0x40;
 
-// KEYBOARD_READ waits; in the window it presents the screen first. On the
+// KEYBOARD_READ waits; in the window it presents the screen first. In text
+// mode it reads one key from the terminal (standard input), the end of
+// input reading as Esc; KEYBOARD_READY then reports none. On the
 // headless backend, where nothing can arrive, a read with no key queued
 // returns Esc (0x011B), which leaves every dialog and menu. A test program
 // that keeps waiting or polling with nothing queued is stopped with a
@@ -27,5 +29,9 @@ int bioskey(int cmd);
 // Caps Lock and Num Lock as the modifiers say). 0 for keys that give none
 // (modifier keys alone, Alt with the keypad digits, ...).
 int TranslateKey(int keycode, int modifiers);
+// The code of the US key that types the character c (Shift and Ctrl forms
+// included; a line feed is Enter); c alone, with scan code 0, when no key
+// types it.
+int CharToKeyCode(int c);
 // The shift flags of SDL modifier bits.
 int ShiftFlagsFromModifiers(int modifiers);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "shell/shell.h"
@@ -41,10 +42,25 @@ char* ceiltexture = DefaultCeil;
 int16_t floorheight = 0, ceilheight = 128;
 int16_t select0 = 1, reminder1 = 1;
 
+// Every text the Settings were given a copy of. The values stay for the
+// whole run (a replaced one is not released, since a caller may still hold
+// it); they are released when the Settings go back to their defaults.
+// (The list outlives the exit handlers, so that leak checkers see the values
+// as in use.)
+static auto* SettingCopies = new std::vector<char*>;
+
+static char* KeepCopy(char* copy) {
+  SettingCopies->push_back(copy);
+  return copy;
+}
+
 void ResetSettings() {
+  for (char* copy : *SettingCopies) MemFree(copy);
+  SettingCopies->clear();
+  if (pwad) MemFree(pwad);
   debug = quiet = quieter = expert = swapbuttons = 0;
   mainwad = DefaultMain;
-  pwad = nullptr;   // the old list belongs to the run that built it
+  pwad = nullptr;
   config = DefaultConfig;
   zoom = 8;
   video = 2;
@@ -131,7 +147,7 @@ static char* CopyString(const char* text, size_t length) {
   char* copy = static_cast<char*>(MemAlloc(length + 1));
   std::memcpy(copy, text, length);
   copy[length] = '\0';
-  return copy;
+  return KeepCopy(copy);
 }
 
 static bool IsTextureSetting(const void* target) {
@@ -146,7 +162,7 @@ static char* TextureBuffer(const char* value) {
   size_t length = std::strlen(value);
   char* buffer = static_cast<char*>(MemAlloc(length < 9 ? 9 : length + 1));
   std::strcpy(buffer, value);
-  return buffer;
+  return KeepCopy(buffer);
 }
 
 static void ConfirmBoolean(const OptionEntry& entry, int16_t value) {

@@ -138,8 +138,8 @@ TEST_F(Dialogs, HotKeyMenuKeys) {
 }
 
 TEST_F(Dialogs, HotKeyMenuLayout) {
-  PushKeys({keys::Esc});
-  RunHotKeyMenu();
+  PushKeys({keys::Enter});
+  EXPECT_EQ(RunHotKeyMenu(), 1);
   // W = 6, E = 19, H = 4 * 10 + 12; items at y + index * 10 + 8.
   EXPECT_EQ(Pixel(100 + 48 + 19, 60), 8);
   EXPECT_EQ(Pixel(120, 50 + 52), 8);

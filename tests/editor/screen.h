@@ -39,15 +39,19 @@ inline std::vector<uint8_t> Snapshot() {
 
 // True when every pixel of the glyphs of text, drawn with its top left
 // corner at (x, y), has the given palette colour.
+// A text of blanks only shows nothing, and is never reported as shown.
 inline bool TextShown(int x, int y, const std::string& text, int colour) {
+  int checked = 0;
   for (size_t n = 0; n < text.size(); n++) {
     const uint8_t* glyph = Font8x8[static_cast<unsigned char>(text[n])];
     for (int row = 0; row < 8; row++)
       for (int col = 0; col < 8; col++)
-        if ((glyph[row] & (0x80 >> col)) && Pixel(x + int(n) * 8 + col, y + row) != colour)
-          return false;
+        if (glyph[row] & (0x80 >> col)) {
+          if (Pixel(x + int(n) * 8 + col, y + row) != colour) return false;
+          checked++;
+        }
   }
-  return true;
+  return checked > 0;
 }
 
 // The number of pixels of a rectangle (inclusive) that are not colour.

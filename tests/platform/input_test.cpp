@@ -50,6 +50,14 @@ TEST(KeyTranslation, UsKeyboardCodes) {
         << SDL_GetKeyName(c.key) << " with modifiers 0x" << std::hex << c.mods;
 }
 
+TEST(KeyTranslation, TerminalCharactersBecomeTheCodesOfTheirKeys) {
+  const int cases[][2] = {{'a', 0x1E61}, {'A', 0x1E41}, {'!', 0x0221}, {'7', 0x0837},
+                          {' ', 0x3920}, {'\n', 0x1C0D}, {'\r', 0x1C0D}, {27, 0x011B},
+                          {8, 0x0E08}, {9, 0x0F09},     {1, 0x1E01},    {0x7F, 0x0E7F},
+                          {0xE9, 0x00E9}};
+  for (const auto& c : cases) EXPECT_EQ(CharToKeyCode(c[0]), c[1]) << "character " << c[0];
+}
+
 TEST(KeyTranslation, ShiftFlags) {
   EXPECT_EQ(ShiftFlagsFromModifiers(KMOD_RSHIFT), SHIFT_RIGHT);
   EXPECT_EQ(ShiftFlagsFromModifiers(KMOD_LSHIFT), SHIFT_LEFT);

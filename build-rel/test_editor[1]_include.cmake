@@ -1,5 +1,0 @@
-if(EXISTS "/work/wt/nodes/build-rel/test_editor[1]_tests.cmake")
-  include("/work/wt/nodes/build-rel/test_editor[1]_tests.cmake")
-else()
-  add_test(test_editor_NOT_BUILT test_editor_NOT_BUILT)
-endif()

@@ -1,5 +1,0 @@
-if(EXISTS "/work/wt/nodes/build-rel/test_objects[1]_tests.cmake")
-  include("/work/wt/nodes/build-rel/test_objects[1]_tests.cmake")
-else()
-  add_test(test_objects_NOT_BUILT test_objects_NOT_BUILT)
-endif()

@@ -1,5 +1,0 @@
-if(EXISTS "/work/wt/nodes/build-rel/test_wad[1]_tests.cmake")
-  include("/work/wt/nodes/build-rel/test_wad[1]_tests.cmake")
-else()
-  add_test(test_wad_NOT_BUILT test_wad_NOT_BUILT)
-endif()
