@@ -318,3 +318,29 @@ TEST_F(Swapping, ForgetLevelRemovesEverySwapFile) {
 }
 
 }  // namespace
+
+// Growing a level array is the allocation most likely to run out of memory;
+// the swap it triggers frees that very array, so the retry must follow the
+// array to where it was read back.
+TEST_F(Swapping, GrowingANeededArrayUnderPressureKeepsItsContents) {
+  RequireObjects(KindVertex);
+  PlatformFailNextAllocations(1);
+  size_t oldSize = expected[3].size();
+  VertexTable = static_cast<Vertex*>(FarRealloc(VertexTable, oldSize + 4096 * sizeof(Vertex)));
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(VertexTable);
+  EXPECT_TRUE(std::equal(expected[3].begin(), expected[3].end(), bytes));
+  EXPECT_FALSE(Resident(0));   // the arrays not declared stay on disk
+  EXPECT_TRUE(OnDisk(0));
+  EXPECT_FALSE(OnDisk(3));
+}
+
+TEST_F(Swapping, GrowingAnUndeclaredArrayUnderPressureIsABug) {
+  RequireObjects(KindThing);
+  int status = 0;
+  std::string out = FatalOutput([] {
+    PlatformFailNextAllocations(1);
+    VertexTable = static_cast<Vertex*>(FarRealloc(VertexTable, 100000));
+  }, &status);
+  EXPECT_EQ(status, 5);
+  EXPECT_NE(out.find("BUG: "), std::string::npos) << out;
+}
