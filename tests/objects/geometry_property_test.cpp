@@ -15,6 +15,7 @@
 #include "objects/edit.h"
 #include "objects/picking.h"
 #include "objects/vertices.h"
+#include "platform/memory.h"
 #include "shell/settings.h"
 #include "support/testenv.h"
 #include "wad/swap.h"
@@ -348,6 +349,89 @@ TEST_F(GeometryProperty, RandomEditsOnARealLevel) {
   RunSequence(7, 150);
   ForgetLevel();
   CloseAllWads();
+}
+
+// The whole level as bytes, every array read back from disk first.
+std::string LevelBytes() {
+  RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
+  std::string out;
+  auto add = [&out](const void* table, size_t bytes) {
+    if (bytes) out.append(static_cast<const char*>(table), bytes);
+    out += '|';
+  };
+  add(ThingTable, ThingCount * sizeof(Thing));
+  add(LineDefTable, LineDefCount * sizeof(LineDef));
+  add(SideDefTable, SideDefCount * sizeof(SideDef));
+  add(VertexTable, VertexCount * sizeof(Vertex));
+  add(SectorTable, SectorCount * sizeof(Sector));
+  return out;
+}
+
+template <typename F> void WithList(std::vector<int> numbers, F operation) {
+  SelectionList list = MakeList(numbers);
+  operation(&list);
+  ClearSelectionList(&list);
+}
+
+// Under a tight allocation budget the arrays are written out to disk and
+// read back, at new addresses, at some allocation inside the operation; a
+// different budget moves that point. Wherever it falls, the operation must
+// leave the level it leaves with memory to spare.
+TEST_F(GeometryProperty, OperationsGiveTheSameLevelWhereverTheArraysAreSwappedOut) {
+  ScratchDir dir;
+  const std::string oldTmp = getenv("TMPDIR") ? getenv("TMPDIR") : "";
+  setenv("TMPDIR", dir.path.c_str(), 1);   // the swap files
+  struct Op { const char* what; void (*run)(); } ops[] = {
+      {"remove vertexes", [] { WithList({4, 0}, [](SelectionList* l) { RemoveObjects(KindVertex, l); }); }},
+      {"remove linedefs", [] { WithList({3, 1}, [](SelectionList* l) { RemoveObjects(KindLineDef, l); }); }},
+      {"remove a sector", [] { WithList({1}, [](SelectionList* l) { RemoveObjects(KindSector, l); }); }},
+      {"copy sectors", [] { WithList({0, 3}, [](SelectionList* l) { DuplicateObjects(KindSector, *l); }); }},
+      {"copy things", [] { WithList({0, 2}, [](SelectionList* l) { DuplicateObjects(KindThing, *l); }); }},
+      {"turn sectors", [] { WithList({1, 2}, [](SelectionList* l) { TurnAndScaleObjects(KindSector, *l, 1.0, 1.5); }); }},
+      {"drag sectors", [] {
+         DragObjects(KindSector, nullptr, 0, 0, 8);
+         WithList({2}, [](SelectionList* l) { DragObjects(KindSector, *l, 21, -13, 8); });
+       }},
+      {"halve linedefs", [] { WithList({0, 5}, [](SelectionList* l) { HalveLineDefs(*l); }); }},
+      {"join at a corner", [] { WithList({0}, [](SelectionList* l) { JoinLineDefsAtVertices(*l); }); }},
+      {"fuse vertexes", [] { WithList({4, 8, 1}, [](SelectionList* l) { FuseVertices(l); }); }},
+      {"merge after a move", [] {
+         RequireObjects(KindVertex);
+         VertexTable[4] = VertexTable[0];                        // onto a vertex
+         VertexTable[7] = {int16_t(VertexTable[2].x), 37};       // onto a wall
+         WithList({4, 7}, [](SelectionList* l) { MergeAfterMove(l); });
+       }},
+      {"collect sectors", [] {
+         SelectionList l = CollectObjectsInBox(KindSector, 0, 0, 70, 200);
+         RemoveObjects(KindSector, &l);
+       }},
+  };
+  // Many things and unused sectors: whichever arrays an operation needs,
+  // swapping the others out makes room, so a swap never ends in running out.
+  FixtureLevel level = GridLevel(2);
+  for (int i = 0; i < 1500; i++) level.things.push_back({i, -i, 0, 1, 7});
+  for (int i = 0; i < 600; i++) level.sectorTags.push_back(7);
+  static size_t chunks;
+  SwapChunkHook = [](bool, size_t) { chunks++; };
+  for (const Op& op : ops) {
+    BuildLevel(level);
+    op.run();
+    const std::string expected = LevelBytes();
+    chunks = 0;
+    for (size_t slack = 0; slack <= 1024; slack += 16) {
+      BuildLevel(level);
+      RequireObjects(0);   // as between two editor commands: nothing declared
+      PlatformSetAllocBudget(PlatformBytesInUse() + slack);
+      const int exit = CatchExit(op.run);
+      PlatformSetAllocBudget(0);
+      ASSERT_EQ(exit, -1) << op.what << ", " << slack << " bytes to spare";
+      ASSERT_EQ(LevelBytes(), expected) << op.what << ", " << slack << " bytes to spare";
+    }
+    EXPECT_GT(chunks, 0u) << op.what;
+  }
+  SwapChunkHook = nullptr;
+  setenv("TMPDIR", oldTmp.c_str(), 1);
+  if (oldTmp.empty()) unsetenv("TMPDIR");
 }
 
 }  // namespace
