@@ -175,33 +175,35 @@ int32_t ChooseInOrder(const std::vector<SegLine>& lines, int factor) {
 }
 
 // A tree of boxes over the segs of one list, stored in pre-order: a node's
-// first child follows it, and `skip` is the node after its subtree.
+// first child follows it, and `skip` is the node after its subtree (so a
+// leaf is a node whose skip is the next node). Small records, so that the
+// walk, which visits many boxes for every line, stays in the cache.
 struct BoxNode {
-  int32_t minx, miny, maxx, maxy;
-  int32_t count;
-  int32_t first, last;   // the segs of a leaf in the permuted array
+  int16_t bounds[4];      // minimum x, maximum x, minimum y, maximum y
+  int32_t count;          // segs below
+  int32_t first;          // a leaf's first seg in the permuted array
   int32_t skip;
-  bool leaf;
 };
+enum { MinX, MaxX, MinY, MaxY };
 
-constexpr int32_t LeafSize = 8;
+// Leaves of up to 16 segs: smaller ones make more boxes to walk than they
+// save seg tests.
+constexpr int32_t LeafSize = 16;
 
 void BuildBoxTree(std::vector<BoxNode>& nodes, std::vector<SegLine>& segs, int32_t lo, int32_t hi) {
   int32_t index = static_cast<int32_t>(nodes.size());
   nodes.push_back({});
-  BoxNode box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, hi - lo, lo, hi, 0, false};
+  int32_t minx = INT32_MAX, miny = INT32_MAX, maxx = INT32_MIN, maxy = INT32_MIN;
   for (int32_t i = lo; i < hi; i++) {
     const SegLine& s = segs[i];
-    box.minx = std::min({box.minx, s.sx, s.ex});
-    box.maxx = std::max({box.maxx, s.sx, s.ex});
-    box.miny = std::min({box.miny, s.sy, s.ey});
-    box.maxy = std::max({box.maxy, s.sy, s.ey});
+    minx = std::min({minx, s.sx, s.ex});
+    maxx = std::max({maxx, s.sx, s.ex});
+    miny = std::min({miny, s.sy, s.ey});
+    maxy = std::max({maxy, s.sy, s.ey});
   }
-  if (hi - lo <= LeafSize) {
-    box.leaf = true;
-  } else {
+  if (hi - lo > LeafSize) {
     int32_t mid = lo + (hi - lo) / 2;
-    if (box.maxx - box.minx >= box.maxy - box.miny)
+    if (maxx - minx >= maxy - miny)
       std::nth_element(segs.begin() + lo, segs.begin() + mid, segs.begin() + hi,
                        [](const SegLine& a, const SegLine& b) { return a.sx + a.ex < b.sx + b.ex; });
     else
@@ -210,8 +212,14 @@ void BuildBoxTree(std::vector<BoxNode>& nodes, std::vector<SegLine>& segs, int32
     BuildBoxTree(nodes, segs, lo, mid);
     BuildBoxTree(nodes, segs, mid, hi);
   }
+  BoxNode& box = nodes[index];
+  box.bounds[MinX] = static_cast<int16_t>(minx);
+  box.bounds[MaxX] = static_cast<int16_t>(maxx);
+  box.bounds[MinY] = static_cast<int16_t>(miny);
+  box.bounds[MaxY] = static_cast<int16_t>(maxy);
+  box.count = hi - lo;
+  box.first = lo;
   box.skip = static_cast<int32_t>(nodes.size());
-  nodes[index] = box;
 }
 
 struct ScoringTree {
@@ -285,7 +293,7 @@ bool RawCrossing(const SegLine& s, const SegLine& t, int16_t* px, int16_t* py) {
 inline void MeasureLeaf(const ScoringTree& tree, const BoxNode& b, const LineGroup& group,
                         const Candidate& c, GroupCounts& out) {
   const int64_t dx = c.dx, dy = c.dy;
-  for (int32_t j = b.first; j < b.last; j++) {
+  for (int32_t j = b.first; j < b.first + b.count; j++) {
     const SegLine& t = tree.segs[j];
     int64_t f1 = SideValue(c.x0, c.y0, dx, dy, t.sx, t.sy);
     int64_t f2 = SideValue(c.x0, c.y0, dx, dy, t.ex, t.ey);
@@ -317,30 +325,37 @@ inline void MeasureLeaf(const ScoringTree& tree, const BoxNode& b, const LineGro
 // sums, so the order in which they are gathered cannot change them.
 bool MeasureGroup(const ScoringTree& tree, const LineGroup& group, const Candidate& c, int factor,
                   int bound, GroupCounts& out) {
-  const int64_t dx = c.dx, dy = c.dy;
   const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
-  const BoxNode* nodes = tree.nodes.data();
-  const int32_t count = static_cast<int32_t>(tree.nodes.size());
   const int total = static_cast<int>(tree.segs.size());
   if (out.Least(total, diagonal, factor) > bound) return false;
+  // While only whole boxes are counted there are no cuts, and the bound
+  // above is passed exactly when one side holds more than this.
+  const int most = bound - factor * diagonal;
+
+  // The side value dy x - dx y - k, lowest and highest over a box, at the
+  // corners picked once for the line.
+  const int64_t dx = c.dx, dy = c.dy, k = dy * c.x0 - dx * c.y0;
+  const int lowX = dy >= 0 ? MinX : MaxX, highX = dy >= 0 ? MaxX : MinX;
+  const int lowY = dx >= 0 ? MaxY : MinY, highY = dx >= 0 ? MinY : MaxY;
+  const BoxNode* nodes = tree.nodes.data();
+  const int32_t count = static_cast<int32_t>(tree.nodes.size());
   for (int32_t i = 0; i < count;) {
     const BoxNode& b = nodes[i];
-    int64_t ax = dy * (b.minx - c.x0), bx = dy * (b.maxx - c.x0);
-    int64_t ay = dx * (b.miny - c.y0), by = dx * (b.maxy - c.y0);
-    int64_t low = std::min(ax, bx) - std::max(ay, by);
-    int64_t high = std::max(ax, bx) - std::min(ay, by);
+    int64_t low = dy * b.bounds[lowX] - dx * b.bounds[lowY] - k;
+    int64_t high = dy * b.bounds[highX] - dx * b.bounds[highY] - k;
     if (low > 0) {
       out.right += b.count;
+      if (out.right > most) return false;
     } else if (high < 0) {
       out.left += b.count;
-    } else if (b.leaf) {
+      if (out.left > most) return false;
+    } else if (b.skip == i + 1) {
       out.crossed.push_back(i);
     } else {
       i++;
       continue;
     }
     i = b.skip;
-    if (out.Least(total, diagonal, factor) > bound) return false;
   }
   for (int32_t i : out.crossed) {
     MeasureLeaf(tree, nodes[i], group, c, out);
