@@ -8,8 +8,11 @@
 // scoring below is an exact evaluation of the same rule, only organised
 // differently: the segs of a list are grouped into a tree of boxes, and a box
 // that lies wholly on one side of a candidate's line counts all its segs at
-// once; candidates are shared among threads, and whatever thread finds a
-// score, the earliest candidate of the lowest score is taken.
+// once; the candidates on one line are measured together; a line is given
+// up as soon as a lower bound on its score exceeds the best score found;
+// candidates are shared among threads, and whatever thread finds a score,
+// the earliest candidate of the lowest score is taken. Short lists, where
+// none of this pays, are scored by the rule as it stands.
 #include "level/nodes.h"
 
 #include <algorithm>
