@@ -418,14 +418,21 @@ std::vector<LineGroup> GroupByLine(const std::vector<SegLine>& lines) {
   return sorted;
 }
 
-constexpr int32_t TreeThreshold = 48;
+constexpr int32_t TreeThreshold = 20;
 constexpr int32_t ThreadThreshold = 768;
 
 int32_t ChooseWithTree(const std::vector<SegLine>& lines, int factor) {
   ScoringTree tree;
   tree.segs = lines;
   tree.nodes.reserve(lines.size() / 4 + 4);
-  BuildBoxTree(tree.nodes, tree.segs, 0, static_cast<int32_t>(tree.segs.size()));
+  if (static_cast<int32_t>(lines.size()) < TreeThreshold) {
+    // A short list is one box, walked seg by seg.
+    BoxNode all{INT32_MIN / 4, INT32_MIN / 4, INT32_MAX / 4, INT32_MAX / 4, static_cast<int32_t>(lines.size()),
+                0, static_cast<int32_t>(lines.size()), 1, true};
+    tree.nodes.push_back(all);
+  } else {
+    BuildBoxTree(tree.nodes, tree.segs, 0, static_cast<int32_t>(tree.segs.size()));
+  }
   const std::vector<LineGroup> groups = GroupByLine(lines);
 
   std::atomic<int32_t> next{0};
@@ -444,6 +451,34 @@ int32_t ChooseWithTree(const std::vector<SegLine>& lines, int factor) {
     if (c.index >= 0 && Better(c.score, c.index, best)) best = c;
   return best.index;
 }
+
+// The position in the list of the chosen seg, or -1. A function of the
+// coordinates alone, so that it can run beside the rest of the builder.
+int32_t ChooseIndex(const std::vector<SegLine>& lines, int factor) {
+  return factor < 0 ? ChooseInOrder(lines, factor) : ChooseWithTree(lines, factor);
+}
+
+std::vector<SegLine> LinesOf(const SegList& list) {
+  std::vector<SegLine> lines;
+  lines.reserve(list.size());
+  for (int32_t s : list) lines.push_back(LineOf(SegPool[s]));
+  return lines;
+}
+
+// While the right subtree of a node is built, a helper thread can already
+// choose the left list's partition: the left segs and their vertexes do not
+// change until the builder comes back to them.
+std::atomic<int> HelpersBusy{0};
+constexpr size_t HelperThreshold = 192;
+
+struct PendingChoice {
+  std::vector<SegLine> lines;
+  int32_t index = -1;
+  std::thread worker;
+  ~PendingChoice() {
+    if (worker.joinable()) worker.join();
+  }
+};
 
 // ---------------------------------------------------------------------------
 // Output
@@ -509,9 +544,15 @@ void BuildNodes(SegList initial) {
   WriteLog("\tNumber of SSectors: %d\n", SSectorCount);
 }
 
+static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int32_t p);
+
 bool CreateNodes(Node** nodeOut, int16_t* childOut, SegList& list) {
+  return CreateNodesOn(nodeOut, childOut, list, ChoosePartition(list));
+}
+
+// CreateNodes with the partition already chosen (a pool number, or -1).
+static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int32_t p) {
   Node* node = static_cast<Node*>(MemAlloc(sizeof(Node)));
-  int32_t p = ChoosePartition(list);
   if (p < 0) {
     MemFree(node);
     *nodeOut = nullptr;
@@ -557,10 +598,25 @@ bool CreateNodes(Node** nodeOut, int16_t* childOut, SegList& list) {
   SegList().swap(list);
   if (right.empty() || left.empty()) FatalError("could not split the Segs list (this is a BUG!)");
 
+  PendingChoice pending;
+  if (NodeBuilderThreads > 1 && left.size() >= HelperThreshold && HelpersBusy.load() < NodeBuilderThreads - 1) {
+    HelpersBusy++;
+    pending.lines = LinesOf(left);
+    pending.worker = std::thread([&pending, factor = static_cast<int>(splitfactor)] {
+      pending.index = ChooseIndex(pending.lines, factor);
+      HelpersBusy--;
+    });
+  }
   ComputeSegListBounds(right, &node->rminx, &node->rmaxx, &node->rminy, &node->rmaxy);
   CreateNodes(&node->right, &node->rightChild, right);
+  SegList().swap(right);
   ComputeSegListBounds(left, &node->lminx, &node->lmaxx, &node->lminy, &node->lmaxy);
-  CreateNodes(&node->left, &node->leftChild, left);
+  if (pending.worker.joinable()) {
+    pending.worker.join();
+    CreateNodesOn(&node->left, &node->leftChild, left, pending.index < 0 ? -1 : left[pending.index]);
+  } else {
+    CreateNodes(&node->left, &node->leftChild, left);
+  }
   node->number = 0;
   *nodeOut = node;
   *childOut = 0;
@@ -568,13 +624,7 @@ bool CreateNodes(Node** nodeOut, int16_t* childOut, SegList& list) {
 }
 
 int32_t ChoosePartition(const SegList& list) {
-  std::vector<SegLine> lines;
-  lines.reserve(list.size());
-  for (int32_t s : list) lines.push_back(LineOf(SegPool[s]));
-  int factor = splitfactor;
-  int32_t chosen = (factor < 0 || static_cast<int32_t>(lines.size()) < TreeThreshold)
-                       ? ChooseInOrder(lines, factor)
-                       : ChooseWithTree(lines, factor);
+  int32_t chosen = ChooseIndex(LinesOf(list), splitfactor);
   return chosen < 0 ? -1 : list[chosen];
 }
 

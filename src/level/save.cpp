@@ -188,8 +188,9 @@ void ShowProgressScreen() {
 }
 
 // A level the file format cannot hold is not saved at all.
-void RefuseSave(int16_t vertexCount, const char* reason) {
+void RefuseSave(int16_t vertexCount, int16_t levelChanged, const char* reason) {
   ReleaseNodeBuilderOutput();
+  LevelChanged = levelChanged;   // the split vertexes were no edit
   DropSplitVertexes(vertexCount);
   DiscardPendingFile();
   WriteLog("\t%s Nothing was saved.\n", reason);
@@ -221,6 +222,7 @@ void SaveLevel(const char* fileName) {
   WriteLog(": Saving data to \"%s\"...\n", fileName);
   if (!LevelEntry) FatalError("BUG: there is no level to save");
   const int16_t vertexCount = VertexCount;
+  const int16_t levelChanged = LevelChanged;
 
   static bool cleanupRegistered = false;
   if (!cleanupRegistered) {
@@ -243,6 +245,8 @@ void SaveLevel(const char* fileName) {
 
   MasterEntry* sources[10];
   FindSourceEntries(sources);
+  bool mountable = true;
+  for (MasterEntry* e : sources) mountable = mountable && e;
   int32_t sizes[10] = {};
 
   sizes[Things] = WriteThings();
@@ -258,7 +262,7 @@ void SaveLevel(const char* fileName) {
     rebuild = true;
   }
   if (rebuild && !BlockmapFits()) {
-    RefuseSave(vertexCount, "This level is too large for a BLOCKMAP.");
+    RefuseSave(vertexCount, levelChanged, "This level is too large for a BLOCKMAP.");
     return;
   }
   if (rebuild) {
@@ -266,7 +270,7 @@ void SaveLevel(const char* fileName) {
     BuildNodes(CreateInitialSegs());
     SetRebuildMeter(0, 1.0f);
     if (NodeBuilderOverflowed()) {
-      RefuseSave(vertexCount, "This level needs more than 32767 segs, subsectors, nodes or vertexes.");
+      RefuseSave(vertexCount, levelChanged, "This level needs more than 32767 segs, subsectors, nodes or vertexes.");
       return;
     }
   }
@@ -322,6 +326,12 @@ void SaveLevel(const char* fileName) {
   LevelChanged = 0;
   if (rebuild) MapChanged = 0;
   RequireObjects(0);
+  if (!mountable) {
+    // The merge would find the master directory's marker without the ten
+    // entries to replace and reject the file; the file is complete anyway.
+    WriteLog("\tThe level's entries are not all in the master directory: \"%s\" is not merged.\n", fileName);
+    return;
+  }
   MountPatchWad(fileName);
   ReleaseUnusedWads();
 }
