@@ -222,6 +222,7 @@ struct GroupCounts {
   int right = 0, left = 0, splits = 0;   // settled for every member
   int uncertainRight = 0, uncertainLeft = 0;
   std::vector<Crossing> uncertain;       // cuts that a member may refuse
+  std::vector<int32_t> crossed;          // leaf boxes the line runs through
 };
 
 // The crossing of the lines through s and t, without the refusal near s's
@@ -243,15 +244,62 @@ bool RawCrossing(const SegLine& s, const SegLine& t, int16_t* px, int16_t* py) {
   return true;
 }
 
+// The lowest score any member of the group can still reach from the counts
+// so far. Counts only grow: the uncertain crossings go at least to the side
+// of their start. And every seg adds at least one to the sum of the two
+// sides, a cut seg two, so at the end right + left is at least the number
+// of segs plus the cuts settled so far, and the larger side at least half
+// of that. The second bound is what gives up early on lines that cut many
+// segs, long before either side has grown large.
+inline int LeastScore(const GroupCounts& c, int total, int diagonal, int factor) {
+  int larger = std::max(c.right + c.uncertainRight, c.left + c.uncertainLeft);
+  int half = (total + c.splits + 1) / 2;
+  return std::max(larger, half) + factor * (diagonal + c.splits);
+}
+
+// Counts the segs of one leaf box against the group's line.
+inline void MeasureLeaf(const ScoringTree& tree, const BoxNode& b, const LineGroup& group,
+                        const Candidate& c, GroupCounts& out) {
+  const int64_t dx = c.dx, dy = c.dy;
+  for (int32_t j = b.first; j < b.last; j++) {
+    const SegLine& t = tree.segs[j];
+    int64_t f1 = SideValue(c.x0, c.y0, dx, dy, t.sx, t.sy);
+    int64_t f2 = SideValue(c.x0, c.y0, dx, dy, t.ex, t.ey);
+    if (f1 != 0 && f2 != 0 && (f1 > 0) != (f2 > 0)) {
+      int16_t x, y;
+      if (!RawCrossing(*c.line, t, &x, &y)) {
+        (f1 > 0 ? out.right : out.left)++;
+      } else if (x < group.minx || x > group.maxx || y < group.miny || y > group.maxy) {
+        out.right++;   // too far from every member to be refused
+        out.left++;
+        out.splits++;
+      } else {
+        out.uncertain.push_back({x, y, f1 > 0});
+        (f1 > 0 ? out.uncertainRight : out.uncertainLeft)++;
+      }
+    } else {
+      (GoesRight(f1, f2, t, c.dx, c.dy) ? out.right : out.left)++;
+    }
+  }
+}
+
 // Measures the group's line against every seg, or gives up (false) as soon
-// as every member is sure to score above the bound (counts only grow when
-// the split factor is not negative).
+// as every member is sure to score above the bound.
+//
+// First the boxes are walked: a box wholly on one side is counted at once,
+// and the leaves the line runs through are only noted, so that a line that
+// leaves too many segs on one side is given up before a single seg has been
+// looked at. Then the noted leaves are measured seg by seg. The counts are
+// sums, so the order in which they are gathered cannot change them.
 bool MeasureGroup(const ScoringTree& tree, const LineGroup& group, const Candidate& c, int factor,
                   int bound, GroupCounts& out) {
   const int64_t dx = c.dx, dy = c.dy;
   const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
   const BoxNode* nodes = tree.nodes.data();
   const int32_t count = static_cast<int32_t>(tree.nodes.size());
+  const int total = static_cast<int>(tree.segs.size());
+  if (LeastScore(out, total, diagonal, factor) > bound) return false;
+  out.crossed.clear();
   for (int32_t i = 0; i < count;) {
     const BoxNode& b = nodes[i];
     int64_t ax = dy * (b.minx - c.x0), bx = dy * (b.maxx - c.x0);
@@ -263,34 +311,17 @@ bool MeasureGroup(const ScoringTree& tree, const LineGroup& group, const Candida
     } else if (high < 0) {
       out.left += b.count;
     } else if (b.leaf) {
-      for (int32_t j = b.first; j < b.last; j++) {
-        const SegLine& t = tree.segs[j];
-        int64_t f1 = SideValue(c.x0, c.y0, dx, dy, t.sx, t.sy);
-        int64_t f2 = SideValue(c.x0, c.y0, dx, dy, t.ex, t.ey);
-        if (f1 != 0 && f2 != 0 && (f1 > 0) != (f2 > 0)) {
-          int16_t x, y;
-          if (!RawCrossing(*c.line, t, &x, &y)) {
-            (f1 > 0 ? out.right : out.left)++;
-          } else if (x < group.minx || x > group.maxx || y < group.miny || y > group.maxy) {
-            out.right++;   // too far from every member to be refused
-            out.left++;
-            out.splits++;
-          } else {
-            out.uncertain.push_back({x, y, f1 > 0});
-            (f1 > 0 ? out.uncertainRight : out.uncertainLeft)++;
-          }
-        } else {
-          (GoesRight(f1, f2, t, c.dx, c.dy) ? out.right : out.left)++;
-        }
-      }
+      out.crossed.push_back(i);
     } else {
       i++;
       continue;
     }
     i = b.skip;
-    int least = std::max(out.right + out.uncertainRight, out.left + out.uncertainLeft) +
-                factor * (diagonal + out.splits);
-    if (least > bound) return false;
+    if (LeastScore(out, total, diagonal, factor) > bound) return false;
+  }
+  for (int32_t i : out.crossed) {
+    MeasureLeaf(tree, nodes[i], group, c, out);
+    if (LeastScore(out, total, diagonal, factor) > bound) return false;
   }
   return true;
 }
