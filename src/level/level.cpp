@@ -63,10 +63,6 @@ void ReadName(WadFile* wad, char* name) { WadRead(wad, name, 8); }
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
-  if (UsageTable) {
-    MemFree(UsageTable);
-    UsageTable = nullptr;
-  }
   ForgetLevel();
   FatalError("%s", message);
 }
@@ -279,5 +275,11 @@ void ForgetLevel() {
     *a.table = nullptr;
   }
   RequireObjects(0);
+  // A load that ended half-way (a read error is fatal, and the fatal exit
+  // forgets the level) leaves its usage table behind.
+  if (UsageTable) {
+    MemFree(UsageTable);
+    UsageTable = nullptr;
+  }
   LoadRenumberedVertexes = 0;
 }

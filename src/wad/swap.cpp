@@ -162,3 +162,11 @@ void SwapOutAll() {
   }
   SwapInNeeded();
 }
+
+void* SwapOutAllKeeping(void* block) {
+  int owner = -1;
+  for (int slot = 0; slot < 5; slot++)
+    if (block != nullptr && *Kinds[slot].table == block) owner = slot;
+  SwapOutAll();
+  return owner < 0 ? block : *Kinds[owner].table;
+}

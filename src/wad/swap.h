@@ -35,6 +35,12 @@ void SwapInNeeded();
 // Called by the allocators after a failed first attempt: writes every
 // resident array out, then reads the needed ones back.
 void SwapOutAll();
+// SwapOutAll for an allocator that was resizing `block`: when the block is
+// one of the level arrays, the swap frees it (and may read it back at a new
+// address), so the retry must use the address the array has afterwards.
+// Returns that address, or nullptr when the array stayed on disk; any other
+// block is returned unchanged.
+void* SwapOutAllKeeping(void* block);
 
 // The swap file of one array: its bytes exactly, moved in chunks of
 // SwapChunkSize (a remainder of exactly SwapChunkSize is one chunk). Every
