@@ -268,8 +268,10 @@ void ForgetLevel() {
       {KindSector, reinterpret_cast<void**>(&SectorTable), &SectorCount},
   };
   for (const Array& a : arrays) {
-    // Bringing a swapped-out array back deletes its temporary file.
-    RequireObjects(a.kind);
+    // A swapped-out array is not read back just to be freed: its file is
+    // deleted, so that forgetting needs no memory (it is also the clean-up
+    // of an out-of-memory exit).
+    DiscardSwapFile(a.kind);
     *a.count = 0;
     if (*a.table) FarFree(*a.table);
     *a.table = nullptr;
