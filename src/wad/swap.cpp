@@ -155,6 +155,15 @@ void SwapInNeeded() {
   }
 }
 
+void DiscardSwapFile(int kind) {
+  int slot = SlotOfKind(kind);
+  if (slot < 0) return;
+  SwapSlot& s = SwapSlots[slot];
+  if (std::strcmp(s.fileName, NoSwapFile) == 0) return;
+  RemoveFile(s.fileName);
+  std::strcpy(s.fileName, NoSwapFile);
+}
+
 void SwapOutAll() {
   for (int slot = 4; slot >= 0; slot--) {
     const SwapKind& k = Kinds[slot];

@@ -32,6 +32,11 @@ template <typename... Kinds> inline void RequireObjects(Kinds... kinds) {
   RequireObjectList({static_cast<int>(kinds)...});
 }
 void SwapInNeeded();
+// Throws away the swapped-out copy of one kind's array, if it has one: the
+// file is deleted and the slot forgotten; the array stays absent. Forgetting
+// the level uses it, since reading an array back only to free it would need
+// the very memory that is short when a fatal error cleans up.
+void DiscardSwapFile(int kind);
 // Called by the allocators after a failed first attempt: writes every
 // resident array out, then reads the needed ones back.
 void SwapOutAll();

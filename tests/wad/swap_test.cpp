@@ -317,6 +317,42 @@ TEST_F(Swapping, ForgetLevelRemovesEverySwapFile) {
   }
 }
 
+// Forgetting the level only has to throw the swapped-out arrays away: it
+// must not need memory to read them back first, since it also runs in the
+// clean-up of a fatal error, out of memory being the likeliest one.
+TEST_F(Swapping, ForgettingSwappedOutArraysNeedsNoMemory) {
+  struct Case {
+    const char* what;
+    void (*forget)();
+    int status;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"forget", [] { ForgetLevel(); }, -1, ""},
+      {"fatal clean-up", [] { FatalError("out of memory (cannot allocate %u bytes)", 4096u); }, 5,
+       "\nProgram Error: *** out of memory (cannot allocate 4096 bytes) ***\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int slot = 0; slot < 5; slot++) Fill(slot, static_cast<int16_t>(100 + slot));
+    RequireObjects(0);
+    AllocateUnderPressure();
+    ASSERT_EQ(SwapFiles().size(), 5u);
+    PlatformSetAllocBudget(PlatformBytesInUse() + 1);   // room for one byte more
+    int status = 0;
+    std::string out = FatalOutput(c.forget, &status);
+    PlatformSetAllocBudget(0);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(out, c.printed);
+    EXPECT_TRUE(SwapFiles().empty());
+    for (int slot = 0; slot < 5; slot++) {
+      EXPECT_EQ(*Arrays[slot].count, 0) << slot;
+      EXPECT_FALSE(Resident(slot)) << slot;
+      EXPECT_FALSE(OnDisk(slot)) << slot;
+    }
+  }
+}
+
 }  // namespace
 
 // Growing a level array is the allocation most likely to run out of memory;
