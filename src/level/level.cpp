@@ -63,10 +63,6 @@ void ReadName(WadFile* wad, char* name) { WadRead(wad, name, 8); }
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
-  if (UsageTable) {
-    MemFree(UsageTable);
-    UsageTable = nullptr;
-  }
   ForgetLevel();
   FatalError("%s", message);
 }
@@ -272,12 +268,20 @@ void ForgetLevel() {
       {KindSector, reinterpret_cast<void**>(&SectorTable), &SectorCount},
   };
   for (const Array& a : arrays) {
-    // Bringing a swapped-out array back deletes its temporary file.
-    RequireObjects(a.kind);
+    // A swapped-out array is not read back just to be freed: its file is
+    // deleted, so that forgetting needs no memory (it is also the clean-up
+    // of an out-of-memory exit).
+    DiscardSwapFile(a.kind);
     *a.count = 0;
     if (*a.table) FarFree(*a.table);
     *a.table = nullptr;
   }
   RequireObjects(0);
+  // A load that ended half-way (a read error is fatal, and the fatal exit
+  // forgets the level) leaves its usage table behind.
+  if (UsageTable) {
+    MemFree(UsageTable);
+    UsageTable = nullptr;
+  }
   LoadRenumberedVertexes = 0;
 }

@@ -19,12 +19,22 @@ int16_t FlatCount = 0;
 namespace {
 
 constexpr int32_t MaxNames = 32767;   // the counts are 16-bit
+constexpr int32_t NameBytes = 8;
+
+// The offsets of the texture directory being read. Kept here so that a read
+// error half-way, which ends the program and forgets the lists, releases it.
+int32_t* OffsetTable = nullptr;
 
 int32_t ReadInt32(WadFile* wad) {
   uint8_t b[4];
   WadRead(wad, b, 4);
   return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
                               static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+
+void FreeOffsetTable() {
+  if (OffsetTable) MemFree(OffsetTable);
+  OffsetTable = nullptr;
 }
 
 char* NewName(const char* source8) {
@@ -59,16 +69,19 @@ void AppendTextureNames(const char* entryName) {
   count = std::clamp(count, 0, std::min(room, MaxNames - WallTextureCount));
   if (count == 0) return;
 
-  int32_t* offsets = static_cast<int32_t*>(MemAlloc(count * sizeof(int32_t)));
-  for (int32_t i = 0; i < count; i++) offsets[i] = ReadInt32(wad);
+  OffsetTable = static_cast<int32_t*>(MemAlloc(count * sizeof(int32_t)));
+  for (int32_t i = 0; i < count; i++) OffsetTable[i] = ReadInt32(wad);
   GrowList(&WallTextureNames, WallTextureCount, WallTextureCount + count);
   for (int32_t i = 0; i < count; i++) {
-    char name[8];
-    WadSeek(wad, entry->dir.start + offsets[i]);
-    WadRead(wad, name, 8);
+    // A definition whose name would not lie inside the entry is damaged;
+    // it is left out rather than read from whatever else the file holds.
+    if (OffsetTable[i] < 0 || OffsetTable[i] > entry->dir.size - NameBytes) continue;
+    char name[NameBytes];
+    WadSeek(wad, entry->dir.start + OffsetTable[i]);
+    WadRead(wad, name, NameBytes);
     WallTextureNames[WallTextureCount++] = NewName(name);
   }
-  MemFree(offsets);
+  FreeOffsetTable();
 }
 
 // Appends the names of the entries between a start marker and its end
@@ -105,7 +118,10 @@ void LoadWallTextureNames() {
   SortNames(WallTextureNames, WallTextureCount);
 }
 
-void ForgetWallTextureNames() { ForgetNames(&WallTextureNames, &WallTextureCount); }
+void ForgetWallTextureNames() {
+  FreeOffsetTable();
+  ForgetNames(&WallTextureNames, &WallTextureCount);
+}
 
 void LoadFlatNames() {
   std::printf("Reading floor/ceiling texture names\n");

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,11 +110,24 @@ static std::string NameForWriting(const char* name) {
   return resolved;
 }
 
+// Opening a FIFO for reading waits until some other program opens it for
+// writing, which may be never: the name is opened without waiting, and reads
+// then end at once unless a writer is there.
+static FILE* OpenWithoutWaiting(const std::string& real, const char* mode) {
+  int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  int flags = ::fcntl(fd, F_GETFL);
+  FILE* f = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? ::fdopen(fd, mode) : nullptr;
+  if (!f) ::close(fd);
+  return f;
+}
+
 FILE* OpenFile(const char* name, const char* mode) {
   if (!name || !mode) return nullptr;
   bool reading = mode[0] == 'r';
+  bool readOnly = reading && !std::strchr(mode, '+');
   std::string real = reading ? ResolveFileName(name) : NameForWriting(name);
-  FILE* f = std::fopen(real.c_str(), mode);
+  FILE* f = readOnly ? OpenWithoutWaiting(real, mode) : std::fopen(real.c_str(), mode);
   // Directories open for reading on Linux but yield no data; refuse them
   // here so that callers report the name instead of reading nothing.
   if (f && IsDirectory(f)) {

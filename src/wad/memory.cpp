@@ -31,8 +31,12 @@ void* AllocateOrSwap(size_t rounded) {
 void* ReallocateOrSwap(void* block, size_t rounded) {
   void* moved = PlatformRealloc(block, rounded);
   if (!moved) {
-    SwapOutAll();
-    moved = PlatformRealloc(block, rounded);
+    // Swapping frees the level arrays; when the block being resized is one
+    // of them, retry on the address the array has after the swap.
+    void* current = SwapOutAllKeeping(block);
+    if (block != nullptr && current == nullptr)
+      FatalError("BUG: an array that was not declared with RequireObjects was resized");
+    moved = PlatformRealloc(current, rounded);
   }
   return moved;
 }

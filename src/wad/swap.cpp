@@ -155,10 +155,27 @@ void SwapInNeeded() {
   }
 }
 
+void DiscardSwapFile(int kind) {
+  int slot = SlotOfKind(kind);
+  if (slot < 0) return;
+  SwapSlot& s = SwapSlots[slot];
+  if (std::strcmp(s.fileName, NoSwapFile) == 0) return;
+  RemoveFile(s.fileName);
+  std::strcpy(s.fileName, NoSwapFile);
+}
+
 void SwapOutAll() {
   for (int slot = 4; slot >= 0; slot--) {
     const SwapKind& k = Kinds[slot];
     if (*k.count > 0 && *k.table != nullptr) SwapOut(slot);
   }
   SwapInNeeded();
+}
+
+void* SwapOutAllKeeping(void* block) {
+  int owner = -1;
+  for (int slot = 0; slot < 5; slot++)
+    if (block != nullptr && *Kinds[slot].table == block) owner = slot;
+  SwapOutAll();
+  return owner < 0 ? block : *Kinds[owner].table;
 }

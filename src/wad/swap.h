@@ -32,9 +32,20 @@ template <typename... Kinds> inline void RequireObjects(Kinds... kinds) {
   RequireObjectList({static_cast<int>(kinds)...});
 }
 void SwapInNeeded();
+// Throws away the swapped-out copy of one kind's array, if it has one: the
+// file is deleted and the slot forgotten; the array stays absent. Forgetting
+// the level uses it, since reading an array back only to free it would need
+// the very memory that is short when a fatal error cleans up.
+void DiscardSwapFile(int kind);
 // Called by the allocators after a failed first attempt: writes every
 // resident array out, then reads the needed ones back.
 void SwapOutAll();
+// SwapOutAll for an allocator that was resizing `block`: when the block is
+// one of the level arrays, the swap frees it (and may read it back at a new
+// address), so the retry must use the address the array has afterwards.
+// Returns that address, or nullptr when the array stayed on disk; any other
+// block is returned unchanged.
+void* SwapOutAllKeeping(void* block);
 
 // The swap file of one array: its bytes exactly, moved in chunks of
 // SwapChunkSize (a remainder of exactly SwapChunkSize is one chunk). Every

@@ -147,8 +147,11 @@ void BuildWadFile(const char* fileName, bool compound) {
   for (MasterEntry* e = MasterDirectory; e; e = e->next) {
     if (!qualifies(e)) continue;
     if (count % 100 == 0) std::printf("Outputting directory %04d...\r", static_cast<int>(count));
-    // Entries without data (markers) keep start 0.
-    PutInt32(out, e->dir.start != 0 ? static_cast<int32_t>(position) : 0);
+    // Entries without data (markers) keep start 0. One whose data begins at
+    // offset 0 of its file (over the header) had that data copied like any
+    // other, so it points to the copy.
+    bool keepsZero = e->dir.start == 0 && e->dir.size == 0;
+    PutInt32(out, keepsZero ? 0 : static_cast<int32_t>(position));
     PutInt32(out, e->dir.size);
     PutBytes(out, e->dir.name, 8);
     position += e->dir.size;

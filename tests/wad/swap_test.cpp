@@ -255,46 +255,53 @@ TEST_F(Swapping, ArraysOfExactlyAndJustOverOneChunk) {
 }
 
 TEST_F(Swapping, UnreadableSwapFileIsFatalAndStaysOnDisk) {
-  RequireObjects(0);
-  AllocateUnderPressure();
-  std::string vertexFile = SwapSlots[3].fileName;
-  std::string thingFile = SwapSlots[0].fileName;
-  fs::resize_file(vertexFile, 3);
-  fs::remove(thingFile);
+  struct Case {
+    const char* what;
+    int slot;
+    bool truncate;   // else removed
+    const char* message;
+  };
+  const Case cases[] = {
+      {"short file", 3, true, "error reading from temporary file \""},
+      {"missing file", 0, false, "error opening temporary file \""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int slot = 0; slot < 5; slot++) Fill(slot, *Arrays[slot].count > 0 ? *Arrays[slot].count : 100);
+    RequireObjects(0);
+    AllocateUnderPressure();
+    std::string file = SwapSlots[c.slot].fileName;
+    if (c.truncate)
+      fs::resize_file(file, 3);
+    else
+      fs::remove(file);
 
-  int status = 0;
-  std::string out = FatalOutput([] { RequireObjects(KindVertex); }, &status);
-  EXPECT_EQ(status, 5);
-  EXPECT_NE(out.find("error reading from temporary file \"" + vertexFile + "\""), std::string::npos) << out;
-  EXPECT_TRUE(fs::exists(vertexFile));
-  EXPECT_FALSE(OnDisk(3));
-  EXPECT_FALSE(Resident(3));
-
-  out = FatalOutput([] { RequireObjects(KindThing); }, &status);
-  EXPECT_EQ(status, 5);
-  EXPECT_NE(out.find("error opening temporary file \"" + thingFile + "\""), std::string::npos) << out;
-  EXPECT_FALSE(OnDisk(0));
-
-  // The clean-up after such an error leaves the failed file alone and
-  // removes all the others.
-  ForgetLevel();
-  EXPECT_EQ(SwapFiles(), std::set<std::string>{vertexFile});
-  for (const ArrayRef& a : Arrays) {
-    EXPECT_EQ(*a.count, 0);
-    EXPECT_EQ(*a.table, nullptr);
+    int status = 0;
+    int kind = Arrays[c.slot].kind;
+    std::string out = FatalOutput([kind] { RequireObjects(kind); }, &status);
+    EXPECT_EQ(status, 5);
+    EXPECT_NE(out.find(c.message + file + "\""), std::string::npos) << out;
+    EXPECT_FALSE(OnDisk(c.slot));
+    // The fatal exit releases the level: every other swap file goes, the
+    // one that failed is left alone.
+    std::set<std::string> left;
+    if (c.truncate) left.insert(file);
+    EXPECT_EQ(SwapFiles(), left);
+    for (const ArrayRef& a : Arrays) {
+      EXPECT_EQ(*a.count, 0);
+      EXPECT_EQ(*a.table, nullptr);
+    }
+    if (c.truncate) fs::remove(file);
   }
 }
 
-TEST_F(Swapping, NoTemporaryNameIsFatalAndKeepsTheArrays) {
+TEST_F(Swapping, NoTemporaryNameIsFatal) {
   setenv("TMPDIR", scratch.File("missing").c_str(), 1);
   int status = 0;
   std::string out = FatalOutput([] { SwapOutAll(); }, &status);
   EXPECT_EQ(status, 5);
   EXPECT_NE(out.find("cannot create a temporary file name (out of memory)"), std::string::npos) << out;
-  for (int slot = 0; slot < 5; slot++) {
-    EXPECT_TRUE(Resident(slot));
-    EXPECT_EQ(Contents(slot), expected[slot]);
-  }
+  EXPECT_TRUE(SwapFiles().empty());
 }
 
 TEST_F(Swapping, ForgetLevelRemovesEverySwapFile) {
@@ -310,4 +317,66 @@ TEST_F(Swapping, ForgetLevelRemovesEverySwapFile) {
   }
 }
 
+// Forgetting the level only has to throw the swapped-out arrays away: it
+// must not need memory to read them back first, since it also runs in the
+// clean-up of a fatal error, out of memory being the likeliest one.
+TEST_F(Swapping, ForgettingSwappedOutArraysNeedsNoMemory) {
+  struct Case {
+    const char* what;
+    void (*forget)();
+    int status;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"forget", [] { ForgetLevel(); }, -1, ""},
+      {"fatal clean-up", [] { FatalError("out of memory (cannot allocate %u bytes)", 4096u); }, 5,
+       "\nProgram Error: *** out of memory (cannot allocate 4096 bytes) ***\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int slot = 0; slot < 5; slot++) Fill(slot, static_cast<int16_t>(100 + slot));
+    RequireObjects(0);
+    AllocateUnderPressure();
+    ASSERT_EQ(SwapFiles().size(), 5u);
+    PlatformSetAllocBudget(PlatformBytesInUse() + 1);   // room for one byte more
+    int status = 0;
+    std::string out = FatalOutput(c.forget, &status);
+    PlatformSetAllocBudget(0);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(out, c.printed);
+    EXPECT_TRUE(SwapFiles().empty());
+    for (int slot = 0; slot < 5; slot++) {
+      EXPECT_EQ(*Arrays[slot].count, 0) << slot;
+      EXPECT_FALSE(Resident(slot)) << slot;
+      EXPECT_FALSE(OnDisk(slot)) << slot;
+    }
+  }
+}
+
 }  // namespace
+
+// Growing a level array is the allocation most likely to run out of memory;
+// the swap it triggers frees that very array, so the retry must follow the
+// array to where it was read back.
+TEST_F(Swapping, GrowingANeededArrayUnderPressureKeepsItsContents) {
+  RequireObjects(KindVertex);
+  PlatformFailNextAllocations(1);
+  size_t oldSize = expected[3].size();
+  VertexTable = static_cast<Vertex*>(FarRealloc(VertexTable, oldSize + 4096 * sizeof(Vertex)));
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(VertexTable);
+  EXPECT_TRUE(std::equal(expected[3].begin(), expected[3].end(), bytes));
+  EXPECT_FALSE(Resident(0));   // the arrays not declared stay on disk
+  EXPECT_TRUE(OnDisk(0));
+  EXPECT_FALSE(OnDisk(3));
+}
+
+TEST_F(Swapping, GrowingAnUndeclaredArrayUnderPressureIsABug) {
+  RequireObjects(KindThing);
+  int status = 0;
+  std::string out = FatalOutput([] {
+    PlatformFailNextAllocations(1);
+    VertexTable = static_cast<Vertex*>(FarRealloc(VertexTable, 100000));
+  }, &status);
+  EXPECT_EQ(status, 5);
+  EXPECT_NE(out.find("BUG: "), std::string::npos) << out;
+}
