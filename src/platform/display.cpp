@@ -282,6 +282,11 @@ void DisplayWait(int ms) {
   DrainEvents();
 }
 
+void DisplayFlush() {
+  if (Headless || !W.shown) return;
+  if (Screen.dirty) Present();
+}
+
 void DisplayIdle(int ms) {
   if (Headless || !W.shown) return;
   SDL_Event e;

@@ -24,6 +24,10 @@ void DisplayClose();
 // drawn during a long computation without input polls still shows.
 void DisplayTouch();
 
+// Presents now when anything changed: before the program sleeps, so that
+// what it drew shows during the wait.
+void DisplayFlush();
+
 // Waits up to ms milliseconds for a window event, presenting only as often
 // as the frame rate allows.
 void DisplayIdle(int ms);

@@ -16,6 +16,7 @@
 
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/screen.h"
 
 namespace {
 
@@ -116,5 +117,6 @@ void delay(unsigned ms) {
     AdvanceVirtualClock(ms);
     return;
   }
+  DisplayFlush();   // a tone or a pause must not hide what was drawn before it
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

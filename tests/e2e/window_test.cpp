@@ -280,6 +280,18 @@ struct SnapDemo {
     }
     return ::testing::AssertionFailure() << last;
   }
+  // The window's picture scaled back to framebuffer pixels.
+  Picture WindowPicture() {
+    x.Run("xwd -silent -id " + id + " -out " + dir.File("w.xwd"));
+    Picture win = ReadXwd(dir.File("w.xwd")), pic;
+    if (win.width < 2 || win.height < 2) return pic;
+    pic.width = win.width / 2;
+    pic.height = win.height / 2;
+    for (unsigned y = 0; y < pic.height; ++y)
+      for (unsigned x = 0; x < pic.width; ++x)
+        for (int v : win.At(x * 2 + 1, y * 2 + 1)) pic.rgb.push_back(uint8_t(v));
+    return pic;
+  }
   void Click(int fx, int fy) {
     Xdo("mousemove --window " + id + " " + std::to_string(fx * 2 + 1) + " " + std::to_string(fy * 2 + 1) +
         " click 1");
@@ -440,6 +452,17 @@ TEST(Window, DialogsInTheWindowMatchTheirLayoutAndAnswer) {
   EXPECT_TRUE(TextIs(pic, 150, 245, "Press any key to return to the editor...", 14));
   d.Xdo("key x");
   d.Expect("not yet done");
+
+  d.Settle();
+
+  // A drawing followed by a long tone shows while the tone sounds: a wait
+  // presents what was drawn before it.
+  d.Xdo("key t");
+  d.Expect("key 0x1474");
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  pic = d.WindowPicture();
+  EXPECT_TRUE(TextIs(pic, 210, 411, "Listen to the tone...", 0));
+  d.Expect("tone done");
 
   d.Xdo("key Escape");
   d.Expect("bye");

@@ -7,7 +7,7 @@
 // Keys: M a numbered menu, D a pull-down menu at the right edge, L a name
 // chooser with a preview, F a file name, N a number, Y a yes/no question,
 // O a notice, B a message box (any key leaves it), I the "not implemented"
-// notice; P writes the framebuffer to SCREENSHOT.png, W writes the window's
+// notice, T a drawing followed by a tone of 1.5 seconds; P writes the framebuffer to SCREENSHOT.png, W writes the window's
 // picture to SCREENSHOT.png with "-window" before ".png", Esc or Q quits.
 // Every result is printed as one line.
 //
@@ -27,6 +27,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "shell/settings.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -181,6 +182,14 @@ int main(int argc, char** argv) {
       ShowMessageBox(-1, -1, "Reading data for level %s...", "E1M1");
       bioskey(KEYBOARD_READ);
       Report("message done");
+    } else if (ch == 't' || ch == 'T') {
+      // Something drawn just before a long tone must show while it sounds.
+      MouseHide();
+      DrawRaisedBox(200, 400, 440, 430);
+      ScreenText(210, 411, "Listen to the tone...");
+      MouseShow();
+      SoundTone(440, 1500);
+      Report("tone done");
     } else if (ch == 'i' || ch == 'I') {
       ShowNotYetNotice();
       Report("not yet done");
