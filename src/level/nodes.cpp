@@ -8,15 +8,20 @@
 // scoring below is an exact evaluation of the same rule, only organised
 // differently: the segs of a list are grouped into a tree of boxes, and a box
 // that lies wholly on one side of a candidate's line counts all its segs at
-// once; candidates are shared among threads, and whatever thread finds a
-// score, the earliest candidate of the lowest score is taken.
+// once; the candidates on one line are measured together; a line is given
+// up as soon as a lower bound on its score exceeds the best score found;
+// candidates are shared among threads, and whatever thread finds a score,
+// the earliest candidate of the lowest score is taken. Short lists, where
+// none of this pays, are scored by the rule as it stands.
 #include "level/nodes.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
+#include <unordered_map>
 
 #include "editor/graphics.h"
 #include "editor/mouse.h"
@@ -131,59 +136,77 @@ inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left
   (GoesRight(f1, f2, t, c.dx, c.dy) ? right : left)++;
 }
 
-// Candidate by candidate, seg by seg, stopping a candidate as soon as it is
-// worse than the best: the rule itself, used for small lists (and whenever a
-// negative split factor makes partial scores meaningful).
+// The lowest score a line can still reach, from its counts so far, when the
+// split factor is not negative. Counts only grow. And every seg adds at
+// least one to the sum of the two sides, a cut seg two, so at the end
+// right + left is at least the number of segs plus the cuts found so far,
+// and the larger side at least half of that. This second bound gives up on
+// lines that cut many segs long before either side has grown large.
+inline int LeastScore(int larger, int total, int cuts, int diagonal, int factor) {
+  return std::max(larger, (total + cuts + 1) / 2) + factor * (diagonal + cuts);
+}
+
+// Candidate by candidate, seg by seg, giving a candidate up as soon as it
+// cannot beat the best: the rule itself, used for short lists, where
+// nothing else pays, and whenever a negative split factor lets scores fall
+// as counts grow. A candidate given up is never taken, so giving up on the
+// lower bound above rather than on the partial score only saves time.
 int32_t ChooseInOrder(const std::vector<SegLine>& lines, int factor) {
   int best = 32767;
   int32_t chosen = -1;
   const int32_t n = static_cast<int32_t>(lines.size());
   for (int32_t i = 0; i < n; i++) {
     Candidate c = CandidateOf(lines[i]);
-    int right = 0, left = 0, splits = (c.dx != 0 && c.dy != 0) ? 1 : 0;
-    for (int32_t j = 0; j < n; j++) {
+    const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
+    int right = 0, left = 0, splits = diagonal;
+    bool givenUp = false;
+    for (int32_t j = 0; j < n && !givenUp; j++) {
       CountSeg(c, lines[j], right, left, splits);
-      if (std::max(right, left) + factor * splits > best) break;
+      int larger = std::max(right, left);
+      int least = factor < 0 ? larger + factor * splits
+                             : LeastScore(larger, n, splits - diagonal, diagonal, factor);
+      givenUp = least > best;
     }
-    if (right > 0 && left > 0) {
-      int score = std::max(right, left) + factor * splits;
-      if (score < best) {
-        best = score;
-        chosen = i;
-      }
+    if (givenUp || right == 0 || left == 0) continue;
+    int score = std::max(right, left) + factor * splits;
+    if (score < best) {
+      best = score;
+      chosen = i;
     }
   }
   return chosen;
 }
 
 // A tree of boxes over the segs of one list, stored in pre-order: a node's
-// first child follows it, and `skip` is the node after its subtree.
+// first child follows it, and `skip` is the node after its subtree (so a
+// leaf is a node whose skip is the next node). Small records, so that the
+// walk, which visits many boxes for every line, stays in the cache.
 struct BoxNode {
-  int32_t minx, miny, maxx, maxy;
-  int32_t count;
-  int32_t first, last;   // the segs of a leaf in the permuted array
+  int16_t bounds[4];      // minimum x, maximum x, minimum y, maximum y
+  int32_t count;          // segs below
+  int32_t first;          // a leaf's first seg in the permuted array
   int32_t skip;
-  bool leaf;
 };
+enum { MinX, MaxX, MinY, MaxY };
 
-constexpr int32_t LeafSize = 8;
+// Leaves of up to 16 segs: smaller ones make more boxes to walk than they
+// save seg tests.
+constexpr int32_t LeafSize = 16;
 
 void BuildBoxTree(std::vector<BoxNode>& nodes, std::vector<SegLine>& segs, int32_t lo, int32_t hi) {
   int32_t index = static_cast<int32_t>(nodes.size());
   nodes.push_back({});
-  BoxNode box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, hi - lo, lo, hi, 0, false};
+  int32_t minx = INT32_MAX, miny = INT32_MAX, maxx = INT32_MIN, maxy = INT32_MIN;
   for (int32_t i = lo; i < hi; i++) {
     const SegLine& s = segs[i];
-    box.minx = std::min({box.minx, s.sx, s.ex});
-    box.maxx = std::max({box.maxx, s.sx, s.ex});
-    box.miny = std::min({box.miny, s.sy, s.ey});
-    box.maxy = std::max({box.maxy, s.sy, s.ey});
+    minx = std::min({minx, s.sx, s.ex});
+    maxx = std::max({maxx, s.sx, s.ex});
+    miny = std::min({miny, s.sy, s.ey});
+    maxy = std::max({maxy, s.sy, s.ey});
   }
-  if (hi - lo <= LeafSize) {
-    box.leaf = true;
-  } else {
+  if (hi - lo > LeafSize) {
     int32_t mid = lo + (hi - lo) / 2;
-    if (box.maxx - box.minx >= box.maxy - box.miny)
+    if (maxx - minx >= maxy - miny)
       std::nth_element(segs.begin() + lo, segs.begin() + mid, segs.begin() + hi,
                        [](const SegLine& a, const SegLine& b) { return a.sx + a.ex < b.sx + b.ex; });
     else
@@ -192,8 +215,14 @@ void BuildBoxTree(std::vector<BoxNode>& nodes, std::vector<SegLine>& segs, int32
     BuildBoxTree(nodes, segs, lo, mid);
     BuildBoxTree(nodes, segs, mid, hi);
   }
+  BoxNode& box = nodes[index];
+  box.bounds[MinX] = static_cast<int16_t>(minx);
+  box.bounds[MaxX] = static_cast<int16_t>(maxx);
+  box.bounds[MinY] = static_cast<int16_t>(miny);
+  box.bounds[MaxY] = static_cast<int16_t>(maxy);
+  box.count = hi - lo;
+  box.first = lo;
   box.skip = static_cast<int32_t>(nodes.size());
-  nodes[index] = box;
 }
 
 struct ScoringTree {
@@ -201,16 +230,25 @@ struct ScoringTree {
   std::vector<SegLine> segs;   // the list's segs in tree order
 };
 
-// Candidates that lie on the same line and run the same way classify every
-// other seg alike: their side values differ only by a positive factor, and
-// the crossing points they compute are the same (the products are exact in
-// double precision and the division is correctly rounded, so equal ratios
-// give equal points). They differ only where a crossing falls within 7
-// units of their own end points. So a line is measured once for all its
-// candidates, keeping aside the crossings that might lie near one of them.
+// Candidates on the same line classify every other seg alike. Their side
+// values differ only by a non-zero factor: positive for those running the
+// same way, which therefore count the same segs right and left, negative for
+// those running the other way, which count the same segs with right and
+// left exchanged. (The rule for segs on the line itself exchanges them too,
+// except for a seg of length 0, whose side does not depend on the way the
+// line runs: lists holding one keep the two ways apart.) The score, the
+// larger side plus the cuts, does not change when the sides are exchanged,
+// so every member can be scored from the counts taken along the first
+// member's direction. And they compute the same crossing points: the
+// products are exact in double precision and the division is correctly
+// rounded, so the same point of the plane gives the same result whichever
+// segs describe the two lines. They differ only where a crossing falls
+// within 7 units of their own end points. So a line is measured once for
+// all its candidates, keeping aside the crossings that might lie near one
+// of them.
 struct LineGroup {
-  std::vector<int32_t> members;   // candidate indexes, increasing
-  int32_t minx, miny, maxx, maxy; // the members' end points, widened by 8
+  int32_t first, count;            // its members in ChooserScratch::members
+  int32_t minx, miny, maxx, maxy;  // the members' end points, widened by 8
 };
 
 struct Crossing {
@@ -223,6 +261,16 @@ struct GroupCounts {
   int uncertainRight = 0, uncertainLeft = 0;
   std::vector<Crossing> uncertain;       // cuts that a member may refuse
   std::vector<int32_t> crossed;          // leaf boxes the line runs through
+
+  void Reset() {
+    right = left = splits = uncertainRight = uncertainLeft = 0;
+    uncertain.clear();
+    crossed.clear();
+  }
+  int Least(int total, int diagonal, int factor) const {
+    int larger = std::max(right + uncertainRight, left + uncertainLeft);
+    return LeastScore(larger, total, splits, diagonal, factor);
+  }
 };
 
 // The crossing of the lines through s and t, without the refusal near s's
@@ -244,24 +292,11 @@ bool RawCrossing(const SegLine& s, const SegLine& t, int16_t* px, int16_t* py) {
   return true;
 }
 
-// The lowest score any member of the group can still reach from the counts
-// so far. Counts only grow: the uncertain crossings go at least to the side
-// of their start. And every seg adds at least one to the sum of the two
-// sides, a cut seg two, so at the end right + left is at least the number
-// of segs plus the cuts settled so far, and the larger side at least half
-// of that. The second bound is what gives up early on lines that cut many
-// segs, long before either side has grown large.
-inline int LeastScore(const GroupCounts& c, int total, int diagonal, int factor) {
-  int larger = std::max(c.right + c.uncertainRight, c.left + c.uncertainLeft);
-  int half = (total + c.splits + 1) / 2;
-  return std::max(larger, half) + factor * (diagonal + c.splits);
-}
-
 // Counts the segs of one leaf box against the group's line.
 inline void MeasureLeaf(const ScoringTree& tree, const BoxNode& b, const LineGroup& group,
                         const Candidate& c, GroupCounts& out) {
   const int64_t dx = c.dx, dy = c.dy;
-  for (int32_t j = b.first; j < b.last; j++) {
+  for (int32_t j = b.first; j < b.first + b.count; j++) {
     const SegLine& t = tree.segs[j];
     int64_t f1 = SideValue(c.x0, c.y0, dx, dy, t.sx, t.sy);
     int64_t f2 = SideValue(c.x0, c.y0, dx, dy, t.ex, t.ey);
@@ -293,35 +328,41 @@ inline void MeasureLeaf(const ScoringTree& tree, const BoxNode& b, const LineGro
 // sums, so the order in which they are gathered cannot change them.
 bool MeasureGroup(const ScoringTree& tree, const LineGroup& group, const Candidate& c, int factor,
                   int bound, GroupCounts& out) {
-  const int64_t dx = c.dx, dy = c.dy;
   const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
+  const int total = static_cast<int>(tree.segs.size());
+  if (out.Least(total, diagonal, factor) > bound) return false;
+  // While only whole boxes are counted there are no cuts, and the bound
+  // above is passed exactly when one side holds more than this.
+  const int most = bound - factor * diagonal;
+
+  // The side value dy x - dx y - k, lowest and highest over a box, at the
+  // corners picked once for the line.
+  const int64_t dx = c.dx, dy = c.dy, k = dy * c.x0 - dx * c.y0;
+  const int lowX = dy >= 0 ? MinX : MaxX, highX = dy >= 0 ? MaxX : MinX;
+  const int lowY = dx >= 0 ? MaxY : MinY, highY = dx >= 0 ? MinY : MaxY;
   const BoxNode* nodes = tree.nodes.data();
   const int32_t count = static_cast<int32_t>(tree.nodes.size());
-  const int total = static_cast<int>(tree.segs.size());
-  if (LeastScore(out, total, diagonal, factor) > bound) return false;
-  out.crossed.clear();
   for (int32_t i = 0; i < count;) {
     const BoxNode& b = nodes[i];
-    int64_t ax = dy * (b.minx - c.x0), bx = dy * (b.maxx - c.x0);
-    int64_t ay = dx * (b.miny - c.y0), by = dx * (b.maxy - c.y0);
-    int64_t low = std::min(ax, bx) - std::max(ay, by);
-    int64_t high = std::max(ax, bx) - std::min(ay, by);
+    int64_t low = dy * b.bounds[lowX] - dx * b.bounds[lowY] - k;
+    int64_t high = dy * b.bounds[highX] - dx * b.bounds[highY] - k;
     if (low > 0) {
       out.right += b.count;
+      if (out.right > most) return false;
     } else if (high < 0) {
       out.left += b.count;
-    } else if (b.leaf) {
+      if (out.left > most) return false;
+    } else if (b.skip == i + 1) {
       out.crossed.push_back(i);
     } else {
       i++;
       continue;
     }
     i = b.skip;
-    if (LeastScore(out, total, diagonal, factor) > bound) return false;
   }
   for (int32_t i : out.crossed) {
     MeasureLeaf(tree, nodes[i], group, c, out);
-    if (LeastScore(out, total, diagonal, factor) > bound) return false;
+    if (out.Least(total, diagonal, factor) > bound) return false;
   }
   return true;
 }
@@ -335,29 +376,42 @@ bool Better(int score, int32_t index, const Choice& than) {
   return than.index < 0 || score < than.score || (score == than.score && index < than.index);
 }
 
+// What the threads scoring one list share. `order` holds the groups in the
+// order they are measured.
+struct ScoringWork {
+  const ScoringTree& tree;
+  const std::vector<SegLine>& lines;
+  const std::vector<LineGroup>& groups;
+  const std::vector<int32_t>& members;   // list positions
+  const std::vector<int32_t>& order;
+  int factor;
+  std::atomic<int32_t> next{0};
+  std::atomic<int> bound{32767};
+};
+
 // Groups are handed out in small chunks; every thread keeps its own best
 // and lowers the shared bound, which only ever prunes candidates that are
 // worse than one already found, so the earliest of the lowest scores wins
 // however the work was shared.
-void ScoreGroups(const ScoringTree& tree, const std::vector<SegLine>& lines,
-                 const std::vector<LineGroup>& groups, int factor, std::atomic<int32_t>& next,
-                 std::atomic<int>& bound, Choice& best) {
+void ScoreGroups(ScoringWork& work, Choice& best) {
   constexpr int32_t Chunk = 8;
-  const int32_t n = static_cast<int32_t>(groups.size());
+  const int32_t n = static_cast<int32_t>(work.order.size());
+  const int factor = work.factor;
   GroupCounts counts;
   for (;;) {
-    int32_t start = next.fetch_add(Chunk, std::memory_order_relaxed);
+    int32_t start = work.next.fetch_add(Chunk, std::memory_order_relaxed);
     if (start >= n) return;
     int32_t stop = std::min(n, start + Chunk);
-    for (int32_t g = start; g < stop; g++) {
-      const LineGroup& group = groups[g];
-      Candidate c = CandidateOf(lines[group.members[0]]);
-      counts.right = counts.left = counts.splits = counts.uncertainRight = counts.uncertainLeft = 0;
-      counts.uncertain.clear();
-      if (!MeasureGroup(tree, group, c, factor, bound.load(std::memory_order_relaxed), counts)) continue;
+    for (int32_t k = start; k < stop; k++) {
+      const LineGroup& group = work.groups[work.order[k]];
+      Candidate c = CandidateOf(work.lines[work.members[group.first]]);
+      counts.Reset();
+      if (!MeasureGroup(work.tree, group, c, factor, work.bound.load(std::memory_order_relaxed), counts))
+        continue;
       const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
-      for (int32_t m : group.members) {
-        const SegLine& s = lines[m];
+      for (int32_t k2 = group.first; k2 < group.first + group.count; k2++) {
+        const int32_t m = work.members[k2];
+        const SegLine& s = work.lines[m];
         int right = counts.right, left = counts.left, splits = diagonal + counts.splits;
         for (const Crossing& x : counts.uncertain) {
           if (NearPoint(x.x, x.y, s.sx, s.sy) || NearPoint(x.x, x.y, s.ex, s.ey)) {
@@ -372,109 +426,119 @@ void ScoreGroups(const ScoringTree& tree, const std::vector<SegLine>& lines,
         if (right == 0 || left == 0 || score >= 32767 || !Better(score, m, best)) continue;
         best.score = score;
         best.index = m;
-        int current = bound.load(std::memory_order_relaxed);
-        while (score < current && !bound.compare_exchange_weak(current, score)) {
+        int current = work.bound.load(std::memory_order_relaxed);
+        while (score < current && !work.bound.compare_exchange_weak(current, score)) {
         }
       }
     }
   }
 }
 
-int64_t GreatestCommonDivisor(int64_t a, int64_t b) {
-  while (b != 0) {
-    int64_t r = a % b;
-    a = b;
-    b = r;
-  }
-  return a;
-}
+// The list handed to the chooser: the segs' coordinates, and for each the
+// number of its line (twice the line's number, plus 1 when the seg runs
+// against the line's own direction). A function of the coordinates alone,
+// so that the choice can run beside the rest of the builder.
+struct CandidateList {
+  std::vector<SegLine> lines;
+  std::vector<int32_t> lineIds;
+  bool pointSeg = false;   // some seg has length 0
+};
 
-// The candidates by line and direction.
-std::vector<LineGroup> GroupByLine(const std::vector<SegLine>& lines) {
-  struct Key {
-    int64_t ux, uy, c;
-    int32_t index;
-  };
-  std::vector<Key> keys;
-  keys.reserve(lines.size());
-  for (int32_t i = 0; i < static_cast<int32_t>(lines.size()); i++) {
-    const SegLine& s = lines[i];
-    int64_t dx = s.ex - s.sx, dy = s.ey - s.sy;
-    int64_t g = GreatestCommonDivisor(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
-    int64_t ux = g ? dx / g : 0, uy = g ? dy / g : 0;
-    keys.push_back({ux, uy, uy * s.sx - ux * s.sy, i});
-  }
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    if (a.ux != b.ux) return a.ux < b.ux;
-    if (a.uy != b.uy) return a.uy < b.uy;
-    if (a.c != b.c) return a.c < b.c;
-    return a.index < b.index;
-  });
+// Scratch space of one choosing thread, kept from list to list.
+struct ChooserScratch {
+  ScoringTree tree;
   std::vector<LineGroup> groups;
-  for (size_t k = 0; k < keys.size(); k++) {
-    if (k == 0 || keys[k].ux != keys[k - 1].ux || keys[k].uy != keys[k - 1].uy || keys[k].c != keys[k - 1].c)
-      groups.push_back({{}, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN});
-    LineGroup& g = groups.back();
-    const SegLine& s = lines[keys[k].index];
-    g.members.push_back(keys[k].index);
-    g.minx = std::min({g.minx, s.sx - 8, s.ex - 8});
-    g.maxx = std::max({g.maxx, s.sx + 8, s.ex + 8});
-    g.miny = std::min({g.miny, s.sy - 8, s.ey - 8});
-    g.maxy = std::max({g.maxy, s.sy + 8, s.ey + 8});
+  std::vector<int32_t> members;
+  std::vector<int32_t> order;
+  std::vector<uint64_t> keys;
+  std::vector<int32_t> groupOfLine;   // -1 outside a call
+};
+
+// The candidates by line: one pass over the list, in list order, so that
+// each group's members come in increasing position and its first member is
+// the earliest. With a seg of length 0 in the list, the two ways along a
+// line are kept apart.
+void GroupByLine(const CandidateList& list, ChooserScratch& s) {
+  const int32_t n = static_cast<int32_t>(list.lines.size());
+  const int shift = list.pointSeg ? 0 : 1;
+  s.groups.clear();
+  s.members.resize(n);
+  std::vector<int32_t>& slot = s.groupOfLine;
+  for (int32_t i = 0; i < n; i++) {
+    size_t key = static_cast<size_t>(list.lineIds[i] >> shift);
+    if (key >= slot.size()) slot.resize(key + 1 + slot.size() / 2, -1);
+    if (slot[key] < 0) {
+      slot[key] = static_cast<int32_t>(s.groups.size());
+      s.groups.push_back({0, 0, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN});
+    }
+    LineGroup& g = s.groups[slot[key]];
+    g.count++;
+    const SegLine& l = list.lines[i];
+    g.minx = std::min({g.minx, l.sx - 8, l.ex - 8});
+    g.maxx = std::max({g.maxx, l.sx + 8, l.ex + 8});
+    g.miny = std::min({g.miny, l.sy - 8, l.ey - 8});
+    g.maxy = std::max({g.maxy, l.sy + 8, l.ey + 8});
   }
-  // Lines through the middle of the segs tend to divide them best; measured
-  // first, they give a low bound early, against which most other lines are
-  // given up after a few boxes. (The order cannot change the choice.)
-  double cx = 0, cy = 0;
-  for (const SegLine& s : lines) {
-    cx += s.sx + s.ex;
-    cy += s.sy + s.ey;
+  int32_t first = 0;
+  for (LineGroup& g : s.groups) {
+    g.first = first;
+    first += g.count;
+    g.count = 0;
   }
-  cx /= 2.0 * static_cast<double>(lines.size());
-  cy /= 2.0 * static_cast<double>(lines.size());
-  std::vector<std::pair<double, int32_t>> order;
-  order.reserve(groups.size());
-  for (int32_t g = 0; g < static_cast<int32_t>(groups.size()); g++) {
-    const SegLine& s = lines[groups[g].members[0]];
-    double dx = s.ex - s.sx, dy = s.ey - s.sy, length = std::hypot(dx, dy);
-    double distance = length > 0 ? std::fabs(dy * (cx - s.sx) - dx * (cy - s.sy)) / length : 0;
-    order.push_back({distance, groups[g].members[0]});
+  for (int32_t i = 0; i < n; i++) {
+    LineGroup& g = s.groups[slot[static_cast<size_t>(list.lineIds[i] >> shift)]];
+    s.members[g.first + g.count++] = i;
   }
-  std::vector<int32_t> byIndex(lines.size());
-  for (int32_t g = 0; g < static_cast<int32_t>(groups.size()); g++) byIndex[groups[g].members[0]] = g;
-  std::sort(order.begin(), order.end());
-  std::vector<LineGroup> sorted;
-  sorted.reserve(groups.size());
-  for (const auto& o : order) sorted.push_back(std::move(groups[byIndex[o.second]]));
-  return sorted;
+  for (int32_t i = 0; i < n; i++) slot[static_cast<size_t>(list.lineIds[i] >> shift)] = -1;
 }
 
-constexpr int32_t TreeThreshold = 20;
+// Lines through the middle of the segs tend to divide them best; measured
+// first, they give a low bound early, against which most other lines are
+// given up after a few boxes. (The order cannot change the choice.) The
+// key is the squared distance of the line from the centre of the segs, as
+// a float, whose bits order like the (non-negative) value.
+void OrderGroups(const CandidateList& list, ChooserScratch& s) {
+  double cx = 0, cy = 0;
+  for (const SegLine& l : list.lines) {
+    cx += l.sx + l.ex;
+    cy += l.sy + l.ey;
+  }
+  cx /= 2.0 * static_cast<double>(list.lines.size());
+  cy /= 2.0 * static_cast<double>(list.lines.size());
+  s.keys.clear();
+  for (uint32_t g = 0; g < s.groups.size(); g++) {
+    const SegLine& l = list.lines[s.members[s.groups[g].first]];
+    double dx = l.ex - l.sx, dy = l.ey - l.sy, length2 = dx * dx + dy * dy;
+    double cross = dy * (cx - l.sx) - dx * (cy - l.sy);
+    float distance2 = length2 > 0 ? static_cast<float>(cross * cross / length2) : 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &distance2, sizeof bits);
+    s.keys.push_back(static_cast<uint64_t>(bits) << 32 | g);
+  }
+  std::sort(s.keys.begin(), s.keys.end());
+  s.order.clear();
+  for (uint64_t k : s.keys) s.order.push_back(static_cast<int32_t>(k & 0xFFFFFFFFu));
+}
+
+constexpr int32_t DirectThreshold = 20;
 constexpr int32_t ThreadThreshold = 768;
 
-int32_t ChooseWithTree(const std::vector<SegLine>& lines, int factor) {
-  ScoringTree tree;
-  tree.segs = lines;
-  tree.nodes.reserve(lines.size() / 4 + 4);
-  if (static_cast<int32_t>(lines.size()) < TreeThreshold) {
-    // A short list is one box, walked seg by seg.
-    BoxNode all{INT32_MIN / 4, INT32_MIN / 4, INT32_MAX / 4, INT32_MAX / 4, static_cast<int32_t>(lines.size()),
-                0, static_cast<int32_t>(lines.size()), 1, true};
-    tree.nodes.push_back(all);
-  } else {
-    BuildBoxTree(tree.nodes, tree.segs, 0, static_cast<int32_t>(tree.segs.size()));
-  }
-  const std::vector<LineGroup> groups = GroupByLine(lines);
+int32_t ChooseWithTree(const CandidateList& list, int factor) {
+  static thread_local ChooserScratch scratch;
+  ChooserScratch& s = scratch;
+  s.tree.segs = list.lines;
+  s.tree.nodes.clear();
+  BuildBoxTree(s.tree.nodes, s.tree.segs, 0, static_cast<int32_t>(s.tree.segs.size()));
+  GroupByLine(list, s);
+  OrderGroups(list, s);
 
-  std::atomic<int32_t> next{0};
-  std::atomic<int> bound{32767};
-  int threads = static_cast<int32_t>(lines.size()) >= ThreadThreshold ? std::max(1, NodeBuilderThreads) : 1;
+  ScoringWork work{s.tree, list.lines, s.groups, s.members, s.order, factor};
+  const int32_t n = static_cast<int32_t>(list.lines.size());
+  int threads = n >= ThreadThreshold ? std::max(1, NodeBuilderThreads) : 1;
   std::vector<Choice> choices(threads);
   std::vector<std::thread> workers;
-  for (int t = 1; t < threads; t++)
-    workers.emplace_back(ScoreGroups, std::cref(tree), std::cref(lines), std::cref(groups), factor,
-                         std::ref(next), std::ref(bound), std::ref(choices[t]));
-  ScoreGroups(tree, lines, groups, factor, next, bound, choices[0]);
+  for (int t = 1; t < threads; t++) workers.emplace_back(ScoreGroups, std::ref(work), std::ref(choices[t]));
+  ScoreGroups(work, choices[0]);
   for (std::thread& w : workers) w.join();
 
   Choice best;
@@ -483,17 +547,82 @@ int32_t ChooseWithTree(const std::vector<SegLine>& lines, int factor) {
   return best.index;
 }
 
-// The position in the list of the chosen seg, or -1. A function of the
-// coordinates alone, so that it can run beside the rest of the builder.
-int32_t ChooseIndex(const std::vector<SegLine>& lines, int factor) {
-  return factor < 0 ? ChooseInOrder(lines, factor) : ChooseWithTree(lines, factor);
+// The position in the list of the chosen seg, or -1.
+int32_t ChooseIndex(const CandidateList& list, int factor) {
+  if (factor < 0 || static_cast<int32_t>(list.lines.size()) < DirectThreshold)
+    return ChooseInOrder(list.lines, factor);
+  return ChooseWithTree(list, factor);
 }
 
-std::vector<SegLine> LinesOf(const SegList& list) {
-  std::vector<SegLine> lines;
-  lines.reserve(list.size());
-  for (int32_t s : list) lines.push_back(LineOf(SegPool[s]));
-  return lines;
+// The lines of the segs, numbered as they are met: the direction reduced
+// to lowest terms with the sign fixed (x positive, or x 0 and y positive),
+// and the line's offset along its normal. A seg of length 0 has no line;
+// all of them share number 0, as they classify every seg alike.
+struct LineKey {
+  int32_t ux, uy;
+  int64_t c;
+  bool operator==(const LineKey& o) const { return ux == o.ux && uy == o.uy && c == o.c; }
+};
+struct LineKeyHash {
+  size_t operator()(const LineKey& k) const {
+    uint64_t h = static_cast<uint64_t>(k.c) * 0x9E3779B97F4A7C15ull;
+    h ^= (static_cast<uint64_t>(static_cast<uint32_t>(k.ux)) << 32 | static_cast<uint32_t>(k.uy)) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+std::unordered_map<LineKey, int32_t, LineKeyHash> LineNumbers;
+
+uint32_t GreatestCommonDivisor(uint32_t a, uint32_t b) {
+  while (b != 0) {
+    uint32_t r = a % b;
+    a = b;
+    b = r;
+  }
+  return a;
+}
+
+int32_t LineIdOf(const SegLine& l) {
+  int32_t dx = l.ex - l.sx, dy = l.ey - l.sy;
+  if (dx == 0 && dy == 0) return 0;
+  int32_t g = static_cast<int32_t>(GreatestCommonDivisor(static_cast<uint32_t>(std::abs(dx)),
+                                                          static_cast<uint32_t>(std::abs(dy))));
+  int32_t ux = dx / g, uy = dy / g;
+  bool reversed = ux < 0 || (ux == 0 && uy < 0);
+  if (reversed) {
+    ux = -ux;
+    uy = -uy;
+  }
+  LineKey key{ux, uy, static_cast<int64_t>(uy) * l.sx - static_cast<int64_t>(ux) * l.sy};
+  auto found = LineNumbers.try_emplace(key, static_cast<int32_t>(LineNumbers.size()) + 1).first;
+  return found->second * 2 + (reversed ? 1 : 0);
+}
+
+// The line numbers of the pool's segs as last computed, with the
+// coordinates they were computed from: a seg is only renumbered when it has
+// moved (a cut moves the end of the seg it cuts).
+struct CachedLine {
+  SegLine line;
+  int32_t id;
+};
+std::vector<CachedLine> LineCache;
+
+// Main thread only: it owns the line numbers.
+CandidateList LinesOf(const SegList& list) {
+  CandidateList out;
+  out.lines.reserve(list.size());
+  out.lineIds.reserve(list.size());
+  if (LineCache.size() < SegPool.size()) LineCache.resize(SegPool.size(), {{0, 0, 0, 0}, -1});
+  for (int32_t s : list) {
+    SegLine l = LineOf(SegPool[s]);
+    CachedLine& cached = LineCache[s];
+    if (cached.id < 0 || cached.line.sx != l.sx || cached.line.sy != l.sy || cached.line.ex != l.ex ||
+        cached.line.ey != l.ey)
+      cached = {l, LineIdOf(l)};
+    out.lines.push_back(l);
+    out.lineIds.push_back(cached.id);
+    if (l.sx == l.ex && l.sy == l.ey) out.pointSeg = true;
+  }
+  return out;
 }
 
 // While the right subtree of a node is built, a helper thread can already
@@ -503,14 +632,13 @@ std::atomic<int> HelpersBusy{0};
 constexpr size_t HelperThreshold = 192;
 
 struct PendingChoice {
-  std::vector<SegLine> lines;
+  CandidateList list;
   int32_t index = -1;
   std::thread worker;
   ~PendingChoice() {
     if (worker.joinable()) worker.join();
   }
 };
-
 // ---------------------------------------------------------------------------
 // Output
 
@@ -632,9 +760,9 @@ static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int3
   PendingChoice pending;
   if (NodeBuilderThreads > 1 && left.size() >= HelperThreshold && HelpersBusy.load() < NodeBuilderThreads - 1) {
     HelpersBusy++;
-    pending.lines = LinesOf(left);
+    pending.list = LinesOf(left);
     pending.worker = std::thread([&pending, factor = static_cast<int>(splitfactor)] {
-      pending.index = ChooseIndex(pending.lines, factor);
+      pending.index = ChooseIndex(pending.list, factor);
       HelpersBusy--;
     });
   }
@@ -769,6 +897,8 @@ void ReleaseNodeBuilderOutput() {
   FreeNodes(RootNode);
   RootNode = nullptr;
   std::vector<Seg>().swap(SegPool);
+  std::vector<CachedLine>().swap(LineCache);
+  LineNumbers.clear();
   SegList().swap(OutputSegs);
   std::vector<SSector>().swap(SSectorList);
   SegCount = SSectorCount = NodeCount = 0;

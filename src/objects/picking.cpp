@@ -70,7 +70,9 @@ void MarkLineDef(int n, int colour) {
   RequireObjects(KindLineDef, KindVertex);
   Vertex s, e;
   if (!LineDefEnds(n, &s, &e)) return;
-  // The tick points to the first (right) side and is a third as long.
+  // The tick points to the first (right) side and is a third as long. It
+  // is thin even when a sector's thick walls were drawn just before it.
+  setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
   const int mx = (s.x + e.x) / 2, my = (s.y + e.y) / 2;
   MapLine(mx, my, mx + (e.y - s.y) / 3, my + (s.x - e.x) / 3);
   setlinestyle(SOLID_LINE, 0, THICK_WIDTH);

@@ -46,3 +46,9 @@ void DisplayPoll();
 // Presents now (when anything changed) and waits up to ms milliseconds for
 // an event. Both do nothing on the headless backend.
 void DisplayWait(int ms);
+
+// Called whenever the program waits for input in the window: a keyboard
+// poll that finds nothing, and a waiting read before it blocks. Tools use
+// it to look at what a dialog has drawn before the user answers it; null
+// removes it. It is not called again while it runs.
+void SetInputWaitHook(void (*hook)());

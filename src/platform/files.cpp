@@ -114,7 +114,7 @@ static std::string NameForWriting(const char* name) {
 // writing, which may be never: the name is opened without waiting, and reads
 // then end at once unless a writer is there.
 static FILE* OpenWithoutWaiting(const std::string& real, const char* mode) {
-  int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return nullptr;
   int flags = ::fcntl(fd, F_GETFL);
   FILE* f = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? ::fdopen(fd, mode) : nullptr;

@@ -111,6 +111,16 @@ constexpr uint8_t LetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x
                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
+void (*InputWaitHook)() = nullptr;
+
+void RunInputWaitHook() {
+  static bool running = false;
+  if (!InputWaitHook || running || HeadlessBackend()) return;
+  running = true;
+  InputWaitHook();
+  running = false;
+}
+
 // Pumps window events and waits a little when nothing is there, so that a
 // program polling the keyboard in a loop does not spin a core.
 void PumpInput(bool idleWait) {
@@ -196,6 +206,7 @@ int bioskey(int cmd) {
   }
   if (cmd == KEYBOARD_READY) {
     PumpInput(true);
+    if (Buffer.empty()) RunInputWaitHook();
     if (Buffer.empty()) {
       if (HeadlessBackend() && !HeadlessMouseStatesQueued() && ++EmptyPolls > MaxEmptyPolls)
         HeadlessInputExhausted("polled the keyboard too often with nothing queued");
@@ -209,6 +220,7 @@ int bioskey(int cmd) {
     int c = ConsoleGetKey();
     return c < 0 ? 0x011B : CharToKeyCode(c);
   }
+  if (Buffer.empty()) RunInputWaitHook();
   while (Buffer.empty()) {
     if (HeadlessBackend()) {
       // Nothing will ever arrive: the read answers Esc, which leaves every
@@ -227,6 +239,8 @@ int bioskey(int cmd) {
   HeadlessKeyFlags = k.shiftFlags;
   return k.code;
 }
+
+void SetInputWaitHook(void (*hook)()) { InputWaitHook = hook; }
 
 void HeadlessPushKey(int code, int shiftFlags) {
   Buffer.push_back({code, shiftFlags});

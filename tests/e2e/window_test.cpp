@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/font.h"
 #include "support/testenv.h"
 #include "support/xsession.h"
 
@@ -113,6 +119,331 @@ TEST(Window, DemoRunsMenusDialogsMouseAndScreenshots) {
   xdo("key Escape");
   expect("bye");
   EXPECT_EQ(demo.Wait(), 0) << demo.Output();
+}
+
+// What the dialogs draw, read from the demonstration program's snapshots.
+// Colours are the 16 standard ones of the editor's mode.
+const int StandardRgb[16][3] = {
+    {0, 0, 0},       {0, 0, 170},    {0, 170, 0},     {0, 170, 170},  {170, 0, 0},     {170, 0, 170},
+    {170, 85, 0},    {170, 170, 170}, {85, 85, 85},   {85, 85, 255},  {85, 255, 85},   {85, 255, 255},
+    {255, 85, 85},   {255, 85, 255}, {255, 255, 85},  {255, 255, 255}};
+
+int ColourAt(const Picture& pic, int x, int y) {
+  if (x < 0 || y < 0 || unsigned(x) >= pic.width || unsigned(y) >= pic.height) return -1;
+  std::vector<int> rgb = pic.At(unsigned(x), unsigned(y));
+  for (int c = 0; c < 16; ++c)
+    if (rgb[0] == StandardRgb[c][0] && rgb[1] == StandardRgb[c][1] && rgb[2] == StandardRgb[c][2]) return c;
+  return -1;
+}
+
+// Every pixel of the line (x1, y1)-(x2, y2), horizontal or vertical, has the colour.
+::testing::AssertionResult LineIs(const Picture& pic, int x1, int y1, int x2, int y2, int colour) {
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x)
+      if (ColourAt(pic, x, y) != colour)
+        return ::testing::AssertionFailure() << "(" << x << ", " << y << ") has colour "
+                                             << ColourAt(pic, x, y) << ", not " << colour;
+  return ::testing::AssertionSuccess();
+}
+
+// A raised box of exactly these corners: light top and left edges, dark
+// bottom and right ones, and the face colour just inside.
+::testing::AssertionResult RaisedBoxIs(const Picture& pic, int x1, int y1, int x2, int y2) {
+  if (auto r = LineIs(pic, x1, y1, x2, y1, 15); !r) return r << " (top edge)";
+  if (auto r = LineIs(pic, x1, y1, x1, y2, 15); !r) return r << " (left edge)";
+  if (auto r = LineIs(pic, x1 + 1, y2, x2, y2, 8); !r) return r << " (bottom edge)";
+  if (auto r = LineIs(pic, x2, y1 + 1, x2, y2, 8); !r) return r << " (right edge)";
+  int inner = x2 - x1 > 20 && y2 - y1 > 20 ? 2 : 1;   // a double border inside large boxes
+  if (ColourAt(pic, x1 + inner, y1 + inner) != 7) return ::testing::AssertionFailure() << "no face inside";
+  if (ColourAt(pic, x2 + 1, y2 + 1) == 8 && ColourAt(pic, x2 + 1, y1 + 2) == 8)
+    return ::testing::AssertionFailure() << "the box reaches further right";
+  return ::testing::AssertionSuccess();
+}
+
+// The text in the 8x8 font with its top left corner at (x, y): every pixel
+// of its glyphs has the colour.
+::testing::AssertionResult TextIs(const Picture& pic, int x, int y, const std::string& text, int colour) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t* glyph = Font8x8[static_cast<unsigned char>(text[i])];
+    for (int row = 0; row < 8; ++row)
+      for (int col = 0; col < 8; ++col)
+        if ((glyph[row] & (0x80 >> col)) && ColourAt(pic, x + int(i) * 8 + col, y + row) != colour)
+          return ::testing::AssertionFailure()
+                 << "\"" << text << "\" at (" << x << ", " << y << "): character " << i << " pixel ("
+                 << x + int(i) * 8 + col << ", " << y + row << ") has colour "
+                 << ColourAt(pic, x + int(i) * 8 + col, y + row) << ", not " << colour;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A window's picture as the X server holds it, from xwd's dump format.
+Picture ReadXwd(const std::string& path) {
+  Picture pic;
+  std::ifstream in(path, std::ios::binary);
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto card = [&](size_t index) {
+    size_t at = index * 4;
+    if (at + 4 > data.size()) return 0u;
+    const auto* p = reinterpret_cast<const uint8_t*>(data.data() + at);
+    return unsigned(p[0]) << 24 | unsigned(p[1]) << 16 | unsigned(p[2]) << 8 | p[3];
+  };
+  unsigned headerSize = card(0), width = card(4), height = card(5), byteOrder = card(7);
+  unsigned bitsPerPixel = card(11), bytesPerLine = card(12), colours = card(19);
+  unsigned masks[3] = {card(13 + 1), card(13 + 2), card(13 + 3)};
+  if (card(1) != 7 || card(2) != 2 || bitsPerPixel != 32) return pic;
+  size_t start = size_t(headerSize) + size_t(colours) * 12;
+  if (data.size() < start + size_t(bytesPerLine) * height) return pic;
+  pic.width = width;
+  pic.height = height;
+  pic.rgb.resize(size_t(width) * height * 3);
+  for (unsigned y = 0; y < height; ++y)
+    for (unsigned x = 0; x < width; ++x) {
+      const auto* p = reinterpret_cast<const uint8_t*>(data.data() + start + size_t(y) * bytesPerLine + x * 4);
+      unsigned v = byteOrder == 0 ? unsigned(p[0]) | unsigned(p[1]) << 8 | unsigned(p[2]) << 16 | unsigned(p[3]) << 24
+                                  : unsigned(p[3]) | unsigned(p[2]) << 8 | unsigned(p[1]) << 16 | unsigned(p[0]) << 24;
+      for (int k = 0; k < 3; ++k) {
+        unsigned shift = 0;
+        while (shift < 32 && !((masks[k] >> shift) & 1)) ++shift;
+        pic.rgb[(size_t(y) * width + x) * 3 + size_t(k)] = uint8_t((v & masks[k]) >> shift);
+      }
+    }
+  return pic;
+}
+
+// The demonstration program in its snapshot mode, on its own X server,
+// with its window at twice the framebuffer's size.
+struct SnapDemo {
+  ScratchDir dir;
+  XSession x{1600, 1200};
+  std::unique_ptr<XProgram> demo;
+  std::string id;
+  int snaps = 0;   // snapshots seen so far
+
+  bool Start() {
+    if (!x.Started()) return false;
+    demo = std::make_unique<XProgram>(
+        x, std::vector<std::string>{ZANT_BINARY_DIR "/zantdemo", dir.File("s.png"), "--snap"},
+        dir.File("out.txt"));
+    if (!demo->WaitForOutput("ready 640 480")) return false;
+    id = x.Run("xdotool search --sync --onlyvisible --name '^ZANT$' | head -1");
+    if (id.empty()) return false;
+    id.pop_back();
+    Settle();
+    return true;
+  }
+  void Xdo(const std::string& args) {
+    int status = -1;
+    x.Run("xdotool " + args, &status);
+    EXPECT_EQ(status, 0) << "xdotool " << args;
+  }
+  bool Expect(const std::string& text) {
+    bool found = demo->WaitForOutput(text);
+    EXPECT_TRUE(found) << "waiting for \"" << text << "\"\n" << demo->Output();
+    return found;
+  }
+  // Waits for the program to settle on a new picture (a snapshot, and no
+  // further one for a while) and returns it.
+  Picture Settle() {
+    Expect("snap " + std::to_string(snaps));
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      if (demo->Output().find("snap " + std::to_string(snaps + 1) + "\n") == std::string::npos) break;
+      ++snaps;
+    }
+    Picture pic = ReadPng(dir.File("s-" + std::to_string(snaps) + ".png"));
+    ++snaps;
+    return pic;
+  }
+  Picture Key(const std::string& keys) {
+    Xdo("key " + keys);
+    return Settle();
+  }
+  // Whether the window comes to show the picture (scaled by two) within a
+  // moment: what the user sees must not stay behind what was drawn.
+  ::testing::AssertionResult WindowShows(const Picture& fb) {
+    std::string last;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      x.Run("xwd -silent -id " + id + " -out " + dir.File("w.xwd"));
+      Picture win = ReadXwd(dir.File("w.xwd"));
+      if (win.width != fb.width * 2 || win.height != fb.height * 2) {
+        last = "a window of " + std::to_string(win.width) + "x" + std::to_string(win.height);
+      } else {
+        last.clear();
+        for (unsigned y = 0; y < fb.height && last.empty(); ++y)
+          for (unsigned x = 0; x < fb.width && last.empty(); ++x)
+            if (win.At(x * 2 + 1, y * 2 + 1) != fb.At(x, y))
+              last = "the window differs at framebuffer pixel (" + std::to_string(x) + ", " +
+                     std::to_string(y) + ")";
+        if (last.empty()) return ::testing::AssertionSuccess();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ::testing::AssertionFailure() << last;
+  }
+  void Click(int fx, int fy) {
+    Xdo("mousemove --window " + id + " " + std::to_string(fx * 2 + 1) + " " + std::to_string(fy * 2 + 1) +
+        " click 1");
+  }
+};
+
+// A numbered menu's items: the label always white, the text white when highlighted.
+void ExpectMenuItems(const Picture& pic, int left, int top, const std::vector<std::string>& texts, int highlighted) {
+  for (size_t i = 0; i < texts.size(); ++i) {
+    int y = top + int(i) * 10 + 8;
+    EXPECT_TRUE(TextIs(pic, left + 10, y, std::to_string(i + 1), 15));
+    EXPECT_TRUE(TextIs(pic, left + 26, y, "- " + texts[i], int(i) == highlighted ? 15 : 0)) << "item " << i;
+  }
+}
+
+TEST(Window, DialogsInTheWindowMatchTheirLayoutAndAnswer) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  SnapDemo d;
+  ASSERT_TRUE(d.Start()) << (d.demo ? d.demo->Output() : "");
+
+  // The numbered menu: 12 characters wide (its title less two), 53 pixels
+  // for the labels, centred; the first item highlighted at once, in the
+  // window as well as in the framebuffer.
+  const std::vector<std::string> shapes = {"Line", "Circle", "Box", "Text"};
+  int mx = (639 - 12 * 8 - 53) / 2, my = (479 - 68) / 2;
+  Picture pic = d.Key("m");
+  EXPECT_TRUE(RaisedBoxIs(pic, mx, my, mx + 12 * 8 + 53, my + 68));
+  EXPECT_TRUE(TextIs(pic, mx + 10, my + 8, "Choose a shape", 14));
+  ExpectMenuItems(pic, mx, my + 16, shapes, 0);
+  EXPECT_TRUE(d.WindowShows(pic));
+  // The highlight follows Down and Up, wrapping round at the first item.
+  pic = d.Key("Down");
+  ExpectMenuItems(pic, mx, my + 16, shapes, 1);
+  EXPECT_TRUE(d.WindowShows(pic));
+  pic = d.Key("Up Up");
+  ExpectMenuItems(pic, mx, my + 16, shapes, 3);
+  EXPECT_TRUE(d.WindowShows(pic));
+  // A click on the third item's line chooses it.
+  d.Click(mx + 60, my + 16 + 2 * 10 + 8 + 3);
+  d.Expect("menu 3");
+  d.Settle();
+
+  // A hot-key menu opened at the right edge ends flush with it; hot letters
+  // are white, a greyed item dark grey.
+  int px = 639 - 13 * 8 - 19, py = 17;
+  pic = d.Key("d");
+  EXPECT_TRUE(RaisedBoxIs(pic, px, py, 639, py + 4 * 10 + 12));
+  EXPECT_TRUE(TextIs(pic, px + 10, py + 8, "Contents", 15));
+  EXPECT_TRUE(TextIs(pic, px + 18, py + 18, "eyboard", 0));
+  EXPECT_TRUE(TextIs(pic, px + 10, py + 18, "K", 15));
+  EXPECT_TRUE(TextIs(pic, px + 10, py + 28, "Mouse ", 0));
+  EXPECT_TRUE(TextIs(pic, px + 7 * 8 + 2, py + 28, "b", 15));
+  EXPECT_TRUE(TextIs(pic, px + 10, py + 38, "Unavailable", 8));
+  EXPECT_TRUE(d.WindowShows(pic));
+  d.Xdo("key b");
+  d.Expect("pulldown 103");
+  d.Settle();
+
+  // The name chooser with a 64x64 preview.
+  int lx = (639 - 216) / 2, ly = (479 - 85) / 2;
+  pic = d.Key("l");
+  EXPECT_TRUE(RaisedBoxIs(pic, lx, ly, lx + 216, ly + 85));
+  EXPECT_TRUE(TextIs(pic, lx + 10, ly + 8, "Choose a level", 15));
+  EXPECT_TRUE(TextIs(pic, lx + 13, ly + 31, "E1M2", 15));
+  const char* listed[] = {"E1M2", "E1M3", "E2M1", "E2M5", "E3M1"};
+  for (int row = 0; row < 5; ++row) EXPECT_TRUE(TextIs(pic, lx + 110, ly + 30 + row * 10, listed[row], 0));
+  EXPECT_TRUE(LineIs(pic, lx + 145 + 4, ly + 11 + 4, lx + 145 + 59, ly + 11 + 4, 2));   // the preview
+  EXPECT_TRUE(TextIs(pic, lx + 145 + 8, ly + 11 + 8, "E", 15));
+  EXPECT_TRUE(d.WindowShows(pic));
+  // A typed letter replaces the text, which shows grey until it names an entry.
+  pic = d.Key("e");
+  EXPECT_TRUE(TextIs(pic, lx + 13, ly + 31, "E", 7));
+  EXPECT_TRUE(TextIs(pic, lx + 110, ly + 30, "E1M1", 0));
+  d.Xdo("key Tab Down Return");
+  d.Expect("list E1M2");
+  d.Settle();
+
+  // The file name dialog: the prompt is the widest line (21 characters).
+  int fx = (639 - 26 - 21 * 8) / 2, fy = (479 - 50) / 2;
+  pic = d.Key("f");
+  EXPECT_TRUE(RaisedBoxIs(pic, fx, fy, fx + 21 * 8 + 26, fy + 50));
+  EXPECT_TRUE(TextIs(pic, fx + 10, fy + 8, "Name of the new file:", 15));
+  EXPECT_TRUE(TextIs(pic, fx + 13, fy + 31, "ZANT.WAD", 15));
+  EXPECT_TRUE(d.WindowShows(pic));
+  d.Xdo("type toolongname.wad");
+  pic = d.Settle();
+  EXPECT_TRUE(TextIs(pic, fx + 13, fy + 31, "TOOLONGNAME.WAD", 7));
+  d.Xdo("key Return Escape");
+  d.Expect("file -");
+  d.Settle();
+  d.Xdo("key f");
+  d.Settle();
+  d.Xdo("type mylevel.wad");
+  d.Xdo("key Return");
+  d.Expect("file MYLEVEL.WAD");
+  d.Settle();
+
+  // The number dialog returns what was typed, or -32767 after Esc; values
+  // out of range show grey.
+  const std::string prompt = "Enter a decimal number between -100 and 1000:";
+  int nl = int(prompt.size()), nx = (639 - 25 - nl * 8) / 2, ny = (479 - 55) / 2;
+  pic = d.Key("n");
+  EXPECT_TRUE(RaisedBoxIs(pic, nx, ny, nx + nl * 8 + 25, ny + 55));
+  EXPECT_TRUE(TextIs(pic, nx + 10, ny + 8, prompt, 15));
+  EXPECT_TRUE(TextIs(pic, nx + 13, ny + 31, "7", 15));
+  EXPECT_TRUE(d.WindowShows(pic));
+  d.Xdo("key 4 2 BackSpace 5 Return");
+  d.Expect("number 45");
+  d.Settle();
+  d.Xdo("key n");
+  d.Settle();
+  pic = d.Key("minus 2 0 0");
+  EXPECT_TRUE(TextIs(pic, nx + 13, ny + 31, "-200", 7));
+  d.Xdo("key Return Escape");
+  d.Expect("number -32767");
+  d.Settle();
+
+  // The question: its prompt sets the width; Y answers yes, anything else no.
+  int qx = (639 - 46 * 8 - 22) / 2, qy = (479 - 43) / 2;
+  pic = d.Key("y");
+  EXPECT_TRUE(RaisedBoxIs(pic, qx, qy, qx + 46 * 8 + 22, qy + 43));
+  EXPECT_TRUE(TextIs(pic, qx + 10, qy + 8, "Do you like this window?", 15));
+  EXPECT_TRUE(TextIs(pic, qx + 10, qy + 28, "Press Y to confirm, or any other key to cancel", 14));
+  EXPECT_TRUE(d.WindowShows(pic));
+  d.Xdo("key y");
+  d.Expect("answer yes");
+  d.Settle();
+  d.Xdo("key y");
+  d.Settle();
+  d.Xdo("key n");
+  d.Expect("answer no");
+  d.Settle();
+
+  // The notice of two lines, the message box over a cleared screen, and the
+  // "not implemented" box.
+  int ox = (639 - 30 * 8 - 22) / 2, oy = (479 - 53) / 2;
+  pic = d.Key("o");
+  EXPECT_TRUE(RaisedBoxIs(pic, ox, oy, ox + 30 * 8 + 22, oy + 53));
+  EXPECT_TRUE(TextIs(pic, ox + 10, oy + 8, "This is a notice.", 15));
+  EXPECT_TRUE(TextIs(pic, ox + 10, oy + 18, "It has a second line.", 15));
+  EXPECT_TRUE(TextIs(pic, ox + 10, oy + 38, "Press any key to continue...", 14));
+  d.Xdo("key x");
+  d.Expect("notice done");
+  d.Settle();
+  const std::string message = "Reading data for level E1M1...";
+  int bx = (639 - 40 - int(message.size()) * 8) / 2, by = (479 - 40) / 2;
+  pic = d.Key("b");
+  EXPECT_TRUE(RaisedBoxIs(pic, bx, by, bx + int(message.size()) * 8 + 40, by + 40));
+  EXPECT_TRUE(TextIs(pic, bx + 20, by + 17, message, 0));
+  EXPECT_TRUE(LineIs(pic, 0, 0, 639, 0, 0));   // the screen was cleared
+  EXPECT_TRUE(d.WindowShows(pic));
+  d.Xdo("key x");
+  d.Expect("message done");
+  d.Settle();
+  pic = d.Key("i");
+  EXPECT_TRUE(RaisedBoxIs(pic, 140, 220, 500, 260));
+  EXPECT_TRUE(TextIs(pic, 150, 230, "This function is not implemented... Yet!", 4));
+  EXPECT_TRUE(TextIs(pic, 150, 245, "Press any key to return to the editor...", 14));
+  d.Xdo("key x");
+  d.Expect("not yet done");
+
+  d.Xdo("key Escape");
+  d.Expect("bye");
+  EXPECT_EQ(d.demo->Wait(), 0) << d.demo->Output();
 }
 
 }  // namespace

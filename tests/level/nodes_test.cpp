@@ -187,21 +187,31 @@ TEST_F(NodesTest, ALevelWithoutLinedefsHasNoSegsSubsectorsOrNodes) {
 
 // Rooms of random walls, some two-sided, some crossing: the real builder
 // (tree scoring, several threads) must give the reference's bytes, and the
-// result must be a valid tree.
+// result must be a valid tree. In the last cases the walls lie on a few
+// shared lines, running both ways, and some have length 0: the builder
+// measures a line once for all the walls on it.
 TEST_F(NodesTest, MatchesTheReferenceOnRandomLevels) {
-  struct Case { int walls; int factor; int threads; unsigned seed; };
-  for (Case c : {Case{60, 8, 1, 1}, Case{400, 8, 2, 2}, Case{900, 8, 3, 3}, Case{300, 0, 2, 4},
-                 Case{300, -3, 1, 5}, Case{300, 20, 2, 6}}) {
+  struct Case { int walls; int factor; int threads; unsigned seed; bool sharedLines; bool points; };
+  for (Case c : {Case{60, 8, 1, 1, false, false}, Case{400, 8, 2, 2, false, false}, Case{900, 8, 3, 3, false, false},
+                 Case{300, 0, 2, 4, false, false}, Case{300, -3, 1, 5, false, false}, Case{300, 20, 2, 6, false, false},
+                 Case{500, 8, 2, 7, true, false}, Case{300, 0, 1, 9, true, true}, Case{300, 0, 2, 11, true, true}}) {
     SCOPED_TRACE(testing::Message() << "walls " << c.walls << " factor " << c.factor << " seed " << c.seed);
     std::mt19937 random(c.seed);
-    std::uniform_int_distribution<int> coordinate(-3000, 3000), length(-200, 200), coin(0, 3);
+    std::uniform_int_distribution<int> coordinate(-3000, 3000), length(-200, 200), coin(0, 3), line(-6, 6);
     std::vector<Vertex> vertexes;
     std::vector<ArrayLine> lines;
     for (int i = 0; i < c.walls; i++) {
       int x = coordinate(random), y = coordinate(random);
       int dx = length(random), dy = coin(random) == 0 ? 0 : length(random);
       if (coin(random) == 1) dx = 0;
-      if (dx == 0 && dy == 0) dx = 16;
+      if (c.sharedLines) {   // on x = 400k, y = 400k or y = -x + 400k
+        int k = 400 * line(random), kind = coin(random) % 3;
+        if (kind == 0) { x = k; dx = 0; }
+        if (kind == 1) { y = k; dy = 0; }
+        if (kind == 2) { y = k - x; dy = -dx; }
+        if (c.points && coin(random) == 0) dx = dy = 0;
+      }
+      if (dx == 0 && dy == 0 && !c.points) dx = 16;
       vertexes.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
       vertexes.push_back({static_cast<int16_t>(x + dx), static_cast<int16_t>(y + dy)});
       lines.push_back({2 * i, 2 * i + 1, 0, coin(random) == 0 ? 0 : -1});

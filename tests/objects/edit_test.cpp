@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <set>
 #include <string>
 
 #include "geometry_fixture.h"
@@ -217,8 +216,10 @@ TEST_F(EditTest, DuplicatingLineDefsCopiesSharedVertexesOnce) {
   EXPECT_EQ(LineDefTable[7].end, LineDefTable[8].start);
   EXPECT_EQ(LineText(7), "0,64>64,64 - -");
   EXPECT_EQ(LineText(8), "64,64>64,0 - -");
-  std::set<int> copied = {LineDefTable[7].start, LineDefTable[7].end, LineDefTable[8].end};
-  EXPECT_EQ(copied, std::set<int>({6, 7, 8}));
+  // The vertexes are collected newest first (1, 2, 3) and copied in that
+  // order: 1 becomes 6, 2 becomes 7, 3 becomes 8.
+  EXPECT_EQ(std::vector<int>({LineDefTable[7].start, LineDefTable[7].end, LineDefTable[8].start, LineDefTable[8].end}),
+            std::vector<int>({8, 7, 7, 6}));
   EXPECT_EQ(BadReference(), "");
   ClearSelectionList(&list);
 }
@@ -238,6 +239,14 @@ TEST_F(EditTest, DuplicatingASectorCopiesItsBoundary) {
   EXPECT_EQ(copies, std::vector<std::string>({"128,0>64,0 7@2 -", "128,64>128,0 6@2 -",
                                               "64,64>128,64 5@2 -", "64,64>64,0 2@0 3@2"}));
   EXPECT_EQ(VertexCount, 10);
+  // The boundary is collected newest first (linedefs 6, 5, 4, 2) and copied
+  // in that order, with its vertexes (2, 5, 1, 4 become 6 to 9) and then
+  // each copy's sidedefs, first side before second.
+  std::vector<int> fields;
+  for (int i = 7; i < 11; i++)
+    for (int f : {LineDefTable[i].start, LineDefTable[i].end, LineDefTable[i].sidedef1, LineDefTable[i].sidedef2})
+      fields.push_back(f);
+  EXPECT_EQ(fields, std::vector<int>({9, 8, 8, -1, 7, 9, 9, -1, 6, 7, 10, -1, 6, 8, 11, 12}));
   EXPECT_EQ(BadReference(), "");
   ClearSelectionList(&list);
 }

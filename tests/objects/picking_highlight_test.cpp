@@ -91,4 +91,20 @@ TEST_F(HighlightTest, TaggedPartnersLightInColour12) {
   for (uint8_t p : Snapshot()) ASSERT_NE(p, 12);
 }
 
+TEST_F(HighlightTest, APartnerLineDefLooksAsItDoesOnItsOwn) {
+  // Sector 0 (tag 5) lights linedef 5 after drawing its own walls in thick
+  // lines; the partner's tick must still be thin.
+  auto partnerPixels = [] {
+    std::vector<uint8_t> pixels = Snapshot();
+    for (uint8_t& p : pixels) p = p == 12;
+    return pixels;
+  };
+  MarkObject(KindLineDef, 5, 12);
+  const std::vector<uint8_t> alone = partnerPixels();
+  MarkObject(KindLineDef, 5, 12);
+  MarkObject(KindSector, 0, 14);
+  EXPECT_EQ(partnerPixels(), alone);
+  MarkObject(KindSector, 0, 14);
+}
+
 }  // namespace

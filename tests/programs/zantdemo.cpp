@@ -2,13 +2,23 @@
 // a menu and the dialogs in it: for looking at the platform layer by eye and
 // for the end-to-end window test, which reads what it prints.
 //
-//   zantdemo [SCREENSHOT.png]
+//   zantdemo [SCREENSHOT.png [--snap]]
 //
-// Keys: M a menu, N a number, Y a yes/no question, P writes the framebuffer
-// to SCREENSHOT.png, W writes the window's picture to SCREENSHOT.png with
-// "-window" before ".png", Esc or Q quits. Every result is printed as one line.
+// Keys: M a numbered menu, D a pull-down menu at the right edge, L a name
+// chooser with a preview, F a file name, N a number, Y a yes/no question,
+// O a notice, B a message box (any key leaves it), I the "not implemented"
+// notice; P writes the framebuffer to SCREENSHOT.png, W writes the window's
+// picture to SCREENSHOT.png with "-window" before ".png", Esc or Q quits.
+// Every result is printed as one line.
+//
+// With --snap, whenever the program waits for input with a screen that
+// changed since the last time, the framebuffer is written to SCREENSHOT.png
+// with "-N" before ".png" and "snap N" is printed: so a test sees every
+// dialog as drawn before it sends the answer.
 #include <cstdio>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "editor/dialogs.h"
 #include "editor/graphics.h"
@@ -24,6 +34,42 @@ void Report(const char* format, int a = 0, int b = 0, int c = 0) {
   std::printf(format, a, b, c);
   std::printf("\n");
   std::fflush(stdout);
+}
+
+void ReportText(const char* what, const char* text) {
+  std::printf("%s %s\n", what, text);
+  std::fflush(stdout);
+}
+
+std::string ShotPath;
+
+std::string WithSuffix(const std::string& path, const std::string& suffix) {
+  bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+  return (png ? path.substr(0, path.size() - 4) : path) + suffix + ".png";
+}
+
+// The snapshot mode: the framebuffer each time the program settles.
+std::vector<uint8_t> LastSnap;
+int SnapCount = 0;
+
+void SnapIfChanged() {
+  const uint8_t* pixels = FramebufferPixels();
+  if (!pixels) return;
+  size_t size = size_t(FramebufferWidth()) * size_t(FramebufferHeight());
+  if (LastSnap.size() == size && std::equal(LastSnap.begin(), LastSnap.end(), pixels)) return;
+  LastSnap.assign(pixels, pixels + size);
+  std::string path = WithSuffix(ShotPath, "-" + std::to_string(SnapCount));
+  if (SaveScreenPng(path)) Report("snap %d", SnapCount);
+  ++SnapCount;
+}
+
+// A stand-in for a picture: a green square with the name's first letter.
+int PreviewName(int x0, int y0, int x1, int y1, const char* name) {
+  UseColour(2);
+  ScreenBox(x0 + 4, y0 + 4, x1 - 4, y1 - 4);
+  UseColour(15);
+  if (name[0]) ScreenText(x0 + 8, y0 + 8, "%c", name[0]);
+  return 0;
 }
 
 void DrawScreen(int lastKey, int mark) {
@@ -59,7 +105,8 @@ void DrawScreen(int lastKey, int mark) {
     outtextxy(20, 250 + row * 10, chars);
   }
   UseColour(14);
-  ScreenText(20, 350, "M menu   N number   Y question   P / W screenshot   Q quit");
+  ScreenText(20, 350, "M menu  D pull-down  L list  F file  N number  Y question");
+  ScreenText(20, 360, "O notice  B message  I not yet  P / W screenshot  Q quit");
   ScreenText(20, 370, "Last key: 0x%04X   shift flags: 0x%02X", lastKey, bioskey(KEYBOARD_SHIFTS));
   if (mark >= 0) {
     UseColour(12);
@@ -71,7 +118,8 @@ void DrawScreen(int lastKey, int mark) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string shot = argc > 1 ? argv[1] : "zantdemo.png";
+  ShotPath = argc > 1 ? argv[1] : "zantdemo.png";
+  if (argc > 2 && std::string(argv[2]) == "--snap") SetInputWaitHook(SnapIfChanged);
   video = 0;  // the 16-colour mode: no game palette here
   EnterGraphics();
   DetectMouse();
@@ -110,6 +158,32 @@ int main(int argc, char** argv) {
     if (ch == 'm' || ch == 'M') {
       int choice = PopupMenuList(-1, -1, "Choose a shape", "Line", "Circle", "Box", "Text", nullptr);
       Report("menu %d", choice);
+    } else if (ch == 'd' || ch == 'D') {
+      // Opened at the right edge, as the menu bar opens its last menu.
+      int code = PullDownMenu(ScreenMaxX, 17, "Contents", 101, 'C', 1, "Keyboard", 102, 'K', 1,
+                              "Mouse buttons", 103, 'B', 7, "Unavailable", 104, 'U', -1, nullptr);
+      Report("pulldown %d", code);
+    } else if (ch == 'l' || ch == 'L') {
+      static char e1m1[] = "E1M1", e1m2[] = "E1M2", e1m3[] = "E1M3", e2m1[] = "E2M1",
+                  e2m5[] = "E2M5", e3m1[] = "E3M1";
+      char* names[] = {e1m1, e1m2, e1m3, e2m1, e2m5, e3m1};
+      char name[8] = "E1M2";
+      ChooseFromList(-1, -1, "Choose a level", 6, names, 5, name, 64, 64, PreviewName);
+      ReportText("list", name[0] ? name : "-");
+    } else if (ch == 'f' || ch == 'F') {
+      char name[81] = "ZANT.WAD";
+      AskFileName(-1, -1, "Name of the new file:", 80, name);
+      ReportText("file", name[0] ? name : "-");
+    } else if (ch == 'o' || ch == 'O') {
+      ShowNotice(-1, -1, "This is a notice.", "It has a second line.");
+      Report("notice done");
+    } else if (ch == 'b' || ch == 'B') {
+      ShowMessageBox(-1, -1, "Reading data for level %s...", "E1M1");
+      bioskey(KEYBOARD_READ);
+      Report("message done");
+    } else if (ch == 'i' || ch == 'I') {
+      ShowNotYetNotice();
+      Report("not yet done");
     } else if (ch == 'n' || ch == 'N') {
       Report("number %d", AskNumber(-1, -1, -100, 1000, 7));
     } else if (ch == 'y' || ch == 'Y') {
@@ -117,12 +191,11 @@ int main(int argc, char** argv) {
     } else if (ch == 'p' || ch == 'P') {
       DrawScreen(lastKey, mark);
       redraw = false;
-      Report(SaveScreenPng(shot) ? "saved framebuffer" : "screenshot failed");
+      Report(SaveScreenPng(ShotPath) ? "saved framebuffer" : "screenshot failed");
     } else if (ch == 'w' || ch == 'W') {
       DrawScreen(lastKey, mark);
       redraw = false;
-      std::string windowShot = shot.substr(0, shot.size() > 4 ? shot.size() - 4 : shot.size()) + "-window.png";
-      Report(SaveWindowPng(windowShot) ? "saved window" : "window screenshot failed");
+      Report(SaveWindowPng(WithSuffix(ShotPath, "-window")) ? "saved window" : "window screenshot failed");
     }
   }
   LeaveGraphics();
