@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/console.h"
@@ -77,7 +79,23 @@ WadFile* FindOpenWad(const char* fileName) {
   return nullptr;
 }
 
-bool IsOpenWad(const char* fileName) { return FindOpenWad(fileName) != nullptr; }
+// Whether two names lead to one file on disk (a path through ".", a link,
+// another case). False when either does not exist.
+bool SameFileOnDisk(const char* a, const char* b) {
+  std::error_code error;
+  bool same = std::filesystem::equivalent(ResolveFileName(a), ResolveFileName(b), error);
+  return !error && same;
+}
+
+// A file that must not be written over: an open WAD, named as it was opened
+// or any other way. Writing over it would destroy the data that the master
+// directory still reads from.
+bool IsOpenWad(const char* fileName) {
+  if (FindOpenWad(fileName)) return true;
+  for (WadFile* wad = WadFileList; wad; wad = wad->next)
+    if (SameFileOnDisk(wad->fileName, fileName)) return true;
+  return false;
+}
 
 int CountOpenWads() {
   int count = 0;

@@ -2,6 +2,7 @@
 // it prints for every command, character for character.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -153,6 +154,37 @@ TEST_F(PromptTest, WadsAfterRead) {
   });
   // Nothing was written over the open files.
   EXPECT_EQ(ReadWholeFile("sound.wad").size(), 12u + 3u + 16u);
+}
+
+// An open WAD named another way (a path through ".", a link) is the same
+// file: writing over it would destroy data the master directory still
+// reads from.
+TEST_F(PromptTest, OpenWadsAreRefusedUnderAnyNameOfTheirFile) {
+  FixtureWad main;
+  main.type = "IWAD";
+  main.Add("PLAYPAL", {1, 2, 3}).Add("COLORMAP", {4, 5});
+  main.Write("main.wad");
+  WritePatchWads();
+  std::filesystem::create_symlink("sound.wad", "link.wad");
+  const std::vector<uint8_t> mainBytes = ReadWholeFile("main.wad"), soundBytes = ReadWholeFile("sound.wad");
+  std::string startup = "Warning: Configuration file not found (ZANT.INI)\nMain WAD file: main.wad.\n"
+                        "\nLoading main WAD file: main.wad...\n";
+  ZantRun run = RunZant({"-w", "main.wad", "+reminder1", "-pw", "sound.wad"},
+                        "b ./main.wad\ng link.wad\ns playpal ./main.wad\nx playpal link.wad\n"
+                        "m ./main.wad\nd playpal ./sound.wad\n");
+  EXPECT_EQ(run.status, 0);
+  std::string expected = std::string(PromptText) +
+                         "[File \"./MAIN.WAD\" is opened and cannot be overwritten.]\n" + PromptText +
+                         "[File \"LINK.WAD\" is opened and cannot be overwritten.]\n" + PromptText +
+                         "[This Wad file is already in use.  You may not overwrite it.]\n" + PromptText +
+                         "[You may not overwrite an opened Wad file with raw data.]\n" + PromptText +
+                         "[File \"./MAIN.WAD\" is opened and cannot be overwritten.]\n" + PromptText +
+                         "[File \"./SOUND.WAD\" is opened and cannot be overwritten.]\n" + PromptText +
+                         ClosingLines;
+  ASSERT_GE(run.output.size(), expected.size());
+  EXPECT_EQ(run.output.substr(run.output.size() - expected.size()), expected) << run.output;
+  EXPECT_EQ(ReadWholeFile("main.wad"), mainBytes);
+  EXPECT_EQ(ReadWholeFile("sound.wad"), soundBytes);
 }
 
 TEST_F(PromptTest, PatchWadsFromTheCommandLineAreUpperCased) {
