@@ -27,6 +27,7 @@
 #include "editor/mouse.h"
 #include "level/level.h"
 #include "objects/edit.h"
+#include "platform/cpu.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "wad/memory.h"
@@ -39,10 +40,9 @@ SegList OutputSegs;
 std::vector<SSector> SSectorList;
 Node* RootNode = nullptr;
 
-static int DefaultThreadCount() {
-  unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : static_cast<int>(std::min(n, 4u));
-}
+// One thread per processor the process may use (a run pinned to two cores
+// gets two), at most four: past that the shared bound gains little.
+static int DefaultThreadCount() { return std::min(PlatformCpuCount(), 4); }
 int NodeBuilderThreads = DefaultThreadCount();
 
 // The format's object numbers are 16-bit: past 32767 the output is refused.
