@@ -102,6 +102,13 @@ MasterEntry* AppendMasterEntry(MasterEntry*& tail) {
   return entry;
 }
 
+// True when some master entry reads its data through this file.
+bool KeepsMasterEntries(const WadFile* wad) {
+  for (const MasterEntry* m = MasterDirectory; m; m = m->next)
+    if (m->wadfile == wad) return true;
+  return false;
+}
+
 }  // namespace
 
 bool EntryNameEquals(const char* a, const char* b) { return std::strncmp(a, b, 8) == 0; }
@@ -126,7 +133,22 @@ WadFile* OpenWadFile(const char* fileName) {
       break;
     }
   while (last && last->next) last = last->next;
-  if (wad) {
+  if (wad && KeepsMasterEntries(wad)) {
+    // The file may have changed on disk since it was read (a save writes a
+    // new file under the same name). Master entries that the new version
+    // does not replace must go on reading the version they came from, not
+    // the same offsets in the new file: they move to a record of their own
+    // that keeps the old stream, and ReleaseUnusedWads closes it once the
+    // merge has replaced them all.
+    WadFile* old = static_cast<WadFile*>(MemAlloc(sizeof(WadFile)));
+    *old = *wad;
+    wad->next = old;
+    for (MasterEntry* m = MasterDirectory; m; m = m->next)
+      if (m->wadfile == wad) m->wadfile = old;
+    wad->stream = nullptr;
+    wad->directory = nullptr;
+    wad->dirSize = 0;
+  } else if (wad) {
     if (wad->stream) std::fclose(wad->stream);
     wad->stream = nullptr;
     MemFree(wad->directory);

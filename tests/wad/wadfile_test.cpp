@@ -204,6 +204,42 @@ TEST_F(WadTest, ReopenedPatchReusesItsRecordAndReleaseKeepsBoth) {
   EXPECT_EQ(WadCount(), 2);
 }
 
+// A save writes a new file under the name of an open patch WAD. Entries of
+// the old version that the new one does not hold must still read the old
+// bytes, not whatever lies at their offsets in the new file.
+TEST_F(WadTest, ReopenedPatchThatChangedKeepsTheEntriesItNoLongerHolds) {
+  FixtureWad before;
+  before.Add("NEWSOUND", {1, 2, 3, 4}).Add("ENDTEXT", {5, 6, 7, 8});
+  before.Write("P.WAD");
+  Patch("P.WAD");
+  FixtureWad after;
+  after.Add("NEWSOUND", {9, 9});
+  after.Write("P.NEW");
+  ASSERT_EQ(std::rename("P.NEW", "P.WAD"), 0);   // as a save replaces a file
+  Patch("P.WAD");
+  EXPECT_EQ(out, "Loading patch WAD file: P.WAD...\n   [Updating entry NEWSOUND]\n");
+  auto bytesOf = [](const char* name) {
+    MasterEntry* e = FindMasterEntry(MasterDirectory, name);
+    std::vector<uint8_t> b(e->dir.size);
+    WadSeek(e->wadfile, e->dir.start);
+    WadRead(e->wadfile, b.data(), e->dir.size);
+    return b;
+  };
+  EXPECT_EQ(bytesOf("NEWSOUND"), (std::vector<uint8_t>{9, 9}));
+  EXPECT_EQ(bytesOf("ENDTEXT"), (std::vector<uint8_t>{5, 6, 7, 8}));
+  ReleaseUnusedWads();
+  EXPECT_EQ(WadCount(), 3);   // the old version stays open for ENDTEXT
+
+  // Once the new version replaces everything, the old one is closed.
+  after.Add("ENDTEXT", {1});
+  after.Write("P.NEW");
+  ASSERT_EQ(std::rename("P.NEW", "P.WAD"), 0);
+  Patch("P.WAD");
+  ReleaseUnusedWads();
+  EXPECT_EQ(WadCount(), 2);
+  EXPECT_EQ(bytesOf("ENDTEXT"), (std::vector<uint8_t>{1}));
+}
+
 TEST_F(WadTest, PatchWithEveryEntryReplacedIsReleased) {
   FixtureWad patch;
   patch.Add("NEWSOUND", {1}).Add("ENDTEXT", {2});
