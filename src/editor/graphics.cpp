@@ -239,40 +239,32 @@ void ScreenLine(int x1, int y1, int x2, int y2) { line(x1, y1, x2, y2); }
 void ScreenBox(int x1, int y1, int x2, int y2) { SolidBox(x1, y1, x2, y2, getcolor()); }
 
 // Both boxes draw their border lines over a face one pixel smaller; boxes
-// wider and taller than 20 pixels get a second, inner border line.
-void DrawRaisedBox(int x1, int y1, int x2, int y2) {
-  SolidBox(x1 + 1, y1 + 1, x2 - 1, y2 - 1, PaletteIndexOf(7));
-  UseColour(8);
+// wider and taller than 20 pixels get a second, inner border line. A raised
+// box is lit from the top left, a sunken one from the bottom right.
+static void DrawBevelledBox(int x1, int y1, int x2, int y2, int face, int lowerRight, int upperLeft) {
+  SolidBox(x1 + 1, y1 + 1, x2 - 1, y2 - 1, PaletteIndexOf(face));
+  UseColour(lowerRight);
   line(x1, y2, x2, y2);
   line(x2, y1, x2, y2);
   if (x2 - x1 > 20 && y2 - y1 > 20) {
     line(x1 + 1, y2 - 1, x2 - 1, y2 - 1);
     line(x2 - 1, y1 + 1, x2 - 1, y2 - 1);
-    UseColour(15);
+    UseColour(upperLeft);
     line(x1 + 1, y1 + 1, x1 + 1, y2 - 1);
     line(x1 + 1, y1 + 1, x2 - 1, y1 + 1);
   }
-  UseColour(15);
+  UseColour(upperLeft);
   line(x1, y1, x2, y1);
   line(x1, y1, x1, y2);
+}
+
+void DrawRaisedBox(int x1, int y1, int x2, int y2) {
+  DrawBevelledBox(x1, y1, x2, y2, 7, 8, 15);
   UseColour(0);   // callers draw black text on the face without setting it
 }
 
 void DrawSunkenBox(int x1, int y1, int x2, int y2) {
-  SolidBox(x1 + 1, y1 + 1, x2 - 1, y2 - 1, PaletteIndexOf(0));
-  UseColour(15);
-  line(x1, y2, x2, y2);
-  line(x2, y1, x2, y2);
-  if (x2 - x1 > 20 && y2 - y1 > 20) {
-    line(x1 + 1, y2 - 1, x2 - 1, y2 - 1);
-    line(x2 - 1, y1 + 1, x2 - 1, y2 - 1);
-    UseColour(8);
-    line(x1 + 1, y1 + 1, x1 + 1, y2 - 1);
-    line(x1 + 1, y1 + 1, x2 - 1, y1 + 1);
-  }
-  UseColour(8);
-  line(x1, y1, x2, y1);
-  line(x1, y1, x1, y2);
+  DrawBevelledBox(x1, y1, x2, y2, 0, 15, 8);
   UseColour(15);   // callers draw white text into the field without setting it
 }
 

@@ -87,7 +87,7 @@ inline bool NearPoint(int x, int y, int vx, int vy) {
 // Where the lines through s and t cross, in double precision, truncated.
 // A point within 7 units of one of the four end points is refused, so that
 // no sliver of a seg is cut off.
-bool CrossingPoint(const SegLine& s, const SegLine& t, int16_t* px, int16_t* py) {
+bool LinesCross(const SegLine& s, const SegLine& t, int* px, int* py) {
   double sx = s.sx, sy = s.sy, sdx = s.ex - s.sx, sdy = s.ey - s.sy;
   double tx = t.sx, ty = t.sy, tdx = t.ex - t.sx, tdy = t.ey - t.sy;
   double d = sdy * tdx - sdx * tdy;
@@ -99,7 +99,14 @@ bool CrossingPoint(const SegLine& s, const SegLine& t, int16_t* px, int16_t* py)
   // Only lines that cross a seg are ever cut, so the point lies on the map;
   // anything else cannot be a vertex.
   if (!(std::fabs(fx) < 32768.0 && std::fabs(fy) < 32768.0)) return false;
-  int x = static_cast<int>(fx), y = static_cast<int>(fy);
+  *px = static_cast<int>(fx);
+  *py = static_cast<int>(fy);
+  return true;
+}
+
+bool CrossingPoint(const SegLine& s, const SegLine& t, int16_t* px, int16_t* py) {
+  int x, y;
+  if (!LinesCross(s, t, &x, &y)) return false;
   if (NearPoint(x, y, s.sx, s.sy) || NearPoint(x, y, s.ex, s.ey) || NearPoint(x, y, t.sx, t.sy) ||
       NearPoint(x, y, t.ex, t.ey))
     return false;
@@ -276,16 +283,8 @@ struct GroupCounts {
 // The crossing of the lines through s and t, without the refusal near s's
 // own end points (which depends on the member).
 bool RawCrossing(const SegLine& s, const SegLine& t, int16_t* px, int16_t* py) {
-  double sx = s.sx, sy = s.sy, sdx = s.ex - s.sx, sdy = s.ey - s.sy;
-  double tx = t.sx, ty = t.sy, tdx = t.ex - t.sx, tdy = t.ey - t.sy;
-  double d = sdy * tdx - sdx * tdy;
-  if (d == 0) return false;
-  double c1 = sy * sdx - sx * sdy;
-  double c2 = ty * tdx - tx * tdy;
-  double fx = (sdx * c2 - tdx * c1) / d;
-  double fy = (sdy * c2 - tdy * c1) / d;
-  if (!(std::fabs(fx) < 32768.0 && std::fabs(fy) < 32768.0)) return false;
-  int x = static_cast<int>(fx), y = static_cast<int>(fy);
+  int x, y;
+  if (!LinesCross(s, t, &x, &y)) return false;
   if (NearPoint(x, y, t.sx, t.sy) || NearPoint(x, y, t.ex, t.ey)) return false;
   *px = static_cast<int16_t>(x);
   *py = static_cast<int16_t>(y);
