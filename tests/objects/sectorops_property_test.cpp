@@ -1,0 +1,244 @@
+// Random sector, door and alignment operations (fixed seeds) on a real
+// level: every reference must stay in range. And each operation must leave
+// the same level wherever an allocation inside it swaps the arrays out.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geometry_fixture.h"
+#include "level/level.h"
+#include "objects/alignment.h"
+#include "objects/doors.h"
+#include "objects/levelrefs.h"
+#include "objects/sectors.h"
+#include "operations_fixture.h"
+#include "platform/display.h"
+#include "platform/memory.h"
+#include "shell/settings.h"
+#include "support/testenv.h"
+#include "wad/wadfile.h"
+
+namespace {
+
+struct Randomizer {
+  std::mt19937 rng;
+  explicit Randomizer(unsigned seed) : rng(seed) {}
+  int Below(int n) { return n <= 0 ? 0 : int(rng() % unsigned(n)); }
+};
+
+// A random linedef with a side facing sector s (-1 for any sector), and
+// that sector; -1 when none was found in a few tries.
+int LineDefOfSector(Randomizer& r, int* s) {
+  RequireObjects(KindLineDef, KindSideDef);
+  for (int tries = 0; tries < 50 && LineDefCount > 0; tries++) {
+    const int i = r.Below(LineDefCount);
+    const int sector = SectorOfSideDef(r.Below(2) ? LineDefTable[i].sidedef1 : LineDefTable[i].sidedef2);
+    if (sector >= 0 && (*s < 0 || sector == *s)) {
+      *s = sector;
+      return i;
+    }
+  }
+  return -1;
+}
+
+SelectionList RandomList(Randomizer& r, int count, int max) {
+  SelectionList list = nullptr;
+  for (int k = 1 + r.Below(max); k > 0 && count > 0; k--) SelectOnce(&list, r.Below(count));
+  return list;
+}
+
+void RandomStep(Randomizer& r) {
+  int s = -1;
+  switch (r.Below(9)) {
+    case 0: {   // between two vertexes a few steps apart on a sector's boundary
+      const int i = LineDefOfSector(r, &s);
+      if (i < 0) return;
+      RequireObjects(KindLineDef, KindSideDef);
+      const bool right = SectorOfSideDef(LineDefTable[i].sidedef1) == s;
+      const int a = right ? LineDefTable[i].start : LineDefTable[i].end;
+      int b = right ? LineDefTable[i].end : LineDefTable[i].start;
+      for (int steps = 1 + r.Below(4); steps > 0; steps--)
+        for (int k = 0; k < LineDefCount; k++) {
+          const LineDef& l = LineDefTable[k];
+          if (SectorOfSideDef(l.sidedef1) == s && l.start == b) {
+            b = l.end;
+            break;
+          }
+        }
+      if (a != b) AddLineDefSplitSector(a, b);
+      return;
+    }
+    case 1: {
+      const int i = LineDefOfSector(r, &s), j = LineDefOfSector(r, &s);
+      if (i >= 0 && j >= 0 && i != j) HalveLineDefsSplitSector(i, j);
+      return;
+    }
+    case 2: {
+      SelectionList list = RandomList(r, LineDefCount, 2);
+      DissolveLineDefs(&list);
+      ClearSelectionList(&list);
+      return;
+    }
+    case 3: BuildDoor(r.Below(SectorCount)); return;
+    case 4: BuildLift(r.Below(SectorCount)); return;
+    case 5: {
+      SelectionList list = RandomList(r, SideDefCount, 4);
+      AlignOffsetsY(&list);
+      ClearSelectionList(&list);
+      return;
+    }
+    case 6: {
+      HeadlessPushKey('1' + r.Below(8));
+      SelectionList list = RandomList(r, SideDefCount, 4);
+      AlignOffsetsX(&list);
+      ClearSelectionList(&list);
+      HeadlessClearInput();
+      return;
+    }
+    case 7: {
+      SelectionList list = RandomList(r, SectorCount, 5);
+      SpreadLightLevels(list);
+      SpreadFloorHeights(list);
+      ClearSelectionList(&list);
+      return;
+    }
+    default: {
+      SelectionList list = RandomList(r, SectorCount, 3);
+      FuseSectors(&list);
+      ClearSelectionList(&list);
+      return;
+    }
+  }
+}
+
+struct SectorOpsProperty : ::testing::Test {
+  HeadlessScreen screen;
+  void SetUp() override { expert = 1; }   // questions answered yes
+  void TearDown() override {
+    ResetSettings();
+    ClearLevel();
+  }
+};
+
+TEST_F(SectorOpsProperty, RandomOperationsOnARealLevelKeepEveryReference) {
+  ScratchDir dir;
+  testing::internal::CaptureStdout();
+  MountMainWad(FreedoomWad);
+  testing::internal::GetCapturedStdout();
+  for (unsigned seed : {11u, 12u}) {
+    LoadLevel(1, seed == 11u ? 1 : 3);
+    ASSERT_GT(LineDefCount, 100);
+    Randomizer r(seed);
+    const int sectors = SectorCount;
+    int changed = 0;
+    for (int step = 0; step < 300; step++) {
+      LevelChanged = 0;
+      RandomStep(r);
+      changed += LevelChanged;
+      RequireObjects(KindLineDef, KindSideDef, KindVertex, KindSector);
+      ASSERT_EQ(BadReference(), "") << "seed " << seed << ", step " << step;
+    }
+    std::printf("seed %u: %d of 300 changed the level, sectors %d -> %d\n", seed, changed, sectors, SectorCount);
+    EXPECT_GT(changed, 100);
+    ForgetLevel();
+  }
+  CloseAllWads();
+}
+
+// A grid of 3 x 3 rooms of 64 units sharing their walls; room (i, j) is
+// sector 3 j + i, and every wall has its first side facing a room.
+FixtureLevel Grid() {
+  FixtureLevel level;
+  constexpr int n = 3;
+  auto vertex = [](int i, int j) { return j * (n + 1) + i; };
+  auto cell = [](int i, int j) { return (i < 0 || j < 0 || i >= n || j >= n) ? -1 : j * n + i; };
+  for (int j = 0; j <= n; j++)
+    for (int i = 0; i <= n; i++) level.vertexes.push_back({64 * i, 64 * j});
+  auto side = [&level](int sector) {
+    if (sector < 0) return -1;
+    level.sidedefSectors.push_back(sector);
+    return int(level.sidedefSectors.size()) - 1;
+  };
+  auto wall = [&](int from, int to, int right, int left) {
+    if (right < 0) {
+      std::swap(from, to);
+      std::swap(right, left);
+    }
+    FixtureLine l{from, to, side(right), side(left)};
+    l.flags = left >= 0 ? 4 : 1;
+    level.linedefs.push_back(l);
+  };
+  for (int j = 0; j <= n; j++)
+    for (int i = 0; i < n; i++) wall(vertex(i, j), vertex(i + 1, j), cell(i, j - 1), cell(i, j));
+  for (int i = 0; i <= n; i++)
+    for (int j = 0; j < n; j++) wall(vertex(i, j), vertex(i, j + 1), cell(i, j), cell(i - 1, j));
+  for (int s = 0; s < n * n; s++) level.sectorTags.push_back(0);
+  return level;
+}
+
+// Rooms of different heights, so that alignment and spreading change them.
+void VaryCeilings() {
+  RequireObjects(KindSector);
+  for (int i = 0; i < 9; i++) SectorTable[i].ceilh = static_cast<int16_t>(64 + 24 * i);
+}
+
+template <typename F> void WithList(std::vector<int> numbers, F operation) {
+  SelectionList list = MakeList(numbers);
+  operation(&list);
+  ClearSelectionList(&list);
+}
+
+TEST_F(SectorOpsProperty, OperationsGiveTheSameLevelWhereverTheArraysAreSwappedOut) {
+  ScratchDir dir;
+  const std::string oldTmp = getenv("TMPDIR") ? getenv("TMPDIR") : "";
+  setenv("TMPDIR", dir.path.c_str(), 1);   // the swap files
+  struct Op { const char* what; void (*run)(); } ops[] = {
+      {"split a room", [] { AddLineDefSplitSector(5, 10); }},   // the diagonal of the middle room
+      {"split between midpoints", [] { HalveLineDefsSplitSector(4, 19); }},
+      {"dissolve walls", [] { WithList({4, 16}, [](SelectionList* l) { DissolveLineDefs(l); }); }},
+      {"fuse sectors", [] { WithList({4, 0, 8}, [](SelectionList* l) { FuseSectors(l); }); }},
+      {"door", [] { BuildDoor(4); }},
+      {"lift", [] { BuildLift(4); }},
+      {"align y", [] {
+         VaryCeilings();
+         WithList({3, 0, 5}, [](SelectionList* l) { AlignOffsetsY(l); });
+       }},
+      {"align x", [] {
+         HeadlessClearInput();
+         HeadlessPushKey('3');
+         WithList({2, 1, 0}, [](SelectionList* l) { AlignOffsetsX(l); });   // in drawing order
+       }},
+      {"spread", [] {
+         VaryCeilings();
+         WithList({0, 4, 8}, [](SelectionList* l) { SpreadCeilingHeights(*l); });
+       }},
+  };
+  // Many things and unused sectors: whichever arrays an operation needs,
+  // swapping the others out makes room.
+  FixtureLevel level = Grid();
+  for (int i = 0; i < 1500; i++) level.things.push_back({i, -i, 0, 1, 7});
+  for (int i = 0; i < 600; i++) level.sectorTags.push_back(7);
+  for (const Op& op : ops) {
+    BuildLevel(level);
+    op.run();
+    const std::string expected = LevelBytes();
+    ASSERT_NE(expected, (BuildLevel(level), LevelBytes())) << op.what << " changes nothing";
+    for (size_t slack = 0; slack <= 1024; slack += 32) {
+      BuildLevel(level);
+      RequireObjects(0);   // as between two editor commands: nothing declared
+      PlatformSetAllocBudget(PlatformBytesInUse() + slack);
+      const int exit = CatchExit(op.run);
+      PlatformSetAllocBudget(0);
+      ASSERT_EQ(exit, -1) << op.what << ", " << slack << " bytes to spare";
+      ASSERT_EQ(LevelBytes(), expected) << op.what << ", " << slack << " bytes to spare";
+    }
+  }
+  setenv("TMPDIR", oldTmp.c_str(), 1);
+  if (oldTmp.empty()) unsetenv("TMPDIR");
+}
+
+}  // namespace
