@@ -116,13 +116,19 @@ FILE* CreateOutputFile(const char* fileName, const char* mode) {
   return out;
 }
 
+// The last buffered bytes reach the disk only when the file is closed, so a
+// full disk shows there and must not pass for a file written.
+void CloseOutputFile(FILE* out) {
+  if (std::ferror(out) | std::fclose(out)) FatalError("error writing to file");
+}
+
 // A listing written to a file carries the banner on top and a closing line.
 template <typename F> void ListIntoFile(const char* fileName, F writeListing) {
   FILE* out = CreateOutputFile(fileName, "w");
   PrintBanner(out);
   writeListing(out);
   std::fprintf(out, "\nEnd of file.\n");
-  std::fclose(out);
+  CloseOutputFile(out);
 }
 
 // Text listings must not replace a WAD file that is in use: its data would
@@ -287,7 +293,7 @@ void SaveEntry(const CommandLine& cmd) {
     std::printf("Saving directory entry data to \"%s\".\n", file);
     FILE* out = CreateOutputFile(file, "wb");
     SaveEntryAsPatchWad(out, entry);
-    std::fclose(out);
+    CloseOutputFile(out);
   }
 }
 
@@ -317,8 +323,8 @@ void InsertEntry(const CommandLine& cmd) {
   std::printf("Including new object %s in \"%s\".\n", entry, outName.c_str());
   FILE* out = CreateOutputFile(outName.c_str(), "wb");
   InsertRawFile(out, raw, entry);
-  std::fclose(out);
   std::fclose(raw);
+  CloseOutputFile(out);
 }
 
 void ExtractToRawFile(const CommandLine& cmd) {
@@ -336,7 +342,7 @@ void ExtractToRawFile(const CommandLine& cmd) {
     std::printf("Saving directory entry data to \"%s\".\n", rawName);
     FILE* out = CreateOutputFile(rawName, "wb");
     ExtractEntry(out, entry);
-    std::fclose(out);
+    CloseOutputFile(out);
   }
 }
 

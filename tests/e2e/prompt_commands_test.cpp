@@ -200,7 +200,7 @@ TEST_F(PromptTest, PatchWadsFromTheCommandLineAreUpperCased) {
   EXPECT_NE(run.output.find("\nSOUND.WAD             PWAD  (Patch wad file for NEWSOUND)\n"), std::string::npos);
 }
 
-TEST_F(PromptTest, FilesThatCannotBeOpenedAreFatal) {
+TEST_F(PromptTest, FilesThatCannotBeOpenedOrWrittenAreFatal) {
   struct Case { const char* line; std::string printed; };
   const Case cases[] = {
       {"i nothere.bin NEWSOUND", "\nProgram Error: *** error opening input file \"NOTHERE.BIN\" ***\n"},
@@ -210,6 +210,13 @@ TEST_F(PromptTest, FilesThatCannotBeOpenedAreFatal) {
       {"x playpal /nonexistent/raw",
        "Saving directory entry data to \"/NONEXISTENT/RAW\".\n"
        "\nProgram Error: *** error opening output file \"/NONEXISTENT/RAW\" ***\n"},
+      // A full disk shows when the last buffered bytes are written at close.
+      {"x playpal /dev/full",
+       "Saving directory entry data to \"/DEV/FULL\".\n"
+       "\nProgram Error: *** error writing to file ***\n"},
+      {"m /dev/full",
+       "Outputting master directory to \"/DEV/FULL\".\n"
+       "\nProgram Error: *** error writing to file ***\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

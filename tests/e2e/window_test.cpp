@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -254,9 +255,26 @@ struct SnapDemo {
     ++snaps;
     return pic;
   }
+  // One key at a time, each answered by its own picture: sent together, the
+  // keys may find a loaded machine half way through them when the program
+  // settles for a moment, and the picture would show that moment.
   Picture Key(const std::string& keys) {
-    Xdo("key " + keys);
-    return Settle();
+    std::istringstream in(keys);
+    std::string key;
+    Picture pic;
+    while (in >> key) {
+      Xdo("key " + key);
+      pic = Settle();
+    }
+    return pic;
+  }
+  Picture Type(const std::string& text) {
+    Picture pic;
+    for (char c : text) {
+      Xdo(std::string("type '") + c + "'");
+      pic = Settle();
+    }
+    return pic;
   }
   // Whether the window comes to show the picture (scaled by two) within a
   // moment: what the user sees must not stay behind what was drawn.
@@ -376,8 +394,7 @@ TEST(Window, DialogsInTheWindowMatchTheirLayoutAndAnswer) {
   EXPECT_TRUE(TextIs(pic, fx + 10, fy + 8, "Name of the new file:", 15));
   EXPECT_TRUE(TextIs(pic, fx + 13, fy + 31, "ZANT.WAD", 15));
   EXPECT_TRUE(d.WindowShows(pic));
-  d.Xdo("type toolongname.wad");
-  pic = d.Settle();
+  pic = d.Type("toolongname.wad");
   EXPECT_TRUE(TextIs(pic, fx + 13, fy + 31, "TOOLONGNAME.WAD", 7));
   d.Xdo("key Return Escape");
   d.Expect("file -");
