@@ -11,9 +11,8 @@
 #include "level/level.h"
 #include "objects/levelrefs.h"
 #include "shell/shell.h"
+#include "viewers/pictures.h"
 #include "wad/swap.h"
-
-void (*LookUpTextureSizeHook)(int16_t* width, int16_t* height, const char* name) = nullptr;
 
 namespace {
 
@@ -65,7 +64,7 @@ int TextureWidth(const char* name) {
   char key[9] = {};
   std::memcpy(key, name, 8);
   int16_t width = -1, height = -1;
-  if (LookUpTextureSizeHook) LookUpTextureSizeHook(&width, &height, key);
+  LookUpTextureSize(&width, &height, key);
   return width;
 }
 

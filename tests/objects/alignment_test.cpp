@@ -8,27 +8,46 @@
 
 #include "geometry_fixture.h"
 #include "operations_fixture.h"
+#include "support/testenv.h"
+#include "support/wadwriter.h"
+#include "wad/wadfile.h"
 
 namespace {
 
-int TextureWidthForTests = 128;
-
-// "WALL" is the one texture there is.
-void FakeTextureSize(int16_t* width, int16_t* height, const char* name) {
-  const bool known = std::string(name) == "WALL";
-  *width = static_cast<int16_t>(known ? TextureWidthForTests : -1);
-  *height = static_cast<int16_t>(known ? 128 : -1);
+// A main WAD whose TEXTURE1 holds "WALL", 128 wide, and "ZERO", 0 wide.
+std::vector<uint8_t> TextureLump() {
+  std::vector<uint8_t> out;
+  const std::pair<const char*, int> textures[] = {{"WALL", 128}, {"ZERO", 0}};
+  constexpr int DefinitionBytes = 22;   // one patch each
+  PutInt32(out, 2);
+  for (int k = 0; k < 2; k++) PutInt32(out, 4 + 4 * 2 + k * DefinitionBytes);
+  for (auto [name, width] : textures) {
+    PutName8(out, name);
+    PutInt32(out, 0);
+    PutInt16(out, width);
+    PutInt16(out, 128);
+    PutInt32(out, 0);
+    PutInt16(out, 1);
+    for (int field : {0, 0, 0, 1, 0}) PutInt16(out, field);
+  }
+  return out;
 }
 
 struct AlignmentTest : ::testing::Test {
   HeadlessScreen screen;
+  ScratchDir dir;
   void SetUp() override {
+    FixtureWad wad;
+    wad.type = "IWAD";
+    wad.Add("TEXTURE1", TextureLump());
+    wad.Write(dir.File("textures.wad"));
+    testing::internal::CaptureStdout();
+    MountMainWad(dir.File("textures.wad").c_str());
+    testing::internal::GetCapturedStdout();
     WipeScreen();
-    LookUpTextureSizeHook = FakeTextureSize;
-    TextureWidthForTests = 128;
   }
   void TearDown() override {
-    LookUpTextureSizeHook = nullptr;
+    CloseAllWads();
     ClearLevel();
   }
 };
@@ -92,8 +111,8 @@ TEST_F(AlignmentTest, XOffsetsAlongAChain) {
     std::vector<int> xoffs;
     std::string notice = "";
     std::vector<int> left = {};
-    int width = 128;
-    int otherTexture = -1;   // this sidedef gets another texture
+    const char* texture = "WALL";   // every sidedef's normal texture
+    int otherTexture = -1;          // but this one's is another
   } cases[] = {
       {"side 1, both sides listed", {'1'}, {0, 1, 2, 3, 4, 5}, {0, 99, 64, 99, 36, 99}},
       {"initial offset", {'2', '1', '0', Enter}, {0, 2, 4}, {10, 99, 74, 99, 46, 99}},
@@ -102,19 +121,21 @@ TEST_F(AlignmentTest, XOffsetsAlongAChain) {
       {"side 2, first sides skipped", {'5'}, {0, 1, 2, 3, 4, 5}, {99, 0, 99, 64, 99, 36}},
       {"out of drawing order", {'1'}, {2, 0, 4}, {99, 99, 0, 99, 99, 99},
        "LineDef #0 is not contiguous with the previous LineDef, please reselect.", {0, 4}},
-      {"another texture", {'1'}, {0, 2, 4}, {0, 99, 99, 99, 99, 99}, "No texture for SideDef #2.", {2, 4}, 128, 2},
-      {"another texture, unchecked", {'3'}, {0, 2, 4}, {0, 99, 64, 99, 36, 99}, "", {}, 128, 2},
+      {"another texture", {'1'}, {0, 2, 4}, {0, 99, 99, 99, 99, 99}, "No texture for SideDef #2.", {2, 4}, "WALL", 2},
+      {"another texture, unchecked", {'3'}, {0, 2, 4}, {0, 99, 64, 99, 36, 99}, "", {}, "WALL", 2},
       {"first without texture", {'1'}, {0, 2, 4}, {99, 99, 99, 99, 99, 99}, "No texture for SideDef #0.", {0, 2, 4},
-       128, 0},
-      {"unknown width", {'3'}, {0, 2, 4}, {0, 99, 0, 99, 0, 99}, "", {}, -1},
-      {"zero width", {'3'}, {0, 2, 4}, {0, 99, 0, 99, 0, 99}, "", {}, 0},
+       "WALL", 0},
+      {"unknown width", {'3'}, {0, 2, 4}, {0, 99, 0, 99, 0, 99}, "", {}, "NOPE"},
+      {"zero width", {'3'}, {0, 2, 4}, {0, 99, 0, 99, 0, 99}, "", {}, "ZERO"},
       {"menu closed", {Esc}, {0, 2, 4}, {99, 99, 99, 99, 99, 99}, "", {0, 2, 4}},
   };
   for (const Case& c : cases) {
     BuildLevel(Chain());
-    for (int sd = 0; sd < SideDefCount; sd++) SideDefTable[sd].xoff = 99;
+    for (int sd = 0; sd < SideDefCount; sd++) {
+      SideDefTable[sd].xoff = 99;
+      SetName(SideDefTable[sd].normal, c.texture);
+    }
     if (c.otherTexture >= 0) SetName(SideDefTable[c.otherTexture].normal, c.otherTexture == 0 ? "-" : "OTHER");
-    TextureWidthForTests = c.width;
     WipeScreen();
     HeadlessClearInput();
     for (int k : c.keys) HeadlessPushKey(k);
