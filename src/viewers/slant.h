@@ -14,6 +14,7 @@ struct SlantView {
   int16_t grid;      // grid spacing in map units, 0 when off
   int16_t angle;     // camera angle, 1 or 2 (the level turned by 180 degrees)
   bool floors, ceilings, bars, things;
+  bool operator==(const SlantView&) const = default;
 };
 
 // The state a run starts with: the level's left and far edges at the left

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,7 +47,13 @@ void Build(const MiniLevel& m) {
   ForgetLevel();
   VertexCount = int16_t(m.vertexes.size());
   VertexTable = Table<Vertex>(VertexCount);
-  for (int i = 0; i < VertexCount; i++) VertexTable[i] = m.vertexes[i];
+  BoundsMinX = BoundsMinY = 32767;
+  BoundsMaxX = BoundsMaxY = -32768;
+  for (int i = 0; i < VertexCount; i++) {
+    const Vertex& v = VertexTable[i] = m.vertexes[i];
+    BoundsMinX = std::min(BoundsMinX, v.x), BoundsMaxX = std::max(BoundsMaxX, v.x);
+    BoundsMinY = std::min(BoundsMinY, v.y), BoundsMaxY = std::max(BoundsMaxY, v.y);
+  }
   LineDefCount = int16_t(m.lines.size());
   LineDefTable = Table<LineDef>(LineDefCount);
   for (int i = 0; i < LineDefCount; i++) {
@@ -175,8 +182,7 @@ TEST(SlantKeys, LettersToggleWhateverTheirCase) {
   EXPECT_EQ(v.angle, 1);
   // Other keys change nothing and keep the preview going; Q in either case ends it.
   for (int key : {int('x'), keys::Esc, keys::Enter, keys::PgUp, 0}) EXPECT_TRUE(HandleSlantKey(&v, key));
-  SlantView plain = Plain();
-  EXPECT_EQ(std::memcmp(&v, &plain, sizeof v), 0);
+  EXPECT_EQ(v, Plain());
   EXPECT_FALSE(HandleSlantKey(&v, 0x1071));   // q
   EXPECT_FALSE(HandleSlantKey(&v, 0x1051));   // Q
 }
@@ -358,7 +364,7 @@ TEST_F(SlantTest, ThingsStandOnTheFloorOfTheirSector) {
   EXPECT_EQ(Pixel(200, 364), colour);
   EXPECT_EQ(Pixel(200 + r, 364), colour);
   EXPECT_EQ(Pixel(200, 364 - r), colour);
-  EXPECT_EQ(Pixel(200, 380), Black);
+  EXPECT_EQ(Pixel(200, 380 + r), Black);   // where it would reach at height 0
   // (300, 50) at height 0: column 350, row 430.
   EXPECT_EQ(Pixel(350, 430), colour);
   EXPECT_EQ(CountInRow(475, 600, 639, colour), 0);
@@ -385,8 +391,8 @@ TEST_F(SlantTest, BrokenReferencesAreSkippedAndNothingIsReadOutOfRange) {
   v.ceilings = v.things = true;
   DrawSlantFrame(v);
   EXPECT_EQ(CountInRow(380, 260, 639, White), 0);
-  EXPECT_GT(CountInRow(280, 401, 499, White), 90);   // the last line, at depth 200
-  EXPECT_EQ(Pixel(400, 230), LightBlue);
+  EXPECT_GT(CountInRow(280, 501, 599, White), 90);   // the last line, at depth 200
+  EXPECT_EQ(Pixel(500, 230), LightBlue);
 }
 
 // ---- The whole preview ----
