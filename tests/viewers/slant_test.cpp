@@ -416,8 +416,9 @@ TEST_F(SlantTest, PreviewShowsItsStateInTheHelpBoxAndReturnsOnQ) {
 
   PushKeys({'q'});
   SlantPreview();   // a new run starts afresh
-  for (const char* t : {"Map Scale: 1.000000", "Floors:   ON", "Ceilings: OFF", "Grid Scale: 0"})
-    EXPECT_TRUE(TextShown(5, t[0] == 'M' ? 5 : t[0] == 'F' ? 15 : t[0] == 'C' ? 25 : 55, t, Black)) << t;
+  Row fresh[] = {{5, "Map Scale: 1.000000"}, {15, "Floors:   ON"}, {25, "Ceilings: OFF"},
+                 {55, "Grid Scale: 0"}, {65, "Camera angle: 1"}};
+  for (const Row& r : fresh) EXPECT_TRUE(TextShown(5, r.y, r.text, Black)) << r.text;
 }
 
 TEST_F(SlantTest, RealLevelWithEverythingOnLeavesTheLevelAsItWas) {
