@@ -13,6 +13,7 @@
 #include "level/save.h"
 #include "objects/picking.h"
 #include "shell/shell.h"
+#include "wad/bytes.h"
 #include "wad/swap.h"
 #include "wad/utilities.h"
 
@@ -77,10 +78,6 @@ bool BlockmapFits() {
   return BlockmapFits(g, CollectBlockLists(g));
 }
 
-static void PutWord(std::vector<uint8_t>& out, int v) {
-  out.push_back(static_cast<uint8_t>(v & 0xFF));
-  out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-}
 
 int32_t BuildBlockmap(FILE* out) {
   RequireObjects(KindLineDef, KindVertex);
@@ -90,7 +87,7 @@ int32_t BuildBlockmap(FILE* out) {
   const int32_t blocks = g.columns * g.rows;
 
   std::vector<uint8_t> bytes;
-  for (int v : {g.originX, g.originY, g.columns, g.rows}) PutWord(bytes, v);
+  for (int v : {g.originX, g.originY, g.columns, g.rows}) AppendInt16(bytes, v);
   PutBytes(out, bytes.data(), static_cast<int32_t>(bytes.size()));
   long tablePosition = std::ftell(out);
   std::vector<uint8_t> table(2 * static_cast<size_t>(blocks), 0);
@@ -102,11 +99,10 @@ int32_t BuildBlockmap(FILE* out) {
     bytes.clear();
     for (int c = 0; c < g.columns; c++) {
       int32_t b = r * g.columns + c;
-      table[2 * b] = static_cast<uint8_t>(w & 0xFF);
-      table[2 * b + 1] = static_cast<uint8_t>((w >> 8) & 0xFF);
-      PutWord(bytes, 0);
-      for (int32_t i = lists.first[b]; i < lists.first[b + 1]; i++) PutWord(bytes, lists.lines[i]);
-      PutWord(bytes, -1);
+      StoreInt16(&table[2 * b], w);
+      AppendInt16(bytes, 0);
+      for (int32_t i = lists.first[b]; i < lists.first[b + 1]; i++) AppendInt16(bytes, lists.lines[i]);
+      AppendInt16(bytes, -1);
       w += 2 + (lists.first[b + 1] - lists.first[b]);
     }
     PutBytes(out, bytes.data(), static_cast<int32_t>(bytes.size()));

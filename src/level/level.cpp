@@ -9,6 +9,7 @@
 
 #include "editor/dialogs.h"
 #include "shell/shell.h"
+#include "wad/bytes.h"
 #include "wad/memory.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"
@@ -49,7 +50,7 @@ void SeekLump(const LevelLump& lump) { WadSeek(lump.entry->wadfile, lump.entry->
 int16_t ReadInt16(WadFile* wad) {
   uint8_t b[2];
   WadRead(wad, b, 2);
-  return static_cast<int16_t>(static_cast<uint16_t>(b[0] | b[1] << 8));
+  return LoadInt16(b);
 }
 
 void ReadName(WadFile* wad, char* name) { WadRead(wad, name, 8); }

@@ -30,6 +30,7 @@
 #include "platform/cpu.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "wad/bytes.h"
 #include "wad/memory.h"
 #include "wad/swap.h"
 #include "wad/utilities.h"
@@ -641,12 +642,6 @@ struct PendingChoice {
 // ---------------------------------------------------------------------------
 // Output
 
-void PutInt16(uint8_t* p, int16_t v) {
-  uint16_t u = static_cast<uint16_t>(v);
-  p[0] = static_cast<uint8_t>(u & 0xFF);
-  p[1] = static_cast<uint8_t>(u >> 8);
-}
-
 int16_t CountOf(size_t n) { return static_cast<int16_t>(std::min<size_t>(n, MaxObjects)); }
 
 }  // namespace
@@ -831,7 +826,7 @@ void WriteNodes(FILE* out, Node* node) {
                               node->rminy, node->rminx, node->rmaxx, node->lmaxy, node->lminy,
                               node->lminx, node->lmaxx, node->rightChild, node->leftChild};
   uint8_t record[28];
-  for (int i = 0; i < 14; i++) PutInt16(record + 2 * i, fields[i]);
+  for (int i = 0; i < 14; i++) StoreInt16(record + 2 * i, fields[i]);
   PutBytes(out, record, sizeof record);
   node->number = NodeCount;
   NodeCount++;
@@ -876,7 +871,7 @@ int32_t WriteSegs(FILE* out) {
   for (size_t i = 0; i < OutputSegs.size(); i++) {
     const Seg& s = SegPool[OutputSegs[i]];
     const int16_t fields[6] = {s.start, s.end, s.angle, s.linedef, s.flag, s.offset};
-    for (int k = 0; k < 6; k++) PutInt16(&bytes[i * 12 + 2 * k], fields[k]);
+    for (int k = 0; k < 6; k++) StoreInt16(&bytes[i * 12 + 2 * k], fields[k]);
   }
   if (!bytes.empty()) PutBytes(out, bytes.data(), static_cast<int32_t>(bytes.size()));
   return static_cast<int32_t>(bytes.size());
@@ -885,8 +880,8 @@ int32_t WriteSegs(FILE* out) {
 int32_t WriteSSectors(FILE* out) {
   std::vector<uint8_t> bytes(SSectorList.size() * 4);
   for (size_t i = 0; i < SSectorList.size(); i++) {
-    PutInt16(&bytes[i * 4], SSectorList[i].count);
-    PutInt16(&bytes[i * 4 + 2], SSectorList[i].first);
+    StoreInt16(&bytes[i * 4], SSectorList[i].count);
+    StoreInt16(&bytes[i * 4 + 2], SSectorList[i].first);
   }
   if (!bytes.empty()) PutBytes(out, bytes.data(), static_cast<int32_t>(bytes.size()));
   return static_cast<int32_t>(bytes.size());

@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "wad/bytes.h"
 #include "wad/memory.h"
 #include "wad/swap.h"
 #include "wad/utilities.h"
@@ -56,15 +57,6 @@ std::string TemporaryNameBeside(const char* target) {
   }
 }
 
-void Put16(std::vector<uint8_t>& out, int16_t v) {
-  uint16_t u = static_cast<uint16_t>(v);
-  out.push_back(static_cast<uint8_t>(u & 0xFF));
-  out.push_back(static_cast<uint8_t>(u >> 8));
-}
-void Put32(std::vector<uint8_t>& out, int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; i++) out.push_back(static_cast<uint8_t>((u >> (8 * i)) & 0xFF));
-}
 void PutName(std::vector<uint8_t>& out, const char* name) {
   for (int i = 0; i < 8; i++) out.push_back(static_cast<uint8_t>(name[i]));
 }
@@ -79,7 +71,7 @@ int32_t WriteThings() {
   std::vector<uint8_t> b;
   for (int i = 0; i < ThingCount; i++) {
     const Thing& t = ThingTable[i];
-    for (int16_t v : {t.x, t.y, t.angle, t.type, t.flags}) Put16(b, v);
+    for (int16_t v : {t.x, t.y, t.angle, t.type, t.flags}) AppendInt16(b, v);
   }
   return WriteBytes(PendingStream, b);
 }
@@ -89,7 +81,7 @@ int32_t WriteLineDefs() {
   std::vector<uint8_t> b;
   for (int i = 0; i < LineDefCount; i++) {
     const LineDef& l = LineDefTable[i];
-    for (int16_t v : {l.start, l.end, l.flags, l.type, l.tag, l.sidedef1, l.sidedef2}) Put16(b, v);
+    for (int16_t v : {l.start, l.end, l.flags, l.type, l.tag, l.sidedef1, l.sidedef2}) AppendInt16(b, v);
   }
   return WriteBytes(PendingStream, b);
 }
@@ -99,12 +91,12 @@ int32_t WriteSideDefs() {
   std::vector<uint8_t> b;
   for (int i = 0; i < SideDefCount; i++) {
     const SideDef& s = SideDefTable[i];
-    Put16(b, s.xoff);
-    Put16(b, s.yoff);
+    AppendInt16(b, s.xoff);
+    AppendInt16(b, s.yoff);
     PutName(b, s.upper);
     PutName(b, s.lower);
     PutName(b, s.normal);
-    Put16(b, s.sector);
+    AppendInt16(b, s.sector);
   }
   return WriteBytes(PendingStream, b);
 }
@@ -113,8 +105,8 @@ int32_t WriteVertexes() {
   RequireObjects(KindVertex);
   std::vector<uint8_t> b;
   for (int i = 0; i < VertexCount; i++) {
-    Put16(b, VertexTable[i].x);
-    Put16(b, VertexTable[i].y);
+    AppendInt16(b, VertexTable[i].x);
+    AppendInt16(b, VertexTable[i].y);
   }
   return WriteBytes(PendingStream, b);
 }
@@ -124,11 +116,11 @@ int32_t WriteSectors() {
   std::vector<uint8_t> b;
   for (int i = 0; i < SectorCount; i++) {
     const Sector& s = SectorTable[i];
-    Put16(b, s.floorh);
-    Put16(b, s.ceilh);
+    AppendInt16(b, s.floorh);
+    AppendInt16(b, s.ceilh);
     PutName(b, s.floort);
     PutName(b, s.ceilt);
-    for (int16_t v : {s.light, s.type, s.tag}) Put16(b, v);
+    for (int16_t v : {s.light, s.type, s.tag}) AppendInt16(b, v);
   }
   return WriteBytes(PendingStream, b);
 }
@@ -239,8 +231,8 @@ void SaveLevel(const char* fileName) {
   FILE* out = PendingStream;
   std::vector<uint8_t> header;
   header.insert(header.end(), {'P', 'W', 'A', 'D'});
-  Put32(header, EntryCount);
-  Put32(header, 0);
+  AppendInt32(header, EntryCount);
+  AppendInt32(header, 0);
   WriteBytes(out, header);
 
   MasterEntry* sources[10];
@@ -300,20 +292,20 @@ void SaveLevel(const char* fileName) {
 
   std::vector<uint8_t> directory;
   int32_t position = 12;
-  Put32(directory, position);
-  Put32(directory, 0);
+  AppendInt32(directory, position);
+  AppendInt32(directory, 0);
   PutName(directory, LevelEntry->dir.name);
   for (int i = 0; i < 10; i++) {
     char name[8] = {};
     std::memcpy(name, DataEntryNames[i], std::strlen(DataEntryNames[i]));
-    Put32(directory, position);
-    Put32(directory, sizes[i]);
+    AppendInt32(directory, position);
+    AppendInt32(directory, sizes[i]);
     PutName(directory, name);
     position += sizes[i];
   }
   WriteBytes(out, directory);
   std::vector<uint8_t> offset;
-  Put32(offset, position);
+  AppendInt32(offset, position);
   if (std::fseek(out, 8, SEEK_SET) != 0) FatalError("error writing to file");
   WriteBytes(out, offset);
   PendingStream = nullptr;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "wad/bytes.h"
 #include "wad/memory.h"
 #include "wad/wadfile.h"
 
@@ -28,8 +29,7 @@ int32_t* OffsetTable = nullptr;
 int32_t ReadInt32(WadFile* wad) {
   uint8_t b[4];
   WadRead(wad, b, 4);
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+  return LoadInt32(b);
 }
 
 void FreeOffsetTable() {

@@ -20,6 +20,7 @@
 #include "platform/bgi.h"
 #include "platform/keyboard.h"
 #include "shell/shell.h"
+#include "wad/bytes.h"
 #include "wad/memory.h"
 #include "wad/wadfile.h"
 
@@ -47,14 +48,8 @@ struct EntryData {
     return bytes && offset >= 0 && length >= 0 && offset + length <= size;
   }
   // The callers check Holds first.
-  int16_t Int16(int64_t at) const {
-    return static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8);
-  }
-  int32_t Int32(int64_t at) const {
-    uint32_t v = uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
-                 uint32_t{bytes[at + 3]} << 24;
-    return static_cast<int32_t>(v);
-  }
+  int16_t Int16(int64_t at) const { return LoadInt16(bytes + at); }
+  int32_t Int32(int64_t at) const { return LoadInt32(bytes + at); }
 };
 
 constexpr int PictureHeaderBytes = 8;

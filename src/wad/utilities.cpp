@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "shell/shell.h"
+#include "wad/bytes.h"
 #include "wad/memory.h"
 #include "wad/wadfile.h"
 
@@ -29,9 +30,8 @@ struct EntryNameText {
 };
 
 void PutInt32(FILE* out, int32_t value) {
-  uint32_t v = static_cast<uint32_t>(value);
-  unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                            static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+  uint8_t bytes[4];
+  StoreInt32(bytes, value);
   PutBytes(out, bytes, 4);
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "shell/shell.h"
+#include "wad/bytes.h"
 #include "wad/memory.h"
 
 WadFile* WadFileList = nullptr;
@@ -18,12 +19,6 @@ namespace {
 constexpr int32_t DirEntryBytes = 16;
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-int32_t ReadInt32(const unsigned char* p) {
-  uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-  return static_cast<int32_t>(v);
-}
 
 // An 8-character entry name as a C string, for messages.
 struct EntryNameText {
@@ -171,8 +166,8 @@ WadFile* OpenWadFile(const char* fileName) {
     FatalError("\"%s\" is not a valid WAD file", fileName);
   unsigned char header[8];
   WadRead(wad, header, 8);
-  int32_t count = ReadInt32(header);
-  wad->dirStart = ReadInt32(header + 4);
+  int32_t count = LoadInt32(header);
+  wad->dirStart = LoadInt32(header + 4);
   wad->dirSize = count;
   int64_t fileSize = StreamSize(wad->stream);
   if (fileSize < 0) FatalError("error reading from \"%s\"", fileName);
@@ -190,8 +185,8 @@ WadFile* OpenWadFile(const char* fileName) {
   for (int32_t i = 0; i < count; i++) {
     unsigned char* p = bytes + static_cast<size_t>(i) * DirEntryBytes;
     WadDirEntry e;
-    e.start = ReadInt32(p);
-    e.size = ReadInt32(p + 4);
+    e.start = LoadInt32(p);
+    e.size = LoadInt32(p + 4);
     std::memcpy(e.name, p + 8, 8);
     wad->directory[i] = e;
   }
