@@ -6,6 +6,7 @@
 #include "platform/display.h"
 #include "shell/settings.h"
 #include "wad/memory.h"
+#include "wad/swap.h"
 
 namespace {
 
@@ -139,4 +140,19 @@ HeadlessScreen::HeadlessScreen() {
 HeadlessScreen::~HeadlessScreen() {
   LeaveGraphics();
   HeadlessClearInput();
+}
+
+std::string LevelBytes() {
+  RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
+  std::string out;
+  auto add = [&out](const void* table, size_t bytes) {
+    if (bytes) out.append(static_cast<const char*>(table), bytes);
+    out += '|';
+  };
+  add(ThingTable, ThingCount * sizeof(Thing));
+  add(LineDefTable, LineDefCount * sizeof(LineDef));
+  add(SideDefTable, SideDefCount * sizeof(SideDef));
+  add(VertexTable, VertexCount * sizeof(Vertex));
+  add(SectorTable, SectorCount * sizeof(Sector));
+  return out;
 }

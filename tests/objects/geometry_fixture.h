@@ -28,6 +28,15 @@ std::string BadReference();
 // Lists from and to vectors, in list order (first node first).
 SelectionList MakeList(const std::vector<int>& numbers);
 std::vector<int> ListNumbers(SelectionList list);
+// Runs an operation on a list made from the numbers, then releases the list.
+template <typename F> void WithList(const std::vector<int>& numbers, F operation) {
+  SelectionList list = MakeList(numbers);
+  operation(&list);
+  ClearSelectionList(&list);
+}
+
+// Every array of the level as bytes, each read back from disk first.
+std::string LevelBytes();
 
 // Two rooms side by side sharing the wall x = 64:
 // room 0 is (0,0)-(64,64), room 1 is (64,0)-(128,64).

@@ -351,28 +351,6 @@ TEST_F(GeometryProperty, RandomEditsOnARealLevel) {
   CloseAllWads();
 }
 
-// The whole level as bytes, every array read back from disk first.
-std::string LevelBytes() {
-  RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
-  std::string out;
-  auto add = [&out](const void* table, size_t bytes) {
-    if (bytes) out.append(static_cast<const char*>(table), bytes);
-    out += '|';
-  };
-  add(ThingTable, ThingCount * sizeof(Thing));
-  add(LineDefTable, LineDefCount * sizeof(LineDef));
-  add(SideDefTable, SideDefCount * sizeof(SideDef));
-  add(VertexTable, VertexCount * sizeof(Vertex));
-  add(SectorTable, SectorCount * sizeof(Sector));
-  return out;
-}
-
-template <typename F> void WithList(std::vector<int> numbers, F operation) {
-  SelectionList list = MakeList(numbers);
-  operation(&list);
-  ClearSelectionList(&list);
-}
-
 // Under a tight allocation budget the arrays are written out to disk and
 // read back, at new addresses, at some allocation inside the operation; a
 // different budget moves that point. Wherever it falls, the operation must

@@ -23,22 +23,6 @@ inline bool QuestionShown(const std::string& line1, const std::string& line2 = "
   return NoticeShown(line1, line2, 46);
 }
 
-// Every array of the level, read back from disk first.
-inline std::string LevelBytes() {
-  RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
-  std::string out;
-  auto add = [&out](const void* table, size_t bytes) {
-    if (bytes) out.append(static_cast<const char*>(table), bytes);
-    out += '|';
-  };
-  add(ThingTable, ThingCount * sizeof(Thing));
-  add(LineDefTable, LineDefCount * sizeof(LineDef));
-  add(SideDefTable, SideDefCount * sizeof(SideDef));
-  add(VertexTable, VertexCount * sizeof(Vertex));
-  add(SectorTable, SectorCount * sizeof(Sector));
-  return out;
-}
-
 inline void SetName(char* field, const char* name) { std::strncpy(field, name, 8); }
 // An 8-character name field as a string.
 inline std::string NameOf(const char* field) { return std::string(field, strnlen(field, 8)); }

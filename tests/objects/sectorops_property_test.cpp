@@ -186,12 +186,6 @@ void VaryCeilings() {
   for (int i = 0; i < 9; i++) SectorTable[i].ceilh = static_cast<int16_t>(64 + 24 * i);
 }
 
-template <typename F> void WithList(std::vector<int> numbers, F operation) {
-  SelectionList list = MakeList(numbers);
-  operation(&list);
-  ClearSelectionList(&list);
-}
-
 TEST_F(SectorOpsProperty, OperationsGiveTheSameLevelWhereverTheArraysAreSwappedOut) {
   ScratchDir dir;
   const std::string oldTmp = getenv("TMPDIR") ? getenv("TMPDIR") : "";
