@@ -406,9 +406,10 @@ void RemoveObjects(int kind, SelectionList* list) {
     CascadeRemoval(kind, n);
     RemoveElement(kind, n);
     LowerNumbersAbove(*list, n);
-    // The saved segs and nodes refer to linedefs and vertexes by number:
-    // once those shift, the derived data no longer matches the level.
-    if (kind == KindLineDef || kind == KindVertex) MapChanged = 1;
+    // The saved segs and nodes refer to linedefs and vertexes by number, and
+    // REJECT has a row and a column per sector: once those shift, the
+    // derived data no longer matches the level.
+    if (kind == KindLineDef || kind == KindVertex || kind == KindSector) MapChanged = 1;
   }
   if (kind == KindSideDef) MapChanged = 1;
 }

@@ -154,6 +154,21 @@ TEST_F(EditTest, RemovingALineDefWithoutSidedefsOrAnUnusedVertexMarksTheMapChang
   EXPECT_EQ(BadReference(), "");
 }
 
+// A sector that no sidedef faces takes nothing with it, but the sectors after
+// it move down, and a copied REJECT would still have the old rows.
+TEST_F(EditTest, RemovingASectorThatNothingFacesMarksTheMapChanged) {
+  FixtureLevel level = TwoRooms();
+  level.sectorTags.insert(level.sectorTags.begin(), 0);
+  for (int& sector : level.sidedefSectors) sector++;
+  BuildLevel(level);
+  MapChanged = 0;
+  RemoveObject(KindSector, 0);
+  EXPECT_EQ(SectorCount, 2);
+  EXPECT_EQ(SideDefCount, 8);
+  EXPECT_EQ(MapChanged, 1);
+  EXPECT_EQ(BadReference(), "");
+}
+
 TEST_F(EditTest, RemovingASectorBetweenTwoRooms) {
   BuildLevel(TwoRooms());
   RemoveObject(KindSector, 0);
