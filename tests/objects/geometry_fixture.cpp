@@ -1,6 +1,7 @@
 #include "geometry_fixture.h"
 
 #include <cstring>
+#include <utility>
 
 #include "editor/graphics.h"
 #include "platform/display.h"
@@ -155,4 +156,32 @@ std::string LevelBytes() {
   add(VertexTable, VertexCount * sizeof(Vertex));
   add(SectorTable, SectorCount * sizeof(Sector));
   return out;
+}
+
+FixtureLevel RoomGrid(int n, int dx, int dy) {
+  FixtureLevel level;
+  auto vertex = [n](int i, int j) { return j * (n + 1) + i; };
+  auto cell = [n](int i, int j) { return (i < 0 || j < 0 || i >= n || j >= n) ? -1 : j * n + i; };
+  for (int j = 0; j <= n; j++)
+    for (int i = 0; i <= n; i++) level.vertexes.push_back({64 * i + dx, 64 * j + dy});
+  auto side = [&level](int sector) {
+    if (sector < 0) return -1;
+    level.sidedefSectors.push_back(sector);
+    return int(level.sidedefSectors.size()) - 1;
+  };
+  auto wall = [&](int from, int to, int right, int left) {
+    if (right < 0) {   // keep the first side, if there is one side only
+      std::swap(from, to);
+      std::swap(right, left);
+    }
+    FixtureLine l{from, to, side(right), side(left)};
+    l.flags = left >= 0 ? 4 : 1;
+    level.linedefs.push_back(l);
+  };
+  for (int j = 0; j <= n; j++)
+    for (int i = 0; i < n; i++) wall(vertex(i, j), vertex(i + 1, j), cell(i, j - 1), cell(i, j));
+  for (int i = 0; i <= n; i++)
+    for (int j = 0; j < n; j++) wall(vertex(i, j), vertex(i, j + 1), cell(i, j), cell(i - 1, j));
+  level.sectorTags.assign(n * n, 0);
+  return level;
 }

@@ -42,6 +42,11 @@ std::string LevelBytes();
 // room 0 is (0,0)-(64,64), room 1 is (64,0)-(128,64).
 FixtureLevel TwoRooms();
 
+// A grid of n x n square rooms of 64 units sharing their walls, its corner
+// at (dx, dy); room (i, j) is sector n j + i, every wall has its first side
+// facing a room, and every sector has tag 0.
+FixtureLevel RoomGrid(int n, int dx = 0, int dy = 0);
+
 // The editor's 640x480 16-colour screen on the headless backend, with an
 // empty input queue (a dialog then reads Esc), for the time of one test.
 struct HeadlessScreen {

@@ -59,30 +59,8 @@ std::vector<std::string> Lines(const std::set<int>& goneSectors = {}) {
 // A grid of n x n square rooms of 64 units, sharing their walls, moved off
 // the 8-unit grid by (3, 5) so that copies and new vertexes round.
 FixtureLevel GridLevel(int n) {
-  FixtureLevel level;
-  auto vertex = [n](int i, int j) { return j * (n + 1) + i; };
-  auto cell = [n](int i, int j) { return (i < 0 || j < 0 || i >= n || j >= n) ? -1 : j * n + i; };
-  for (int j = 0; j <= n; j++)
-    for (int i = 0; i <= n; i++) level.vertexes.push_back({64 * i + 3, 64 * j + 5});
-  auto side = [&level](int sector) {
-    if (sector < 0) return -1;
-    level.sidedefSectors.push_back(sector);
-    return int(level.sidedefSectors.size()) - 1;
-  };
-  auto wall = [&](int from, int to, int right, int left) {
-    if (right < 0) {   // keep the first side, if there is one side only
-      std::swap(from, to);
-      std::swap(right, left);
-    }
-    FixtureLine l{from, to, side(right), side(left)};
-    l.flags = left >= 0 ? 4 : 1;
-    level.linedefs.push_back(l);
-  };
-  for (int j = 0; j <= n; j++)
-    for (int i = 0; i < n; i++) wall(vertex(i, j), vertex(i + 1, j), cell(i, j - 1), cell(i, j));
-  for (int i = 0; i <= n; i++)
-    for (int j = 0; j < n; j++) wall(vertex(i, j), vertex(i, j + 1), cell(i, j), cell(i - 1, j));
-  for (int s = 0; s < n * n; s++) level.sectorTags.push_back(s % 3);
+  FixtureLevel level = RoomGrid(n, 3, 5);
+  for (int s = 0; s < n * n; s++) level.sectorTags[s] = s % 3;
   for (int t = 0; t < 5; t++) level.things.push_back({20 * t + 7, 30, 90 * t, t + 1, 7});
   return level;
 }

@@ -149,36 +149,8 @@ TEST_F(SectorOpsProperty, RandomOperationsOnARealLevelKeepEveryReference) {
   CloseAllWads();
 }
 
-// A grid of 3 x 3 rooms of 64 units sharing their walls; room (i, j) is
-// sector 3 j + i, and every wall has its first side facing a room.
-FixtureLevel Grid() {
-  FixtureLevel level;
-  constexpr int n = 3;
-  auto vertex = [](int i, int j) { return j * (n + 1) + i; };
-  auto cell = [](int i, int j) { return (i < 0 || j < 0 || i >= n || j >= n) ? -1 : j * n + i; };
-  for (int j = 0; j <= n; j++)
-    for (int i = 0; i <= n; i++) level.vertexes.push_back({64 * i, 64 * j});
-  auto side = [&level](int sector) {
-    if (sector < 0) return -1;
-    level.sidedefSectors.push_back(sector);
-    return int(level.sidedefSectors.size()) - 1;
-  };
-  auto wall = [&](int from, int to, int right, int left) {
-    if (right < 0) {
-      std::swap(from, to);
-      std::swap(right, left);
-    }
-    FixtureLine l{from, to, side(right), side(left)};
-    l.flags = left >= 0 ? 4 : 1;
-    level.linedefs.push_back(l);
-  };
-  for (int j = 0; j <= n; j++)
-    for (int i = 0; i < n; i++) wall(vertex(i, j), vertex(i + 1, j), cell(i, j - 1), cell(i, j));
-  for (int i = 0; i <= n; i++)
-    for (int j = 0; j < n; j++) wall(vertex(i, j), vertex(i, j + 1), cell(i, j), cell(i - 1, j));
-  for (int s = 0; s < n * n; s++) level.sectorTags.push_back(0);
-  return level;
-}
+// A grid of 3 x 3 rooms; room (i, j) is sector 3 j + i.
+FixtureLevel Grid() { return RoomGrid(3); }
 
 // Rooms of different heights, so that alignment and spreading change them.
 void VaryCeilings() {
