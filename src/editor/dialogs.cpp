@@ -195,6 +195,22 @@ int PopupMenuList(int x, int y, const char* title, ...) {
   return PopupMenu(x, y, title, count, nullptr, texts, nullptr);
 }
 
+int PullDownMenu(int x, int y, const MenuItem* items, int count) {
+  if (count < 0 || count > MaxMenuItems) FatalError("BUG: PullDownMenu() called with invalid arguments");
+  const char* texts[MaxMenuItems];
+  char hotKeys[MaxMenuItems];
+  int hotPositions[MaxMenuItems];
+  for (int i = 0; i < count; i++) {
+    if (items[i].text == nullptr || items[i].code == 0 || items[i].hotKey == 0 || items[i].hotPosition == 0)
+      FatalError("BUG: PullDownMenu() called with invalid arguments");
+    texts[i] = items[i].text;
+    hotKeys[i] = static_cast<char>(items[i].hotKey);
+    hotPositions[i] = items[i].hotPosition;
+  }
+  int chosen = PopupMenu(x, y, nullptr, count, hotKeys, texts, hotPositions);
+  return chosen > 0 ? items[chosen - 1].code : 0;
+}
+
 int PullDownMenu(int x, int y, ...) {
   const char* texts[MaxMenuItems];
   int codes[MaxMenuItems];

@@ -9,6 +9,18 @@ void DrawMenuItem(int left, int top, int index, const char* text, int hotPositio
 int PopupMenu(int x, int y, const char* title, int count, const char* hotKeys,
               const char* const* texts, const int* hotPositions);
 int PopupMenuList(int x, int y, const char* title, ...);              // texts..., nullptr
+// One item of a pull-down menu: its text, the code returned when it is
+// chosen (never 0), the upper-case character that chooses it and the 1-based
+// position of the character drawn in white (-1: the item is drawn greyed).
+struct MenuItem {
+  const char* text;
+  int code;
+  int hotKey;
+  int hotPosition;
+};
+// Returns the chosen item's code, or 0 when the menu was left without a
+// choice. A table of more than 30 items, or an item with a 0 field, is a bug.
+int PullDownMenu(int x, int y, const MenuItem* items, int count);
 // Items of four arguments: const char* text, int code, int hotKey, int hotPosition; nullptr ends.
 int PullDownMenu(int x, int y, ...);
 int NumberField(int x, int y, int16_t* value, int min, int max);

@@ -5,11 +5,14 @@
 // elements are always indexed afresh after a call that can allocate.
 #include "objects/edit.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "editor/dialogs.h"
 #include "editor/graphics.h"
 #include "level/level.h"
 #include "objects/levelrefs.h"
+#include "objects/typenames.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "wad/memory.h"
@@ -373,7 +376,38 @@ void TurnAndScaleVertexes(SelectionList list, double angle, double scale) {
 
 }  // namespace
 
-void CreateObject(int kind, int source, int x, int y) {
+namespace {
+
+int16_t CountOfKind(int kind) {
+  switch (kind) {
+    case KindThing: return ThingCount;
+    case KindLineDef: return LineDefCount;
+    case KindSideDef: return SideDefCount;
+    case KindVertex: return VertexCount;
+    case KindSector: return SectorCount;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+bool RoomForObjects(int kind, int count) {
+  if (int(CountOfKind(kind)) + count <= MaxObjectsOfKind) return true;
+  SoundBeep();
+  // In text mode (the node builder's split points during a batch save) there
+  // is no screen to show the notice on; the caller reports the refusal.
+  if (ScreenMode != 0) {
+    char line[80];
+    std::snprintf(line, sizeof line, "The level holds the most %s it can (%d).",
+                  ObjectKindPluralName(kind), MaxObjectsOfKind);
+    ShowNotice(-1, -1, line, "Nothing was changed.");
+  }
+  return false;
+}
+
+bool CreateObject(int kind, int source, int x, int y) {
+  // A 32768th object would wrap the 16-bit count and every number after it.
+  if (CountOfKind(kind) >= MaxObjectsOfKind) return false;
   RequireObjects(kind);
   LevelChanged = 1;
   switch (kind) {
@@ -382,8 +416,9 @@ void CreateObject(int kind, int source, int x, int y) {
     case KindSideDef: CreateSideDef(source); break;
     case KindVertex: CreateVertex(source, x, y); break;
     case KindSector: CreateSector(source); break;
-    default: SoundBeep(); break;
+    default: SoundBeep(); return false;
   }
+  return true;
 }
 
 void RemoveObjects(int kind, SelectionList* list) {

@@ -5,7 +5,19 @@
 
 extern int16_t DragReferenceX, DragReferenceY;
 
-void CreateObject(int kind, int source, int x = 0, int y = 0);
+// Object numbers are 16-bit: a level holds at most 32767 objects of a kind.
+constexpr int MaxObjectsOfKind = 32767;
+
+// True when count more objects of kind fit in the level. When they do not,
+// it beeps and shows a notice saying so; an operation that creates objects
+// asks first for everything it will create, so that a refusal leaves
+// nothing half-built behind (a linedef without its sidedef, say).
+bool RoomForObjects(int kind, int count);
+
+// Appends one object; false (and nothing changed) when the kind is full or
+// cannot be created. Callers that create several objects check
+// RoomForObjects first.
+bool CreateObject(int kind, int source, int x = 0, int y = 0);
 void RemoveObjects(int kind, SelectionList* list);
 void RemoveObject(int kind, int number);
 void DuplicateObjects(int kind, SelectionList list);
