@@ -209,7 +209,7 @@ void SetRebuildMeter(int top, float fraction) {
   if (MousePresent) MouseShow();
 }
 
-void SaveLevel(const char* fileName) {
+bool SaveLevel(const char* fileName) {
   ShowMessageBox(-1, -1, "Saving data to \"%s\"...", fileName);
   WriteLog(": Saving data to \"%s\"...\n", fileName);
   if (!LevelEntry) FatalError("BUG: there is no level to save");
@@ -255,7 +255,7 @@ void SaveLevel(const char* fileName) {
   }
   if (rebuild && !BlockmapFits()) {
     RefuseSave(vertexCount, levelChanged, "This level is too large for a BLOCKMAP.");
-    return;
+    return false;
   }
   if (rebuild) {
     ShowProgressScreen();
@@ -263,7 +263,7 @@ void SaveLevel(const char* fileName) {
     SetRebuildMeter(0, 1.0f);
     if (NodeBuilderOverflowed()) {
       RefuseSave(vertexCount, levelChanged, "This level needs more than 32767 segs, subsectors, nodes or vertexes.");
-      return;
+      return false;
     }
   }
 
@@ -322,8 +322,9 @@ void SaveLevel(const char* fileName) {
     // The merge would find the master directory's marker without the ten
     // entries to replace and reject the file; the file is complete anyway.
     WriteLog("\tThe level's entries are not all in the master directory: \"%s\" is not merged.\n", fileName);
-    return;
+    return true;
   }
   MountPatchWad(fileName);
   ReleaseUnusedWads();
+  return true;
 }

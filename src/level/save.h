@@ -6,7 +6,10 @@
 // temporary name beside the target and takes the target's name only once
 // it is complete, so a save that fails or is refused leaves whatever was
 // there before untouched.
-void SaveLevel(const char* fileName);
+// True when the file was written; false when the save was refused (the
+// level too large for the format: a notice has said why), with the level
+// and its change flags as they were.
+bool SaveLevel(const char* fileName);
 
 // The progress boxes of a rebuild, one below the other (tops 0, 80, 160):
 // a raised box with a title and a meter, drawn only while the editor's

@@ -10,17 +10,13 @@
 #include <vector>
 
 #include "editor/graphics.h"
+#include "editor/keys.h"
 #include "editor/mouse.h"
 #include "platform/bgi.h"
 #include "platform/display.h"
 #include "platform/font.h"
 #include "shell/settings.h"
 
-namespace keys {
-constexpr int Enter = 0x1C0D, Esc = 0x011B, Backspace = 0x0E08, Tab = 0x0F09, ShiftTab = 0x0F00;
-constexpr int Up = 0x4800, Down = 0x5000, Left = 0x4B00, Right = 0x4D00;
-constexpr int Home = 0x4700, End = 0x4F00, PgUp = 0x4900, PgDn = 0x5100;
-}  // namespace keys
 
 inline void PushKeys(std::initializer_list<int> codes) {
   for (int c : codes) HeadlessPushKey(c);
