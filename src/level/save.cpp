@@ -4,6 +4,7 @@
 // level marker in the standard entry order.
 #include "level/save.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -326,5 +327,58 @@ bool SaveLevel(const char* fileName) {
   }
   MountPatchWad(fileName);
   ReleaseUnusedWads();
+  return true;
+}
+
+bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal) {
+  if (!LevelEntry) FatalError("BUG: there is no level to rebuild");
+  const int16_t vertexCount = VertexCount;
+  const int16_t levelChanged = LevelChanged;
+  *refusal = nullptr;
+  // The entries go through a scratch file because the writers stream, and
+  // the BLOCKMAP seeks back to fill in its offsets; what is written is then
+  // exactly what a save with a rebuild writes into its file.
+  FILE* scratch = std::tmpfile();
+  if (!scratch) FatalError("error writing to file");
+  PendingStream = scratch;
+  auto giveUp = [&](const char* reason) {
+    ReleaseNodeBuilderOutput();
+    DropSplitVertexes(vertexCount);
+    LevelChanged = levelChanged;
+    std::fclose(scratch);
+    PendingStream = nullptr;
+    *refusal = reason;
+    return false;
+  };
+  int32_t sizes[10] = {};
+  sizes[Things] = WriteThings();
+  RecomputeBounds();
+  if (!BlockmapFits()) return giveUp("This level is too large for a BLOCKMAP.");
+  BuildNodes(CreateInitialSegs());
+  if (NodeBuilderOverflowed())
+    return giveUp("This level needs more than 32767 segs, subsectors, nodes or vertexes.");
+  sizes[LineDefs] = WriteLineDefs();
+  sizes[SideDefs] = WriteSideDefs();
+  sizes[Vertexes] = WriteVertexes();
+  sizes[Segs] = WriteSegs(scratch);
+  sizes[SSectors] = WriteSSectors(scratch);
+  NodeCount = 0;
+  if (RootNode) WriteNodes(scratch, RootNode);
+  sizes[Nodes] = NodeCount * 28;
+  sizes[Sectors] = WriteSectors();
+  sizes[Reject] = BuildReject(scratch);
+  sizes[Blockmap] = BuildBlockmap(scratch);
+
+  if (std::fflush(scratch) != 0 || std::fseek(scratch, 0, SEEK_SET) != 0) FatalError("error writing to file");
+  for (int i = 0; i < 10; i++) {
+    entries[i].resize(static_cast<size_t>(sizes[i]));
+    if (sizes[i] > 0 && std::fread(entries[i].data(), 1, entries[i].size(), scratch) != entries[i].size())
+      FatalError("error reading from file");
+  }
+  std::fclose(scratch);
+  PendingStream = nullptr;
+  ReleaseNodeBuilderOutput();
+  DropSplitVertexes(vertexCount);
+  LevelChanged = levelChanged;
   return true;
 }
