@@ -113,20 +113,23 @@ TEST(Manual, AnswersWhatTheReminderPromises) {
 }
 
 TEST(ManualPage, RendersWithoutWarnings) {
-  std::string page = std::string(ZANT_SOURCE_DIR) + "/man/zant.6";
+  for (const char* name : {"zant.6", "zantbsp.6"}) {
+  std::string page = std::string(ZANT_SOURCE_DIR) + "/man/" + name;
   ScratchDir dir;
   EXPECT_EQ(Shell("groff -ww -z -man '" + page + "' 2>" + dir.File("warnings")), 0);
   EXPECT_EQ(FileText(dir.File("warnings")), "");
   for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS",
                               "EXAMPLES", "SEE ALSO"})
     EXPECT_NE(FileText(page).find(std::string(".SH ") + section), std::string::npos) << section;
+  }
 }
 
 TEST(Install, InstalledProgramRunsAwayFromItsBuildTree) {
   ScratchDir dir;
   std::string prefix = dir.File("staging/opt/zant");
   ASSERT_EQ(Shell("cmake --install '" ZANT_BINARY_DIR "' --prefix '" + prefix + "' >/dev/null"), 0);
-  for (const char* file : {"/bin/zant", "/share/doc/zant/ZANT.TXT", "/share/man/man6/zant.6"})
+  for (const char* file : {"/bin/zant", "/bin/zantbsp", "/share/doc/zant/ZANT.TXT", "/share/man/man6/zant.6",
+                           "/share/man/man6/zantbsp.6"})
     EXPECT_TRUE(std::filesystem::exists(prefix + file)) << file;
   // From a directory of its own, with the build tree out of reach by name.
   std::filesystem::create_directory(dir.File("work"));
