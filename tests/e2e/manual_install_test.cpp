@@ -114,13 +114,13 @@ TEST(Manual, AnswersWhatTheReminderPromises) {
 
 TEST(ManualPage, RendersWithoutWarnings) {
   for (const char* name : {"zant.6", "zantbsp.6"}) {
-  std::string page = std::string(ZANT_SOURCE_DIR) + "/man/" + name;
-  ScratchDir dir;
-  EXPECT_EQ(Shell("groff -ww -z -man '" + page + "' 2>" + dir.File("warnings")), 0);
-  EXPECT_EQ(FileText(dir.File("warnings")), "");
-  for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS",
-                              "EXAMPLES", "SEE ALSO"})
-    EXPECT_NE(FileText(page).find(std::string(".SH ") + section), std::string::npos) << section;
+    std::string page = std::string(ZANT_SOURCE_DIR) + "/man/" + name;
+    ScratchDir dir;
+    EXPECT_EQ(Shell("groff -ww -z -man '" + page + "' 2>" + dir.File("warnings")), 0) << name;
+    EXPECT_EQ(FileText(dir.File("warnings")), "") << name;
+    for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS",
+                                "EXAMPLES", "SEE ALSO"})
+      EXPECT_NE(FileText(page).find(std::string(".SH ") + section), std::string::npos) << name << " " << section;
   }
 }
 
