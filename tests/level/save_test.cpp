@@ -2,6 +2,7 @@
 // rebuilt, the file's layout, and the state the save leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -62,6 +63,14 @@ const char* Keep(const std::string& name) {
   char* copy = static_cast<char*>(MemAlloc(name.size() + 1));
   std::memcpy(copy, name.c_str(), name.size() + 1);
   return copy;
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> FilesIn(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& f : std::filesystem::directory_iterator(path)) names.push_back(f.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 struct SaveTest : ::testing::Test {
@@ -186,11 +195,14 @@ TEST_F(SaveTest, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
   const std::vector<uint8_t> target = ReadWholeFile(dir.File("TARGET.WAD"));
   // The entries to copy now lie beyond the end of their file.
   std::filesystem::resize_file(dir.File("SOURCE.WAD"), 64);
-  EXPECT_EQ(CatchExit([] { SaveLevel(Keep("TARGET.WAD")); }), 5);
+  LevelChanged = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(CatchExit([] { EXPECT_FALSE(SaveLevel(Keep("TARGET.WAD"))); }), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Could not save \"TARGET.WAD\": The data to copy from \"SOURCE.WAD\" ends early. Nothing was saved.\n");
+  EXPECT_EQ(LevelChanged, 1);
   EXPECT_EQ(ReadWholeFile(dir.File("TARGET.WAD")), target);
-  int files = 0;
-  for (const auto& f : std::filesystem::directory_iterator(dir.path)) files += f.is_regular_file();
-  EXPECT_EQ(files, 2);
+  EXPECT_EQ(FilesIn(dir.path), (std::vector<std::string>{"SOURCE.WAD", "TARGET.WAD"}));
 }
 
 TEST_F(SaveTest, AMarkerWithoutItsEntriesIsRebuiltNotCopiedFromAnotherLevel) {
@@ -226,8 +238,10 @@ TEST_F(SaveTest, ALevelTooLargeForABlockmapIsRefusedAndNothingIsWritten) {
   SetArrayLevel(vertexes, lines);
   MapChanged = LevelChanged = 1;
   expert = 1;
-  HeadlessPushKey(' ');   // for the notice
-  SaveLevel(Keep("HUGE.WAD"));
+  // In text mode the refusal goes to standard error, for a batch caller.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(SaveLevel(Keep("HUGE.WAD")));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "This level is too large for a BLOCKMAP. Nothing was saved.\n");
   EXPECT_FALSE(std::filesystem::exists(dir.File("HUGE.WAD")));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path));
   EXPECT_EQ(MapChanged, 1);
