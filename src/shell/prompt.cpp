@@ -347,7 +347,10 @@ void InsertEntry(const CommandLine& cmd) {
   std::printf("Including new object %s in \"%s\".\n", entry, outName.c_str());
   // The raw file is closed however the writing ends (a fatal error unwinds
   // in the tests).
-  std::unique_ptr<FILE, int (*)(FILE*)> input(raw, std::fclose);
+  struct CloseFile {
+    void operator()(FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<FILE, CloseFile> input(raw);
   WriteOutputFile(outName.c_str(), "wb", [&](FILE* out) { InsertRawFile(out, raw, entry); });
 }
 
