@@ -20,7 +20,7 @@
 #include "platform/files.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
-#include "wad/bytes.h"
+#include "wad/utilities.h"
 #include "wad/wadfile.h"
 
 namespace {
@@ -143,59 +143,6 @@ std::vector<uint8_t> ReadEntry(WadFile* wad, const WadDirEntry& e) {
   return bytes;
 }
 
-// One entry of the output: its name and its bytes.
-struct OutEntry {
-  char name[8];
-  std::vector<uint8_t> bytes;
-};
-
-// The new WAD under a temporary name beside the target, renamed over it only
-// when complete; on any failure the target is left as it was.
-bool WriteWad(const char* target, const char type[4], const std::vector<OutEntry>& entries) {
-  std::string temporary = std::string(ResolveFileName(target)) + ".$B$";
-  FILE* out = OpenFile(temporary.c_str(), "wb");
-  if (!out) {
-    std::fprintf(stderr, "zantbsp: cannot write \"%s\": %s\n", temporary.c_str(), std::strerror(errno));
-    return false;
-  }
-  bool ok = true;
-  auto put = [&](const void* data, size_t size) {
-    if (ok && size > 0 && std::fwrite(data, 1, size, out) != size) ok = false;
-  };
-  int64_t position = 12;
-  for (const OutEntry& e : entries) position += static_cast<int64_t>(e.bytes.size());
-  if (position + 16 * static_cast<int64_t>(entries.size()) > INT32_MAX) {
-    std::fclose(out);
-    RemoveFile(temporary.c_str());
-    std::fprintf(stderr, "zantbsp: \"%s\" would be larger than a WAD file can be\n", target);
-    return false;
-  }
-  uint8_t header[12];
-  std::memcpy(header, type, 4);
-  StoreInt32(header + 4, static_cast<int32_t>(entries.size()));
-  StoreInt32(header + 8, static_cast<int32_t>(position));
-  put(header, sizeof header);
-  for (const OutEntry& e : entries) put(e.bytes.data(), e.bytes.size());
-  int32_t start = 12;
-  for (const OutEntry& e : entries) {
-    uint8_t record[16];
-    // Empty entries (the level markers) point where their data would be,
-    // as the editor's save writes its marker.
-    StoreInt32(record, start);
-    StoreInt32(record + 4, static_cast<int32_t>(e.bytes.size()));
-    std::memcpy(record + 8, e.name, 8);
-    put(record, sizeof record);
-    start += static_cast<int32_t>(e.bytes.size());
-  }
-  if (std::fclose(out) != 0) ok = false;
-  if (ok && RenameFile(temporary.c_str(), target) != 0) ok = false;
-  if (!ok) {
-    std::fprintf(stderr, "zantbsp: error writing \"%s\": %s\n", target, std::strerror(errno));
-    RemoveFile(temporary.c_str());
-  }
-  return ok;
-}
-
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -209,11 +156,11 @@ bool Selected(const Options& options, const char name[8]) {
 
 int RunRebuild(const Options& options, WadFile* wad) {
   const auto started = std::chrono::steady_clock::now();
-  std::vector<OutEntry> out;
+  std::vector<WadOutputEntry> out;
   int rebuilt = 0, failed = 0;
   for (int32_t i = 0; i < wad->dirSize; i++) {
     const WadDirEntry& e = wad->directory[i];
-    OutEntry entry;
+    WadOutputEntry entry;
     std::memcpy(entry.name, e.name, 8);
     int episode = 0, mission = 0;
     if (!IsLevelMarker(e, &episode, &mission) || !Selected(options, e.name)) {
@@ -239,7 +186,7 @@ int RunRebuild(const Options& options, WadFile* wad) {
       failed++;
       std::fprintf(stderr, "%s: not rebuilt: %s Its entries are copied unchanged.\n", name, refusal);
       for (int32_t k = i + 1; k <= last; k++) {
-        OutEntry kept;
+        WadOutputEntry kept;
         std::memcpy(kept.name, wad->directory[k].name, 8);
         kept.bytes = ReadEntry(wad, wad->directory[k]);
         out.push_back(std::move(kept));
@@ -247,14 +194,14 @@ int RunRebuild(const Options& options, WadFile* wad) {
     } else {
       rebuilt++;
       for (int k = 0; k < 10; k++) {
-        OutEntry d;
+        WadOutputEntry d;
         std::memset(d.name, 0, 8);
         std::memcpy(d.name, DataEntryNames[k], std::strlen(DataEntryNames[k]));
         d.bytes = std::move(data[k]);
         out.push_back(std::move(d));
       }
       if (!options.quiet) {
-        const OutEntry* level = &out[out.size() - 10];
+        const WadOutputEntry* level = &out[out.size() - 10];
         std::fprintf(stderr, "%s: %d linedefs, %zu segs, %zu subsectors, %zu nodes, %.3f s\n", name,
                      linedefs, level[4].bytes.size() / 12, level[5].bytes.size() / 4,
                      level[6].bytes.size() / 28, SecondsSince(levelStarted));
@@ -275,7 +222,11 @@ int RunRebuild(const Options& options, WadFile* wad) {
   const char* target = options.output ? options.output : options.input;
   // The input stays open while the output is written: its entries were
   // read already, and a rename over it leaves the open stream intact.
-  if (!WriteWad(target, type, out)) return StatusBadInput;
+  std::string why;
+  if (!WriteWadOfEntries(target, type, out, &why)) {
+    std::fprintf(stderr, "zantbsp: could not write \"%s\": %s\n", target, why.c_str());
+    return StatusBadInput;
+  }
   if (!options.quiet)
     std::fprintf(stderr, "%d level%s rebuilt, %d not, into \"%s\" in %.3f s\n", rebuilt, rebuilt == 1 ? "" : "s",
                  failed, target, SecondsSince(started));
