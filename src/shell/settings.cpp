@@ -23,6 +23,7 @@ static char DefaultLower[9] = "CHAINSD";
 static char DefaultUpper[9] = "METL2";
 static char DefaultFloor[9] = "FLOOR00";
 static char DefaultCeil[9] = "FLOOR04";
+static char DefaultEngine[] = "";
 
 // Constant-initialised, so the defaults hold before any code runs;
 // ResetSettings repeats them.
@@ -41,6 +42,7 @@ char* floortexture = DefaultFloor;
 char* ceiltexture = DefaultCeil;
 int16_t floorheight = 0, ceilheight = 128;
 int16_t select0 = 1, reminder1 = 1;
+char* engine = DefaultEngine;
 
 // Every text the Settings were given a copy of. The values stay for the
 // whole run (a replaced one is not released, since a caller may still hold
@@ -83,6 +85,7 @@ void ResetSettings() {
   ceilheight = 128;
   select0 = 1;
   reminder1 = 1;
+  engine = DefaultEngine;
 }
 
 OptionEntry OptionTable[] = {
@@ -113,6 +116,7 @@ OptionEntry OptionTable[] = {
     {nullptr, "ceilheight", OptInteger, "Default ceiling height", nullptr, &ceilheight},
     {"s0", "select0", OptBoolean, "Select 0 by default", "No default selection", &select0},
     {nullptr, "reminder1", OptBoolean, nullptr, nullptr, &reminder1},
+    {nullptr, "engine", OptString, "Game engine", nullptr, &engine},
     {nullptr, nullptr, OptEnd, nullptr, nullptr, nullptr},
 };
 
