@@ -108,8 +108,6 @@ TEST_F(PromptTest, MistakesOfEveryCommand) {
       {"create 2 10", "[Invalid game level number (10).]\n"},
       {"edit 1 3", "[Not available yet.]\n"},
       {"c", "[Not available yet.]\n"},
-      {"v", "[Not available yet.]\n"},
-      {"view TROOA1", "[Not available yet.]\n"},
       {"w", mainLine + "  IWAD  (Main wad file)\n"},
   });
 }

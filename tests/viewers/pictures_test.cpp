@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -580,23 +582,50 @@ TEST_F(Pictures, SpriteViewerListsTheRangeSortedAndStartsWhereAsked) {
   EXPECT_EQ(PixelsNot(x + 110, y + 70, x + 110 + 64, y + 30 + 110, PaletteIndexOf(7)), 0);
 }
 
-TEST_F(Pictures, SpriteViewerWithoutSpritesReturnsAtOnce) {
+TEST_F(Pictures, SpriteViewerWithoutSpritesSaysSoAndReturns) {
   FixtureWad noStart;
   noStart.Add("TROOA1", SolidPicture(3, 3, [](int, int) { return 40; }));
   FixtureWad emptyRange;
   emptyRange.Add("S_START");
   emptyRange.Add("S_END");
   Enter(0);
+  // The notice is centred on the 640 x 480 screen, as wide as its longer line.
+  const std::string line1 = "The main WAD file holds no sprites";
+  const std::string line2 = "(no entries between S_START and S_END).";
+  const int x = (639 - int(line2.size()) * 8 - 22) / 2, y = (479 - 53) / 2;
   for (const FixtureWad* wad : {&noStart, &emptyRange}) {
     CloseAllWads();
     Mount(*wad);
-    HeadlessPushKey('x');
+    WipeScreen();
+    PushKeys({'x', 'y'});
     BrowseSprites(-1, -1, "Sprite viewer", nullptr);
     EXPECT_EQ(ScreenMode, 2);
-    EXPECT_EQ(HeadlessPendingKeys(), 1);   // no chooser read it
-    EXPECT_EQ(PixelsNot(0, 0, 639, 479, 0), 0);
+    EXPECT_EQ(HeadlessPendingKeys(), 1);   // the notice took one key, no chooser ran
+    EXPECT_TRUE(TextShown(x + 10, y + 8, line1, 15));
+    EXPECT_TRUE(TextShown(x + 10, y + 18, line2, 15));
     HeadlessClearInput();
   }
+}
+
+// A user driver's 256-colour mode 1 has the mode number of the temporary
+// mode, but it is the editor's own screen: the chooser opens where the
+// caller asks and the editor stays in its mode.
+TEST_F(Pictures, ChooserInAUserDriversModeOneKeepsThePlaceAndTheMode) {
+  Mount(FlatWad());
+  Enter(1);
+  ASSERT_EQ(ScreenMode, -1);
+  ASSERT_EQ(ScreenMaxX, 639);
+  ASSERT_EQ(ScreenMaxY, 399);
+  std::vector<std::string> names = {"FLAT1", "FLAT2"};
+  std::vector<char*> list = NameArray(names);
+  char name[9] = "FLAT2";
+  PickFlat(100, 80, "Floor texture", 2, list.data(), name);   // Esc: no keys
+  EXPECT_STREQ(name, "");
+  EXPECT_EQ(ScreenMode, -1);
+  EXPECT_EQ(ScreenMaxY, 399);
+  // The title at (x + 10, y + 8) and the preview 5 x 8 + 113 across.
+  EXPECT_TRUE(TextShown(110, 88, "Floor texture", PaletteIndexOf(15)));
+  ExpectPixels(253, 91, 316, 154, [](int, int) { return 77; }, "preview");
 }
 
 // ---- Real data ----
@@ -684,4 +713,171 @@ TEST_F(Pictures, FreedoomWallTexturesFillNoMoreThanTheirSize) {
   }
   ASSERT_GT(checked, 50);
   EXPECT_GT(full, checked * 3 / 4);   // most walls are solid pictures
+}
+
+// ---- Real data against a decoding of our own ----
+
+namespace {
+
+// The IWAD read straight from its file, without the WAD layer: the first
+// entry of each name, as a lookup from the head of the directory finds it.
+struct RawWad {
+  std::vector<uint8_t> file;
+  std::vector<std::pair<std::string, std::pair<int32_t, int32_t>>> dir;   // name, (start, size)
+
+  explicit RawWad(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return;
+    std::fseek(f, 0, SEEK_END);
+    file.resize(static_cast<size_t>(std::ftell(f)));
+    std::fseek(f, 0, SEEK_SET);
+    if (std::fread(file.data(), 1, file.size(), f) != file.size()) file.clear();
+    std::fclose(f);
+    if (file.size() < 12) return;
+    int32_t count = I32(4), at = I32(8);
+    for (int32_t i = 0; i < count; i++, at += 16) {
+      char name[9] = {};
+      std::memcpy(name, &file[size_t(at) + 8], 8);
+      dir.push_back({name, {I32(at), I32(at + 4)}});
+    }
+  }
+  int32_t I32(size_t at) const {
+    return int32_t(uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
+                   uint32_t(file[at + 3]) << 24);
+  }
+  int I16(size_t at) const { return int16_t(file[at] | file[at + 1] << 8); }
+  const std::pair<int32_t, int32_t>* Find(const std::string& name) const {
+    for (const auto& e : dir)
+      if (e.first == name) return &e.second;
+    return nullptr;
+  }
+  // The names strictly between two markers.
+  std::vector<std::string> Between(const std::string& first, const std::string& last) const {
+    std::vector<std::string> names;
+    bool inside = false;
+    for (const auto& e : dir) {
+      if (e.first == last) break;
+      if (inside && e.second.second > 0) names.push_back(e.first);
+      if (e.first == first) inside = true;
+    }
+    return names;
+  }
+};
+
+// A picture as (column, row) -> palette index of its opaque pixels.
+using Decoded = std::map<std::pair<int, int>, int>;
+
+Decoded DecodePicture(const RawWad& wad, const std::string& name, int* width, int* height) {
+  Decoded pixels;
+  const auto* e = wad.Find(name);
+  if (!e) return pixels;
+  const size_t base = size_t(e->first);
+  *width = wad.I16(base);
+  *height = wad.I16(base + 2);
+  for (int col = 0; col < *width; col++) {
+    size_t at = base + size_t(wad.I32(base + 8 + 4 * size_t(col)));
+    while (wad.file[at] != 255) {
+      int top = wad.file[at], n = wad.file[at + 1];
+      for (int j = 0; j < n; j++) pixels[{col, top + j}] = wad.file[at + 3 + size_t(j)];
+      at += size_t(n) + 4;
+    }
+  }
+  return pixels;
+}
+
+// Every pixel of (0, 0)..(w - 1, h - 1) against what want says (-1: the
+// drawing leaves it alone).
+void ExpectDrawing(int w, int h, const std::function<void()>& draw, const std::function<int(int, int)>& want,
+                   const std::string& what) {
+  std::vector<bool> drawn = DrawnPixels(w, h, draw);
+  int wrong = 0;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      int expected = want(x, y);
+      bool ok = expected < 0 ? !drawn[size_t(y) * w + x] : drawn[size_t(y) * w + x] && Pixel(x, y) == expected;
+      if (!ok && wrong++ < 3)
+        ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") is " << Pixel(x, y)
+                      << (drawn[size_t(y) * w + x] ? "" : " (not drawn)") << ", want " << expected;
+    }
+  EXPECT_EQ(wrong, 0) << what;
+}
+
+}  // namespace
+
+TEST_F(Pictures, FreedoomSpritesAndPatchesMatchAnIndependentDecoding) {
+  RawWad raw(FreedoomWad);
+  ASSERT_FALSE(raw.dir.empty());
+  MountFile(FreedoomWad);
+  EnterOwn256();
+  std::vector<std::string> names;
+  std::vector<std::string> sprites = raw.Between("S_START", "S_END");
+  ASSERT_GT(sprites.size(), 500u);
+  for (size_t i = 0; i < sprites.size(); i += sprites.size() / 12) names.push_back(sprites[i]);
+  // Patches by their PNAMES names, as the texture preview draws them.
+  const auto* pnames = raw.Find("PNAMES");
+  ASSERT_NE(pnames, nullptr);
+  int patchCount = raw.I32(size_t(pnames->first));
+  for (int k = 0; k < patchCount; k += patchCount / 8) {
+    char name[9] = {};
+    std::memcpy(name, &raw.file[size_t(pnames->first) + 4 + 8 * size_t(k)], 8);
+    for (char* c = name; *c; c++) *c = char(std::toupper(static_cast<unsigned char>(*c)));
+    if (raw.Find(name)) names.push_back(name);
+  }
+  ASSERT_GT(names.size(), 15u);
+  for (const std::string& name : names) {
+    int width = 0, height = 0;
+    Decoded picture = DecodePicture(raw, name, &width, &height);
+    ASSERT_FALSE(picture.empty()) << name;
+    // Drawn at (3, 2): the header's offsets do not move it.
+    const int w = std::min(640, width + 8), h = std::min(480, height + 6);
+    ExpectDrawing(w, h, [&] { DrawPicture(3, 2, 639, 479, name.c_str()); }, [&](int x, int y) {
+      auto it = picture.find({x - 3, y - 2});
+      return it == picture.end() ? -1 : it->second;
+    }, name);
+  }
+}
+
+TEST_F(Pictures, FreedoomComposedTexturesMatchAnIndependentComposition) {
+  RawWad raw(FreedoomWad);
+  MountFile(FreedoomWad);
+  EnterOwn256();
+  const auto* t1 = raw.Find("TEXTURE1");
+  const auto* pnames = raw.Find("PNAMES");
+  ASSERT_TRUE(t1 && pnames);
+  const size_t base = size_t(t1->first);
+  const int count = raw.I32(base);
+  int composed = 0;
+  for (int i = 0; i < count && composed < 6; i++) {
+    const size_t def = base + size_t(raw.I32(base + 4 + 4 * size_t(i)));
+    const int patches = raw.I16(def + 20);
+    if (patches < 2) continue;   // the ones whose patches overlap or meet
+    char texture[9] = {};
+    std::memcpy(texture, &raw.file[def], 8);
+    const int width = raw.I16(def + 12), height = raw.I16(def + 14);
+    // What the game shows, cut to the 256 x 128 preview: later patches over
+    // earlier ones, rows and columns outside the texture dropped.
+    const int shownW = std::min(width, 256), shownH = std::min(height, 128);
+    std::vector<int> canvas(size_t(shownW) * shownH, -1);
+    for (int p = 0; p < patches; p++) {
+      const size_t at = def + 22 + 10 * size_t(p);
+      const int xo = raw.I16(at), yo = raw.I16(at + 2), k = raw.I16(at + 4);
+      char patch[9] = {};
+      std::memcpy(patch, &raw.file[size_t(pnames->first) + 4 + 8 * size_t(k)], 8);
+      for (char* c = patch; *c; c++) *c = char(std::toupper(static_cast<unsigned char>(*c)));
+      int pw = 0, ph = 0;
+      for (const auto& [pos, colour] : DecodePicture(raw, patch, &pw, &ph)) {
+        const int x = xo + pos.first, y = yo + pos.second;
+        if (x >= 0 && x < shownW && y >= 0 && y < shownH) canvas[size_t(y) * shownW + x] = colour;
+      }
+    }
+    const int x0 = 200, y0 = 10;
+    ExpectDrawing(460, 140, [&] { PreviewWallTexture(x0, y0, x0 + 255, y0 + 127, texture); }, [&](int x, int y) {
+      if (x >= x0 && x < x0 + shownW && y >= y0 && y < y0 + shownH) return canvas[size_t(y - y0) * shownW + (x - x0)];
+      // The size text and its box lie left of the area; nothing else changes.
+      if (x >= x0 - 171 && x <= x0 - 110 && y >= y0 + 40 && y <= y0 + 50) return Pixel(x, y);
+      return -1;
+    }, texture);
+    composed++;
+  }
+  EXPECT_EQ(composed, 6);
 }
