@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/screen.h"
+#include "support/rawwad.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/wadfile.h"
@@ -719,72 +720,6 @@ TEST_F(Pictures, FreedoomWallTexturesFillNoMoreThanTheirSize) {
 
 namespace {
 
-// The IWAD read straight from its file, without the WAD layer: the first
-// entry of each name, as a lookup from the head of the directory finds it.
-struct RawWad {
-  std::vector<uint8_t> file;
-  std::vector<std::pair<std::string, std::pair<int32_t, int32_t>>> dir;   // name, (start, size)
-
-  explicit RawWad(const char* path) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return;
-    std::fseek(f, 0, SEEK_END);
-    file.resize(static_cast<size_t>(std::ftell(f)));
-    std::fseek(f, 0, SEEK_SET);
-    if (std::fread(file.data(), 1, file.size(), f) != file.size()) file.clear();
-    std::fclose(f);
-    if (file.size() < 12) return;
-    int32_t count = I32(4), at = I32(8);
-    for (int32_t i = 0; i < count; i++, at += 16) {
-      char name[9] = {};
-      std::memcpy(name, &file[size_t(at) + 8], 8);
-      dir.push_back({name, {I32(at), I32(at + 4)}});
-    }
-  }
-  int32_t I32(size_t at) const {
-    return int32_t(uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
-                   uint32_t(file[at + 3]) << 24);
-  }
-  int I16(size_t at) const { return int16_t(file[at] | file[at + 1] << 8); }
-  const std::pair<int32_t, int32_t>* Find(const std::string& name) const {
-    for (const auto& e : dir)
-      if (e.first == name) return &e.second;
-    return nullptr;
-  }
-  // The names strictly between two markers.
-  std::vector<std::string> Between(const std::string& first, const std::string& last) const {
-    std::vector<std::string> names;
-    bool inside = false;
-    for (const auto& e : dir) {
-      if (e.first == last) break;
-      if (inside && e.second.second > 0) names.push_back(e.first);
-      if (e.first == first) inside = true;
-    }
-    return names;
-  }
-};
-
-// A picture as (column, row) -> palette index of its opaque pixels.
-using Decoded = std::map<std::pair<int, int>, int>;
-
-Decoded DecodePicture(const RawWad& wad, const std::string& name, int* width, int* height) {
-  Decoded pixels;
-  const auto* e = wad.Find(name);
-  if (!e) return pixels;
-  const size_t base = size_t(e->first);
-  *width = wad.I16(base);
-  *height = wad.I16(base + 2);
-  for (int col = 0; col < *width; col++) {
-    size_t at = base + size_t(wad.I32(base + 8 + 4 * size_t(col)));
-    while (wad.file[at] != 255) {
-      int top = wad.file[at], n = wad.file[at + 1];
-      for (int j = 0; j < n; j++) pixels[{col, top + j}] = wad.file[at + 3 + size_t(j)];
-      at += size_t(n) + 4;
-    }
-  }
-  return pixels;
-}
-
 // Every pixel of (0, 0)..(w - 1, h - 1) against what want says (-1: the
 // drawing leaves it alone).
 void ExpectDrawing(int w, int h, const std::function<void()>& draw, const std::function<int(int, int)>& want,
@@ -814,19 +749,15 @@ TEST_F(Pictures, FreedoomSpritesAndPatchesMatchAnIndependentDecoding) {
   ASSERT_GT(sprites.size(), 500u);
   for (size_t i = 0; i < sprites.size(); i += sprites.size() / 12) names.push_back(sprites[i]);
   // Patches by their PNAMES names, as the texture preview draws them.
-  const auto* pnames = raw.Find("PNAMES");
+  const RawWad::Entry* pnames = raw.Find("PNAMES");
   ASSERT_NE(pnames, nullptr);
-  int patchCount = raw.I32(size_t(pnames->first));
-  for (int k = 0; k < patchCount; k += patchCount / 8) {
-    char name[9] = {};
-    std::memcpy(name, &raw.file[size_t(pnames->first) + 4 + 8 * size_t(k)], 8);
-    for (char* c = name; *c; c++) *c = char(std::toupper(static_cast<unsigned char>(*c)));
-    if (raw.Find(name)) names.push_back(name);
-  }
+  int patchCount = raw.I32(size_t(pnames->start));
+  for (int k = 0; k < patchCount; k += patchCount / 8)
+    if (raw.Find(PatchNameOf(raw, k))) names.push_back(PatchNameOf(raw, k));
   ASSERT_GT(names.size(), 15u);
   for (const std::string& name : names) {
     int width = 0, height = 0;
-    Decoded picture = DecodePicture(raw, name, &width, &height);
+    DecodedPicture picture = DecodePicture(raw, name, &width, &height);
     ASSERT_FALSE(picture.empty()) << name;
     // Drawn at (3, 2): the header's offsets do not move it.
     const int w = std::min(640, width + 8), h = std::min(480, height + 6);
@@ -841,38 +772,22 @@ TEST_F(Pictures, FreedoomComposedTexturesMatchAnIndependentComposition) {
   RawWad raw(FreedoomWad);
   MountFile(FreedoomWad);
   EnterOwn256();
-  const auto* t1 = raw.Find("TEXTURE1");
-  const auto* pnames = raw.Find("PNAMES");
-  ASSERT_TRUE(t1 && pnames);
-  const size_t base = size_t(t1->first);
+  const RawWad::Entry* t1 = raw.Find("TEXTURE1");
+  ASSERT_NE(t1, nullptr);
+  const size_t base = size_t(t1->start);
   const int count = raw.I32(base);
   int composed = 0;
   for (int i = 0; i < count && composed < 6; i++) {
-    const size_t def = base + size_t(raw.I32(base + 4 + 4 * size_t(i)));
-    const int patches = raw.I16(def + 20);
-    if (patches < 2) continue;   // the ones whose patches overlap or meet
     char texture[9] = {};
-    std::memcpy(texture, &raw.file[def], 8);
-    const int width = raw.I16(def + 12), height = raw.I16(def + 14);
-    // What the game shows, cut to the 256 x 128 preview: later patches over
-    // earlier ones, rows and columns outside the texture dropped.
-    const int shownW = std::min(width, 256), shownH = std::min(height, 128);
-    std::vector<int> canvas(size_t(shownW) * shownH, -1);
-    for (int p = 0; p < patches; p++) {
-      const size_t at = def + 22 + 10 * size_t(p);
-      const int xo = raw.I16(at), yo = raw.I16(at + 2), k = raw.I16(at + 4);
-      char patch[9] = {};
-      std::memcpy(patch, &raw.file[size_t(pnames->first) + 4 + 8 * size_t(k)], 8);
-      for (char* c = patch; *c; c++) *c = char(std::toupper(static_cast<unsigned char>(*c)));
-      int pw = 0, ph = 0;
-      for (const auto& [pos, colour] : DecodePicture(raw, patch, &pw, &ph)) {
-        const int x = xo + pos.first, y = yo + pos.second;
-        if (x >= 0 && x < shownW && y >= 0 && y < shownH) canvas[size_t(y) * shownW + x] = colour;
-      }
-    }
+    std::memcpy(texture, &raw.file[base + size_t(raw.I32(base + 4 + 4 * size_t(i)))], 8);
+    // What the game shows, cut to the 256 x 128 preview.
+    int w = 0, h = 0, patches = 0;
+    std::vector<int> canvas;
+    ASSERT_TRUE(ComposeTexture(raw, texture, 256, 128, &w, &h, &canvas, &patches));
+    if (patches < 2) continue;   // the ones whose patches meet or overlap
     const int x0 = 200, y0 = 10;
     ExpectDrawing(460, 140, [&] { PreviewWallTexture(x0, y0, x0 + 255, y0 + 127, texture); }, [&](int x, int y) {
-      if (x >= x0 && x < x0 + shownW && y >= y0 && y < y0 + shownH) return canvas[size_t(y - y0) * shownW + (x - x0)];
+      if (x >= x0 && x < x0 + w && y >= y0 && y < y0 + h) return canvas[size_t(y - y0) * w + (x - x0)];
       // The size text and its box lie left of the area; nothing else changes.
       if (x >= x0 - 171 && x <= x0 - 110 && y >= y0 + 40 && y <= y0 + 50) return Pixel(x, y);
       return -1;
