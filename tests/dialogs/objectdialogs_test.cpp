@@ -15,7 +15,9 @@
 #include "shell/settings.h"
 #include "support/level_arrays.h"
 #include "support/testenv.h"
+#include "platform/memory.h"
 #include "wad/memory.h"
+#include "wad/swap.h"
 #include "wad/wadfile.h"
 
 namespace {
@@ -57,6 +59,7 @@ struct LevelState {
 };
 
 LevelState LevelSnapshot() {
+  RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
   LevelState s;
   s.things.assign(ThingTable, ThingTable + ThingCount);
   s.linedefs.assign(LineDefTable, LineDefTable + LineDefCount);
@@ -140,24 +143,34 @@ class ObjectDialogs : public ScreenTest {
     ScreenTest::TearDown();
   }
 
+  // Every case twice: with the level in memory, and with its arrays
+  // swapped out to disk as an allocation may leave them at any time.
   void Run(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-      MakeLevel();
-      LevelState want = LevelSnapshot();
-      if (c.change) {
-        c.change(want);
-        want.levelChanged = c.levelChanged;
-        want.mapChanged = c.mapChanged;
+    for (const Case& c : cases)
+      for (bool onDisk : {false, true}) {
+        const std::string what = std::string(c.what) + (onDisk ? " (arrays on disk)" : "");
+        MakeLevel();
+        LevelState want = LevelSnapshot();
+        if (c.change) {
+          c.change(want);
+          want.levelChanged = c.levelChanged;
+          want.mapChanged = c.mapChanged;
+        }
+        HeadlessClearInput();
+        Type(c.keys);
+        SelectionList selection = Select(c.selected);
+        if (onDisk) {
+          RequireObjects(0);
+          SwapOutAll();
+          ASSERT_EQ(ThingTable, nullptr);
+          ASSERT_EQ(SideDefTable, nullptr);
+        }
+        EditSelectedObjects(0, 30, c.kind, selection);
+        ClearSelectionList(&selection);
+        EXPECT_EQ(HeadlessPendingKeys(), 0) << what << ": the keys did not go where the case meant";
+        EXPECT_EQ(ScreenMode, 2) << what;
+        ExpectLevel(want, what);
       }
-      HeadlessClearInput();
-      Type(c.keys);
-      SelectionList selection = Select(c.selected);
-      EditSelectedObjects(0, 30, c.kind, selection);
-      ClearSelectionList(&selection);
-      EXPECT_EQ(HeadlessPendingKeys(), 0) << c.what << ": the keys did not go where the case meant";
-      EXPECT_EQ(ScreenMode, 2) << c.what;
-      ExpectLevel(want, c.what);
-    }
   }
 };
 
@@ -370,6 +383,41 @@ TEST_F(ObjectDialogs, SideDefChangesReachTheListedSideDefs) {
   ClearSelectionList(&selection);
   EXPECT_EQ(std::memcmp(SideDefTable[1].upper, "BIGDOOR2", 8), 0);
   EXPECT_EQ(Name8(SideDefTable[1].normal), "WALL1");
+}
+
+// Memory so short that growing the sidedef array swaps the level out, at
+// any point of the work: the result is the same.
+TEST_F(ObjectDialogs, NewSideDefsWhileMemoryIsShort) {
+  auto run = [] {
+    Type("3");
+    SelectionList selection = Select({3, 1, 2});
+    EditSelectedObjects(0, 30, KindLineDef, selection);
+    ClearSelectionList(&selection);
+  };
+  // Many things, which the linedef work does not need: swapping them out
+  // makes the room.
+  auto manyThings = [] {
+    FarFree(ThingTable);
+    ThingCount = 1500;
+    ThingTable = static_cast<Thing*>(FarAlloc(ThingCount * sizeof(Thing)));
+    for (int i = 0; i < ThingCount; i++) ThingTable[i] = Thing{int16_t(i), 0, 0, 1, 7};
+  };
+  MakeLevel();
+  manyThings();
+  run();
+  const LevelState want = LevelSnapshot();
+  ASSERT_EQ(want.sidedefs.size(), 7u);
+  for (size_t slack = 0; slack <= 512; slack += 64) {
+    MakeLevel();
+    manyThings();
+    RequireObjects(0);
+    PlatformSetAllocBudget(PlatformBytesInUse() + slack);
+    const int exit = CatchExit(run);
+    PlatformSetAllocBudget(0);
+    ASSERT_EQ(exit, -1) << slack;
+    EXPECT_EQ(HeadlessPendingKeys(), 0) << slack;
+    ExpectLevel(want, "short of memory by " + std::to_string(slack));
+  }
 }
 
 // When the level cannot hold the new sidedefs, none is made.
