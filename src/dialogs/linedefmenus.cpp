@@ -12,6 +12,8 @@
 #include "viewers/pictures.h"
 #include "wad/swap.h"
 
+using namespace objectmenus;
+
 namespace {
 
 // The types of the type menu's groups, in menu order. The others (25, 49,
@@ -253,7 +255,7 @@ void EditSideDefsOf(int x, int y, SelectionList selection, bool second) {
 
 }  // namespace
 
-void EditLineDefs(int x, int y, SelectionList selection) {
+void objectmenus::EditLineDefs(int x, int y, SelectionList selection) {
   RequireObjects(KindLineDef, KindSideDef);
   const LineDef head = LineDefTable[selection->number];
   const bool hasFirst = head.sidedef1 >= 0, hasSecond = head.sidedef2 >= 0;

@@ -40,6 +40,8 @@ int RunNumberField(int x, int y, int initial, int min, int max) {
 
 // ---- Shared pieces of the object menus ----
 
+namespace objectmenus {
+
 ItemBuffers::ItemBuffers(int n) : count(std::clamp(n, 0, MaxObjectMenuItems)) {
   for (int i = 0; i < count; i++) {
     text[i] = static_cast<char*>(MemAlloc(ItemBufferBytes));
@@ -104,6 +106,10 @@ bool MoveRelative(SelectionList list, int delta, int16_t* (*field)(int number)) 
   }
   return true;
 }
+
+}  // namespace objectmenus
+
+using namespace objectmenus;
 
 // ---- Number dialogs ----
 
@@ -203,7 +209,7 @@ int16_t* VertexY(int n) { return &VertexTable[n].y; }
 
 }  // namespace
 
-void EditVertices(int x, int y, SelectionList selection) {
+void objectmenus::EditVertices(int x, int y, SelectionList selection) {
   ItemBuffers items(2);
   RequireObjects(KindVertex);
   const int head = selection->number;

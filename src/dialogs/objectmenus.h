@@ -6,6 +6,9 @@
 
 #include "objects/selection.h"
 
+// Kept in a namespace of their own: the names are common ones.
+namespace objectmenus {
+
 // Item texts with current values live in 60-byte buffers taken from the
 // allocator for one menu and given back as soon as it returns, before the
 // choice is acted on: what the choice opens (a texture chooser with its
@@ -49,3 +52,5 @@ void EditThings(int x, int y, SelectionList selection);
 void EditVertices(int x, int y, SelectionList selection);
 void EditLineDefs(int x, int y, SelectionList selection);
 void EditSectors(int x, int y, SelectionList selection);
+
+}  // namespace objectmenus

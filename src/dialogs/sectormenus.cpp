@@ -11,6 +11,8 @@
 #include "viewers/pictures.h"
 #include "wad/swap.h"
 
+using namespace objectmenus;
+
 namespace {
 
 // Type 6 is not offered; the winds and scrolls have menus of their own.
@@ -77,7 +79,7 @@ void ChangeFlat(int x, int y, const char* title, SelectionList selection, const 
 
 }  // namespace
 
-void EditSectors(int x, int y, SelectionList selection) {
+void objectmenus::EditSectors(int x, int y, SelectionList selection) {
   ItemBuffers items(7);
   RequireObjects(KindSector);
   const int head = selection->number;

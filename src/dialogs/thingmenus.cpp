@@ -10,6 +10,8 @@
 #include "shell/shell.h"
 #include "wad/swap.h"
 
+using namespace objectmenus;
+
 namespace {
 
 // The classes of the type menu and the types each offers, in menu order;
@@ -110,7 +112,7 @@ void ChangeAppearance(int x, int y, SelectionList selection, int headFlags) {
 
 }  // namespace
 
-void EditThings(int x, int y, SelectionList selection) {
+void objectmenus::EditThings(int x, int y, SelectionList selection) {
   ItemBuffers items(5);
   RequireObjects(KindThing);
   const int head = selection->number;
