@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,7 +71,7 @@ struct PicturesRun {
   Shot Settle() {
     Expect("snap " + std::to_string(snaps) + " ");
     for (;;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      std::this_thread::sleep_for(std::chrono::milliseconds(800));
       if (program->Output().find("snap " + std::to_string(snaps + 1) + " ") == std::string::npos) break;
       ++snaps;
     }
@@ -182,12 +184,14 @@ TEST(ChoosersWindow, TexturesChosenWithTheirPicturesAreSavedAndNothingElseChange
   std::vector<uint8_t> sidedefs = LevelEntry(wad, "E1M1", "SIDEDEFS");
   std::vector<uint8_t> sectors = LevelEntry(wad, "E1M1", "SECTORS");
   const std::vector<uint8_t> linedefs = LevelEntry(wad, "E1M1", "LINEDEFS");
+  ASSERT_GE(linedefs.size(), 14u);
   const int sidedef = int16_t(linedefs[10] | linedefs[11] << 8);
   ASSERT_GE(sidedef, 0);
   std::memcpy(&sidedefs[size_t(sidedef) * 30 + 20], "BIGDOOR2", 8);
   std::memcpy(&sectors[4], "FLOOR0_7", 8);
   EXPECT_TRUE(LevelEntry(saved, "E1M1", "SIDEDEFS") == sidedefs);
   EXPECT_TRUE(LevelEntry(saved, "E1M1", "SECTORS") == sectors);
-  EXPECT_TRUE(LevelEntry(saved, "E1M1", "LINEDEFS") == linedefs);
-  EXPECT_TRUE(LevelEntry(saved, "E1M1", "THINGS") == LevelEntry(wad, "E1M1", "THINGS"));
+  // The geometry did not change, so the derived entries are the old ones.
+  for (const char* name : {"THINGS", "LINEDEFS", "VERTEXES", "SEGS", "SSECTORS", "NODES", "REJECT", "BLOCKMAP"})
+    EXPECT_TRUE(LevelEntry(saved, "E1M1", name) == LevelEntry(wad, "E1M1", name)) << name;
 }
