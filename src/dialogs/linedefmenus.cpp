@@ -239,15 +239,16 @@ void EditSideDefs(int x, int y, SelectionList sidedefs) {
 }
 
 // The first sidedefs of the selection, or the second ones (a linedef
-// without a second giving its first), newest first as selections are. A
-// sidedef shared by two linedefs is listed once.
+// without a second giving its first), newest first as selections are: the
+// head is the sidedef of the selection's last linedef. Every change to
+// sidedefs is absolute, so one shared by two linedefs may be listed twice.
 void EditSideDefsOf(int x, int y, SelectionList selection, bool second) {
   SelectionList sidedefs = nullptr;
   for (SelectionList n = selection; n; n = n->next) {
     RequireObjects(KindLineDef);
     const LineDef l = LineDefTable[n->number];
     int sidedef = second && l.sidedef2 >= 0 ? l.sidedef2 : l.sidedef1;
-    if (sidedef >= 0 && !SelectionContains(sidedefs, sidedef)) SelectObject(&sidedefs, sidedef);
+    if (sidedef >= 0) SelectObject(&sidedefs, sidedef);
   }
   EditSideDefs(x, y, sidedefs);
   ClearSelectionList(&sidedefs);

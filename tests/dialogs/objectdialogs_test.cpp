@@ -227,7 +227,7 @@ TEST_F(ObjectDialogs, ThingChangesReachEverySelectedThing) {
   Run(cases);
 }
 
-TEST_F(ObjectDialogs, ThingMenuShowsTheHeadsValues) {
+TEST_F(ObjectDialogs, MenusShowTheHeadsValues) {
   MakeLevel();
   PushKeys({keys::Esc});
   SelectionList selection = Select({0, 2});
@@ -239,6 +239,18 @@ TEST_F(ObjectDialogs, ThingMenuShowsTheHeadsValues) {
   EXPECT_TRUE(TextShown(26 + 16, 30 + 16 + 8, type, 0));
   const std::string x = "Change X position    (Current: 128)";
   EXPECT_TRUE(TextShown(26 + 16, 30 + 16 + 3 * 10 + 8, x, 0));
+
+  // The sidedef menu at (42, 84) shows the head of the sidedef list, which
+  // is the sidedef of the selection's oldest linedef: linedef 1's first
+  // (2), not linedef 0's second (1).
+  WipeScreen();
+  Type("3\x1b");
+  selection = Select({1, 0});
+  EditSelectedObjects(0, 30, KindLineDef, selection);
+  ClearSelectionList(&selection);
+  EXPECT_TRUE(TextShown(42 + 10, 84 + 8, "Edit SideDef #2", 14));
+  EXPECT_TRUE(TextShown(42 + 26 + 16, 84 + 16 + 3 * 10 + 8, "Change Texture X offset (Current: 16)", 0));
+  EXPECT_TRUE(TextShown(42 + 26 + 16, 84 + 16 + 8, "Change Normal Texture   (Current: WALL2)", 0));
 }
 
 // ---- Vertices ----
