@@ -85,6 +85,9 @@ int SectorModeColour(int n) {
   return colour;
 }
 
+// Whether an array is in memory (an empty one counts: nothing to read).
+bool Resident(const void* table, int16_t count) { return table != nullptr || count == 0; }
+
 void DrawLineDefLine(int n, bool arrow) {
   const LineDef& ld = LineDefTable[n];
   const Vertex& a = VertexTable[ld.start];
@@ -114,12 +117,20 @@ void DrawLineDefs(ObjectKind mode) {
       break;
     case KindSector:
       // The sides and the ends are required in turn, so that the map can be
-      // drawn even when the five arrays do not all fit in memory at once.
+      // drawn even when the arrays do not all fit in memory at once. Once
+      // the turn leaves all four in memory, they stay there: nothing here
+      // allocates, so the rest is drawn without asking again.
       for (int n = 0; n < LineDefCount; n++) {
         RequireObjects(KindLineDef, KindSideDef, KindSector);
         UseColour(SectorModeColour(n));
         RequireObjects(KindLineDef, KindVertex);
         DrawLineDefLine(n, false);
+        if (Resident(SideDefTable, SideDefCount) && Resident(SectorTable, SectorCount)) {
+          for (n++; n < LineDefCount; n++) {
+            UseColour(SectorModeColour(n));
+            DrawLineDefLine(n, false);
+          }
+        }
       }
       break;
     default:

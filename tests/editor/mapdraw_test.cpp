@@ -120,6 +120,26 @@ TEST_F(MapDraw, LineDefColoursFollowTheEditMode) {
   }
 }
 
+// With memory for the sides or the ends of the linedefs but not both, the
+// arrays are swapped in turn for every linedef, and the map is the same.
+TEST_F(MapDraw, SectorModeDrawsWhenTheArraysTakeTurnsInMemory) {
+  SetLineCaseLevel();
+  RenderMap(KindSector, 0, 0);
+  std::vector<uint8_t> expected = Snapshot();
+  const size_t sides = LineDefCount * sizeof(LineDef) + SideDefCount * sizeof(SideDef) +
+                       SectorCount * sizeof(Sector);
+  ASSERT_GT(VertexCount * sizeof(Vertex), 64u);
+  RequireObjects(0);
+  SwapOutAll();
+  PlatformSetAllocBudget(PlatformBytesInUse() + sides + 64);
+  WipeScreen();
+  RenderMap(KindSector, 0, 0);
+  PlatformSetAllocBudget(0);
+  EXPECT_EQ(SideDefTable, nullptr) << "the sides made room for the ends";
+  EXPECT_TRUE(Snapshot() == expected);
+  RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
+}
+
 TEST_F(MapDraw, VertexModeDrawsArrowsAndCrosses) {
   SetLineCaseLevel();
   RenderMap(KindVertex, 0, 0);
