@@ -3,6 +3,8 @@
 // menu bar and the info bar. Highlights are the loop's business.
 #include "editor/mapdraw.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "editor/graphics.h"
@@ -184,18 +186,23 @@ void DrawInfoBar(ObjectKind mode, int gridStep) {
   } else {
     ScreenText(5, ScreenMaxY - 8, "Editing %s on %s", kinds, level);
   }
+  const int scaleX = ScreenMaxX - 176;
   if (ZoomFactor < 1.0f) {
-    ScreenText(ScreenMaxX - 176, ScreenMaxY - 8, "Scale: 1/%d  Grid: %d",
+    ScreenText(scaleX, ScreenMaxY - 8, "Scale: 1/%d  Grid: %d",
                static_cast<int>(1.0f / ZoomFactor + 0.5f), gridStep);
   } else {
-    ScreenText(ScreenMaxX - 176, ScreenMaxY - 8, "Scale: %d/1  Grid: %d",
-               static_cast<int>(ZoomFactor), gridStep);
+    ScreenText(scaleX, ScreenMaxY - 8, "Scale: %d/1  Grid: %d", static_cast<int>(ZoomFactor),
+               gridStep);
   }
   unsigned long free = FreeFarMemory();
   if (free < 50000) UseColour(free >= 20000 ? 4 : 12);
-  // The mode name "LineDefs & SideDefs" is long.
+  // The mode name "LineDefs & SideDefs" is long. A ten-digit amount would
+  // run into the scale there, so it moves left just enough to end before it.
+  char text[32];
+  int length = std::snprintf(text, sizeof text, "Free mem: %lu", free);
   int x = mode == KindLineDef ? MidScreenX - 10 : MidScreenX - 50;
-  ScreenText(x, ScreenMaxY - 8, "Free mem: %lu", free);
+  x = std::min(x, scaleX - length * 8);
+  ScreenText(x, ScreenMaxY - 8, "%s", text);
 }
 
 }  // namespace
