@@ -71,7 +71,7 @@ void DrawTextureLine(const char* format, const char* name, int16_t sector, int16
 }
 
 // One of the two sidedef boxes, whose left edge is at x.
-void DrawSideDefBox(int x, int t, const char* title, const char* none, int16_t sidedef,
+void DrawSideDefBox(int x, int t, const char* which, const char* none, int16_t sidedef,
                     int16_t sector, int16_t otherSector) {
   if (sidedef < 0) {
     UseColour(NoObjectColour);
@@ -81,7 +81,7 @@ void DrawSideDefBox(int x, int t, const char* title, const char* none, int16_t s
   const SideDef side = SideDefTable[sidedef];
   const Name9 normal(side.normal), upperName(side.upper), lowerName(side.lower);
   UseColour(TitleColour);
-  ScreenText(x + 5, t + 5, title, sidedef);
+  ScreenText(x + 5, t + 5, "%s SideDef (#%d)", which, sidedef);
   UseColour(ValueColour);
   ScreenText(Same, t + 20, "Normal texture: %s", normal.text);
   DrawTextureLine("Upper texture:  %s", upperName.text, sector, otherSector, true);
@@ -130,8 +130,8 @@ void DrawLineDefPanel(int number) {
   ScreenText(Same, Next, "2nd SideDef: #%d", ld.sidedef2);
 
   const int16_t sector1 = SectorOfSideDef(ld.sidedef1), sector2 = SectorOfSideDef(ld.sidedef2);
-  DrawSideDefBox(220, t, "First SideDef (#%d)", "(No first SideDef)", ld.sidedef1, sector1, sector2);
-  DrawSideDefBox(440, t, "Second SideDef (#%d)", "(No second SideDef)", ld.sidedef2, sector2, sector1);
+  DrawSideDefBox(220, t, "First", "(No first SideDef)", ld.sidedef1, sector1, sector2);
+  DrawSideDefBox(440, t, "Second", "(No second SideDef)", ld.sidedef2, sector2, sector1);
 }
 
 void DrawVertexPanel(int number) {
