@@ -15,6 +15,7 @@
 #include "shell/settings.h"
 #include "support/level_arrays.h"
 #include "support/testenv.h"
+#include "platform/clock.h"
 #include "platform/memory.h"
 #include "wad/memory.h"
 #include "wad/swap.h"
@@ -523,6 +524,32 @@ TEST_F(ObjectDialogs, EscapeAndRefusedNumbersChangeNothing) {
   // A name the chooser does not know cannot be chosen.
   none(KindSector, {0}, {"3nosuchfl\r\x1b"});
   Run(cases);
+}
+
+// Beeps last 100 ms of the virtual clock. Leaving the class menu with
+// Escape beeps; leaving any other menu does not; a refused number beeps.
+TEST_F(ObjectDialogs, EscapeBeepsOnlyInTheClassMenu) {
+  quieter = 0;
+  struct BeepCase {
+    ObjectKind kind;
+    std::string keys;
+    uint32_t beeps;
+  };
+  const BeepCase cases[] = {
+      {KindThing, "1\x1b", 1}, {KindThing, "12\x1b", 0}, {KindThing, "\x1b", 0}, {KindThing, "2\x1b", 0},
+      {KindSector, "6\x1b", 0}, {KindLineDef, "12\x1b", 0}, {KindThing, "4300\r\x1b", 1},
+  };
+  for (const BeepCase& c : cases) {
+    MakeLevel();
+    HeadlessClearInput();
+    Type(c.keys);
+    SelectionList selection = Select({0});
+    const uint32_t before = PlatformTicks();
+    EditSelectedObjects(0, 30, c.kind, selection);
+    ClearSelectionList(&selection);
+    EXPECT_EQ((PlatformTicks() - before) / 100, c.beeps) << c.keys;
+  }
+  ResetSettings();
 }
 
 TEST_F(ObjectDialogs, OtherKindsAndEmptySelectionsDoNothing) {
