@@ -4,6 +4,7 @@
 // file dialog with its move of an open patch WAD aside, and the help box.
 #include "editor/entry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -84,6 +85,11 @@ void ChooseLevel(int16_t* episode, int16_t* mission) {
     names = static_cast<char**>(names ? MemRealloc(names, bytes) : MemAlloc(bytes));
     names[count++] = const_cast<char*>(name);
   }
+
+  // The chooser finds names by binary search, so the list must be sorted.
+  // The master directory's order usually is, but levels that patch WADs
+  // add come at its end, where they may not be in order.
+  std::sort(names, names + count, [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
 
   if (*episode < 1) *episode = 1;
   if (*mission < 1) *mission = 1;
