@@ -8,7 +8,8 @@
 // there before untouched.
 // True when the file was written; false when the save was refused (the
 // level too large for the format: a notice has said why), with the level
-// and its change flags as they were.
+// and its change flags as they were. The file name stays the caller's: the
+// master directory keeps a copy of its own.
 bool SaveLevel(const char* fileName);
 
 // The progress boxes of a rebuild, one below the other (tops 0, 80, 160):
