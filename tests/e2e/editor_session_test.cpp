@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -265,10 +266,145 @@ std::vector<EntryData> LevelEntriesOf(const std::string& path) {
   return entries;
 }
 
+const char* const PromptLine = "[? for help]> ";
+const char* const Question = "Press Y to confirm, or any other key to cancel";
+// The one question whose yes cancels the save.
+const char* const YesReturns = "Press Y to return to the editor.";
+
+// The program at a terminal on its own X server, in a scratch directory that
+// holds a copy of freedoom1.wad, with the editor's window once it is open.
+struct Session {
+  ScratchDir dir;
+  XSession x{1600, 1200};
+  std::unique_ptr<TerminalProgram> zant;
+  std::string id;
+  View view;
+  Picture last;   // the picture the last wait saw
+
+  Session() { fs::copy_file(FreedoomWad, dir.File("freedoom1.wad")); }
+
+  // Starts the program with the arguments, types the command at its prompt
+  // and finds the editor's window.
+  ::testing::AssertionResult Start(const std::vector<std::string>& args, const std::string& command) {
+    if (!x.Started()) return ::testing::AssertionFailure() << "no X server";
+    zant = std::make_unique<TerminalProgram>(x.display, args);
+    if (zant->pid <= 0) return ::testing::AssertionFailure() << "no program";
+    if (!zant->WaitFor(PromptLine)) return ::testing::AssertionFailure() << "no prompt: " << zant->seen;
+    zant->Type(command + "\n");
+    id = x.Run("timeout 60 xdotool search --sync --onlyvisible --name '^ZANT$' | head -1");
+    if (id.empty()) return ::testing::AssertionFailure() << "no window: " << zant->seen;
+    id.pop_back();
+    return ::testing::AssertionSuccess();
+  }
+  void Xdo(const std::string& args) {
+    int status = -1;
+    x.Run("xdotool " + args, &status);
+    EXPECT_EQ(status, 0) << "xdotool " << args;
+  }
+  // The window shows the 640x480 framebuffer at twice its size.
+  Picture Shot() {
+    x.Run("xwd -silent -id " + id + " -out " + dir.File("w.xwd"));
+    Picture win = ReadXwd(dir.File("w.xwd")), pic;
+    if (win.width != 1280 || win.height != 960) return pic;
+    pic.width = 640;
+    pic.height = 480;
+    pic.rgb.resize(640 * 480 * 3);
+    for (unsigned y = 0; y < 480; ++y)
+      for (unsigned x = 0; x < 640; ++x)
+        std::memcpy(&pic.rgb[(y * 640 + x) * 3], &win.rgb[((y * 2 + 1) * 1280 + x * 2 + 1) * 3], 3);
+    return pic;
+  }
+  bool WaitUntil(const std::string& what, const std::function<bool(const Picture&)>& shown) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      last = Shot();
+      if (last.width == 640 && shown(last)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "the window never showed " << what;
+    return false;
+  }
+  // Moves the pointer; the loop shows its map coordinates once it has taken
+  // the move.
+  bool PointTo(int fx, int fy) {
+    Xdo("mousemove --window " + id + " " + std::to_string(fx * 2 + 1) + " " + std::to_string(fy * 2 + 1));
+    std::string coordinates = std::to_string(view.ToMapX(fx)) + ", " + std::to_string(view.ToMapY(fy));
+    return WaitUntil("the coordinates " + coordinates,
+                     [&](const Picture& p) { return TextAt(p, 639 - 170, 4, coordinates, 1); });
+  }
+  // The info bar: the mode and the level, then "#" or "*" while changes are
+  // unsaved (or neither when flagged is false).
+  bool InfoBar(const std::string& text, bool flagged = true) {
+    return WaitUntil("\"" + text + "\" in the info bar", [&](const Picture& p) { return InfoBarShows(p, text, flagged); });
+  }
+  static bool InfoBarShows(const Picture& p, const std::string& text, bool flagged) {
+    int after = 5 + int(text.size()) * 8;
+    return TextAt(p, 5, 471, text, 0) && (flagged || AreaIs(p, after, 471, after + 15, 478, 7));
+  }
+  // Answers the questions on the way (yes, except to the one whose yes goes
+  // back to the editor) until the wanted picture shows.
+  bool AnswerUntil(const std::string& what, const std::function<bool(const Picture&)>& shown) {
+    for (int questions = 0; questions < 6; questions++) {
+      bool asked = false;
+      if (!WaitUntil(what, [&](const Picture& p) {
+            asked = TextAnywhere(p, Question, 14);
+            return asked || shown(p);
+          }))
+        return false;
+      if (!asked) return true;
+      Picture asking = last;
+      Xdo(TextAnywhere(asking, YesReturns, 15) ? "key n" : "key y");
+      WaitUntil("the question answered", [&](const Picture& p) { return !(p == asking); });
+    }
+    ADD_FAILURE() << "too many questions";
+    return false;
+  }
+  // F2 with the proposed file name accepted; returns when the editor shows
+  // the level again with nothing left unsaved.
+  bool SaveAs(const std::string& proposed, const std::string& infoBarText) {
+    Xdo("key F2");
+    const int fx = (639 - 26 - 25 * 8) / 2, fy = (479 - 50) / 2;
+    if (!AnswerUntil("the file dialog proposing " + proposed, [&](const Picture& p) {
+          return TextAt(p, fx + 10, fy + 8, "Name of the new WAD file:", 15) && TextAt(p, fx + 13, fy + 31, proposed, 15);
+        }))
+      return false;
+    Xdo("key Return");
+    return AnswerUntil("the saved level", [&](const Picture& p) { return InfoBarShows(p, infoBarText, false); });
+  }
+  // Q leaves the editor (answering what it asks) and the prompt comes back.
+  bool Quit() {
+    Xdo("key q");
+    for (int questions = 0; questions < 6; questions++) {
+      if (zant->WaitFor(PromptLine, 2, 5)) return true;
+      Picture p = Shot();
+      if (p.width == 640 && TextAnywhere(p, Question, 14)) Xdo(TextAnywhere(p, YesReturns, 15) ? "key n" : "key y");
+    }
+    return zant->WaitFor(PromptLine, 2);
+  }
+  // Quits the program at the prompt; its exit status.
+  int QuitProgram() {
+    zant->Type("q\n");
+    EXPECT_TRUE(zant->WaitFor("Goodbye...")) << zant->seen;
+    return zant->Wait();
+  }
+};
+
+// The saved level as the loader reads it over the main WAD.
+LevelCopy SavedLevel(const char* patch, int episode, int mission) {
+  testing::internal::CaptureStdout();
+  MountMainWad("freedoom1.wad");
+  MountPatchWad(patch);
+  testing::internal::GetCapturedStdout();
+  LoadLevel(episode, mission);
+  LevelCopy level = CopyLevel();
+  ForgetLevel();
+  CloseAllWads();
+  return level;
+}
+
 TEST(EditorSession, EditDragInsertSaveAndReloadAtThePrompt) {
   if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
-  ScratchDir dir;
-  fs::copy_file(FreedoomWad, dir.File("freedoom1.wad"));
+  Session s;
 
   // What the user will see: the level as loaded, and where its objects lie
   // on the screen the editor starts with.
@@ -277,7 +413,7 @@ TEST(EditorSession, EditDragInsertSaveAndReloadAtThePrompt) {
   testing::internal::GetCapturedStdout();
   LoadLevel(1, 1);
   const LevelCopy original = CopyLevel();
-  View view;
+  View& view = s.view;
   view.viewX = (BoundsMinX + BoundsMaxX) / 2;
   view.viewY = (BoundsMinY + BoundsMaxY) / 2;
   ForgetLevel();
@@ -327,135 +463,56 @@ TEST(EditorSession, EditDragInsertSaveAndReloadAtThePrompt) {
     }
   ASSERT_GE(px, 0) << "no empty spot";
 
-  XSession x(1600, 1200);
-  ASSERT_TRUE(x.Started());
-  TerminalProgram zant(x.display, {"-w", "freedoom1.wad", "-v", "0", "+reminder1"});
-  ASSERT_GT(zant.pid, 0);
-  const std::string prompt = "[? for help]> ";
-  ASSERT_TRUE(zant.WaitFor(prompt)) << zant.seen;
-  zant.Type("e 1 1\n");
-  std::string id = x.Run("timeout 60 xdotool search --sync --onlyvisible --name '^ZANT$' | head -1");
-  ASSERT_FALSE(id.empty()) << zant.seen;
-  id.pop_back();
+  // Typed in lower case: the prompt upper-cases the line.
+  ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "-v", "0", "+reminder1"}, "e 1 1"));
+  ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
 
-  auto xdo = [&](const std::string& args) {
-    int status = -1;
-    x.Run("xdotool " + args, &status);
-    EXPECT_EQ(status, 0) << "xdotool " << args;
-  };
-  // The window shows the 640x480 framebuffer at twice its size.
-  auto picture = [&]() {
-    x.Run("xwd -silent -id " + id + " -out " + dir.File("w.xwd"));
-    Picture win = ReadXwd(dir.File("w.xwd")), pic;
-    if (win.width != 1280 || win.height != 960) return pic;
-    pic.width = 640;
-    pic.height = 480;
-    pic.rgb.resize(640 * 480 * 3);
-    for (unsigned y = 0; y < 480; ++y)
-      for (unsigned x = 0; x < 640; ++x)
-        std::memcpy(&pic.rgb[(y * 640 + x) * 3], &win.rgb[((y * 2 + 1) * 1280 + x * 2 + 1) * 3], 3);
-    return pic;
-  };
-  Picture last;
-  auto waitUntil = [&](const std::string& what, const std::function<bool(const Picture&)>& shown) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-      last = picture();
-      if (last.width == 640 && shown(last)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ADD_FAILURE() << "the window never showed " << what;
-    return false;
-  };
-  auto pointTo = [&](int fx, int fy) {
-    xdo("mousemove --window " + id + " " + std::to_string(fx * 2 + 1) + " " + std::to_string(fy * 2 + 1));
-    // The loop shows the pointer's map coordinates once it has taken the move.
-    std::string coordinates = std::to_string(view.ToMapX(fx)) + ", " + std::to_string(view.ToMapY(fy));
-    return waitUntil("the coordinates " + coordinates,
-                     [&](const Picture& p) { return TextAt(p, 639 - 170, 4, coordinates, 1); });
-  };
-  // The info bar: the mode, the level, and "#" / "*" for unsaved changes.
-  auto infoBar = [&](const std::string& text, bool flagShown = true) {
-    return waitUntil("\"" + text + "\" in the info bar", [&](const Picture& p) {
-      return TextAt(p, 5, 471, text, 0) && (flagShown || AreaIs(p, 5 + int(text.size()) * 8, 471, 5 + int(text.size()) * 8 + 15, 478, 7));
-    });
-  };
-  const std::string question = "Press Y to confirm, or any other key to cancel";
-  // Answers the questions a save may ask until the wanted picture shows:
-  // yes, except to the one whose yes returns to the editor.
-  auto answerUntil = [&](const std::string& what, const std::function<bool(const Picture&)>& shown) {
-    for (int questions = 0; questions < 6; questions++) {
-      bool asked = false;
-      if (!waitUntil(what, [&](const Picture& p) {
-            asked = TextAnywhere(p, question, 14);
-            return asked || shown(p);
-          }))
-        return false;
-      if (!asked) return true;
-      Picture asking = last;
-      xdo(TextAnywhere(asking, "Press Y to return to the editor.", 15) ? "key n" : "key y");
-      waitUntil("the question answered", [&](const Picture& p) { return !(p == asking); });
-    }
-    ADD_FAILURE() << "too many questions";
-    return false;
-  };
+  // F1: the help box of the mode, until a key is pressed.
+  Picture map = s.last;
+  s.Xdo("key F1");
+  ASSERT_TRUE(s.WaitUntil("the help box", [](const Picture& p) {
+    return TextAt(p, 237, 70, "Zantwork", 11) && TextAt(p, 313 - 17 * 4, 82, "- Things Editor -", 11) &&
+           TextAt(p, 147, 275, "D     - Toggle drag mode", 0) &&
+           TextAt(p, 147, 370, "Please read ZANT.TXT for more information", 0) &&
+           TextAt(p, 147, 390, "Press any key to return to the editor...", 14);
+  }));
+  s.Xdo("key space");
+  ASSERT_TRUE(s.WaitUntil("the map again", [&](const Picture& p) { return p == map; }));
 
-  ASSERT_TRUE(infoBar("Editing Things on E1M1", false)) << zant.seen;
   // Vertex mode; the pointer on the vertex picks it.
-  xdo("key v");
-  ASSERT_TRUE(infoBar("Editing Vertices on E1M1", false));
-  ASSERT_TRUE(pointTo(vx, vy));
+  s.Xdo("key v");
+  ASSERT_TRUE(s.InfoBar("Editing Vertices on E1M1", false));
+  ASSERT_TRUE(s.PointTo(vx, vy));
   // Mark it with the left button; the mark changes the picture round it.
-  Picture before = last;
-  xdo("click 1");
-  ASSERT_TRUE(waitUntil("the vertex marked",
-                        [&](const Picture& p) { return AreaDiffers(p, before, vx - 8, vy - 8, vx + 8, vy + 8); }));
+  Picture before = s.last;
+  s.Xdo("click 1");
+  ASSERT_TRUE(s.WaitUntil("the vertex marked",
+                          [&](const Picture& p) { return AreaDiffers(p, before, vx - 8, vy - 8, vx + 8, vy + 8); }));
   // Drag it to the right with the right button held, in small steps, each
   // one taken before the next.
-  xdo("mousedown 3");
-  for (int step = 2; step <= dragPixels; step += 2) ASSERT_TRUE(pointTo(vx + step, vy));
-  xdo("mouseup 3");
-  ASSERT_TRUE(infoBar("Editing Vertices on E1M1 #"));
+  s.Xdo("mousedown 3");
+  for (int step = 2; step <= dragPixels; step += 2) ASSERT_TRUE(s.PointTo(vx + step, vy));
+  s.Xdo("mouseup 3");
+  ASSERT_TRUE(s.InfoBar("Editing Vertices on E1M1 #"));
 
   // Thing mode; a new thing where the pointer is.
-  xdo("key t");
-  ASSERT_TRUE(infoBar("Editing Things on E1M1 #"));
-  ASSERT_TRUE(pointTo(px, py));
-  before = last;
-  xdo("key Insert");
-  ASSERT_TRUE(waitUntil("the new thing",
-                        [&](const Picture& p) { return AreaDiffers(p, before, px - 10, py - 10, px + 10, py + 10); }));
+  s.Xdo("key t");
+  ASSERT_TRUE(s.InfoBar("Editing Things on E1M1 #"));
+  ASSERT_TRUE(s.PointTo(px, py));
+  before = s.last;
+  s.Xdo("key Insert");
+  ASSERT_TRUE(s.WaitUntil("the new thing",
+                          [&](const Picture& p) { return AreaDiffers(p, before, px - 10, py - 10, px + 10, py + 10); }));
 
   // F2: the file dialog proposes E1M1.WAD for a level of the main WAD.
-  xdo("key F2");
-  const int fx = (639 - 26 - 25 * 8) / 2, fy = (479 - 50) / 2;
-  ASSERT_TRUE(answerUntil("the file dialog", [&](const Picture& p) {
-    return TextAt(p, fx + 10, fy + 8, "Name of the new WAD file:", 15) && TextAt(p, fx + 13, fy + 31, "E1M1.WAD", 15);
-  }));
-  xdo("key Return");
-  ASSERT_TRUE(answerUntil("the saved level", [&](const Picture& p) {
-    return TextAt(p, 5, 471, "Editing Things on E1M1", 0) && AreaIs(p, 5 + 22 * 8, 471, 5 + 22 * 8 + 15, 478, 7);
-  }));
-  EXPECT_TRUE(fs::exists(dir.File("E1M1.WAD")));
-
-  // Q leaves the editor (nothing is left unsaved) and the prompt comes back.
-  xdo("key q");
-  bool back = false;
-  for (int questions = 0; questions < 6 && !back; questions++) {
-    back = zant.WaitFor(prompt, 2, 5);
-    if (back) break;
-    Picture p = picture();
-    if (p.width == 640 && TextAnywhere(p, question, 14))
-      xdo(TextAnywhere(p, "Press Y to return to the editor.", 15) ? "key n" : "key y");
-  }
-  ASSERT_TRUE(back || zant.WaitFor(prompt, 2)) << zant.seen;
-  zant.Type("w\n");
+  ASSERT_TRUE(s.SaveAs("E1M1.WAD", "Editing Things on E1M1"));
+  EXPECT_TRUE(fs::exists(s.dir.File("E1M1.WAD")));
+  ASSERT_TRUE(s.Quit()) << s.zant->seen;
+  s.zant->Type("w\n");
   char wadsLine[80];
   std::snprintf(wadsLine, sizeof wadsLine, "%-20s  PWAD  (Patch wad file for episode 1 level 1)", "E1M1.WAD");
-  EXPECT_TRUE(zant.WaitFor(wadsLine)) << zant.seen;
-  zant.Type("q\n");
-  EXPECT_TRUE(zant.WaitFor("Goodbye...")) << zant.seen;
-  EXPECT_EQ(zant.Wait(), 0) << zant.seen;
+  EXPECT_TRUE(s.zant->WaitFor(wadsLine)) << s.zant->seen;
+  EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
 
   // The saved file at the prompt of a new run: merged over E1M1, and its
   // THINGS one record longer.
@@ -469,14 +526,7 @@ TEST(EditorSession, EditDragInsertSaveAndReloadAtThePrompt) {
 
   // Read back: one vertex moved right along the drag, one thing added at the
   // pointer, nothing else changed.
-  testing::internal::CaptureStdout();
-  MountMainWad("freedoom1.wad");
-  MountPatchWad("E1M1.WAD");
-  testing::internal::GetCapturedStdout();
-  LoadLevel(1, 1);
-  const LevelCopy saved = CopyLevel();
-  ForgetLevel();
-  CloseAllWads();
+  const LevelCopy saved = SavedLevel("E1M1.WAD", 1, 1);
   ASSERT_EQ(saved.vertexes.size(), original.vertexes.size());
   for (size_t n = 0; n < saved.vertexes.size(); n++) {
     if (int(n) == vertex) continue;
@@ -515,7 +565,7 @@ TEST(EditorSession, EditDragInsertSaveAndReloadAtThePrompt) {
   ForgetLevel();
   CloseAllWads();
   ASSERT_TRUE(written);
-  std::vector<EntryData> mine = LevelEntriesOf(dir.File("E1M1.WAD")), reference = LevelEntriesOf(dir.File("REF.WAD"));
+  std::vector<EntryData> mine = LevelEntriesOf(s.dir.File("E1M1.WAD")), reference = LevelEntriesOf(s.dir.File("REF.WAD"));
   ASSERT_EQ(mine.size(), 11u);
   ASSERT_EQ(reference.size(), 11u);
   for (size_t i = 0; i < mine.size(); i++) {
@@ -523,6 +573,77 @@ TEST(EditorSession, EditDragInsertSaveAndReloadAtThePrompt) {
     if (mine[i].name == "THINGS") continue;
     EXPECT_TRUE(mine[i].data == reference[i].data) << mine[i].name << " differs";
   }
+}
+
+// Saving a level of an open patch WAD into that same file: the old file is
+// moved to ".BAK" and read from there while the new one is written.
+TEST(EditorSession, SavingOverTheOpenPatchWadKeepsABackup) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  Session s;
+  // A patch WAD holding E1M1 with one thing moved.
+  testing::internal::CaptureStdout();
+  MountMainWad("freedoom1.wad");
+  LoadLevel(1, 1);
+  ThingTable[0].x += 32;
+  static char levelsName[] = "LEVELS.WAD";
+  bool written = SaveLevel(levelsName);
+  ForgetLevel();
+  CloseAllWads();
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(written);
+  const std::vector<uint8_t> before = ReadWholeFile(s.dir.File("LEVELS.WAD"));
+
+  ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "-pw", "levels.wad", "-v", "0", "+reminder1"}, "E 1 1"));
+  ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
+  ASSERT_TRUE(s.SaveAs("LEVELS.WAD", "Editing Things on E1M1"));
+  EXPECT_TRUE(ReadWholeFile(s.dir.File("LEVELS.BAK")) == before) << "the backup is the old file";
+  ASSERT_TRUE(s.Quit()) << s.zant->seen;
+  // The backup was only needed while the new file was written.
+  s.zant->Type("w\n");
+  char wadsLine[80];
+  std::snprintf(wadsLine, sizeof wadsLine, "%-20s  PWAD  (Patch wad file for episode 1 level 1)", "LEVELS.WAD");
+  EXPECT_TRUE(s.zant->WaitFor(wadsLine)) << s.zant->seen;
+  EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
+  EXPECT_EQ(s.zant->seen.find("LEVELS.BAK  "), std::string::npos) << s.zant->seen;
+
+  // The new file holds the same level as the old one.
+  std::vector<EntryData> mine = LevelEntriesOf(s.dir.File("LEVELS.WAD"));
+  std::vector<EntryData> old = LevelEntriesOf(s.dir.File("LEVELS.BAK"));
+  ASSERT_EQ(mine.size(), old.size());
+  for (size_t i = 0; i < mine.size(); i++) {
+    EXPECT_EQ(mine[i].name, old[i].name);
+    EXPECT_TRUE(mine[i].data == old[i].data) << mine[i].name << " differs";
+  }
+}
+
+// C 1 3: an empty level centred on (0, 0), which saves as a complete E1M3.
+TEST(EditorSession, CreateStartsAnEmptyLevelThatSaves) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  Session s;   // bounds -4000..4000: the view starts at (0, 0)
+  ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "-v", "0", "+reminder1"}, "c 1 3"));
+  ASSERT_TRUE(s.InfoBar("Editing Things on E1M3", false)) << s.zant->seen;
+  // Nothing is drawn between the menu bar and the info bar.
+  EXPECT_TRUE(AreaIs(s.last, 0, 40, 639, 380, 0));
+  ASSERT_TRUE(s.PointTo(319, 239));   // the centre is (0, 0)
+  ASSERT_TRUE(s.PointTo(359, 199));
+  Picture before = s.last;
+  s.Xdo("key Insert");
+  ASSERT_TRUE(s.WaitUntil("the new thing",
+                          [&](const Picture& p) { return AreaDiffers(p, before, 349, 189, 369, 209); }));
+  ASSERT_TRUE(s.SaveAs("E1M3.WAD", "Editing Things on E1M3"));
+  ASSERT_TRUE(s.Quit()) << s.zant->seen;
+  EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
+
+  std::vector<EntryData> entries = LevelEntriesOf(s.dir.File("E1M3.WAD"));
+  const char* names[] = {"E1M3", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+                         "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
+  ASSERT_EQ(entries.size(), 11u);
+  for (size_t i = 0; i < 11; i++) EXPECT_EQ(entries[i].name, names[i]);
+  const LevelCopy saved = SavedLevel("E1M3.WAD", 1, 3);
+  ASSERT_EQ(saved.things.size(), 1u);
+  EXPECT_EQ(saved.things[0].x, 320);
+  EXPECT_EQ(saved.things[0].y, 320);
+  EXPECT_EQ(saved.linedefs.size() + saved.vertexes.size() + saved.sectors.size(), 0u);
 }
 
 }  // namespace
