@@ -27,7 +27,8 @@ TEST_F(LoopTest, StartClampsTheZoomSettingAndCentresTheView) {
   struct Case { int setting, stored; };
   for (Case c : {Case{0, 1}, Case{25, 20}, Case{7, 7}}) {
     zoom = static_cast<int16_t>(c.setting);
-    Begin(TwoRooms());
+    TwoRooms().Load();
+    BeginEditorRun(&state, 1, 1);
     EXPECT_EQ(zoom, c.stored);
     EXPECT_FLOAT_EQ(ZoomFactor, 1.0f / static_cast<float>(c.stored));
     EXPECT_EQ(ViewX, 128);
@@ -57,8 +58,9 @@ TEST_F(LoopTest, WithoutAMouseTheSoftwarePointerIsDrawn) {
   EXPECT_EQ(fakecursor, 1);
   Cycle();
   // The pointer's cross in yellow, XORed over the black map background.
-  EXPECT_NE(Pixel(MidScreenX + 15, MidScreenY + 13), 0);
-  EXPECT_NE(Pixel(MidScreenX - 15, MidScreenY + 13), 0);
+  EXPECT_NE(Pixel(CursorX + 15, CursorY + 13), 0);
+  EXPECT_NE(Pixel(CursorX - 15, CursorY + 13), 0);
+  EXPECT_EQ(Pixel(CursorX + 15, CursorY), 0);
 }
 
 TEST_F(LoopTest, EscWithNoChangesEndsTheRun) {
