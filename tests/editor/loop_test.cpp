@@ -309,3 +309,25 @@ TEST_F(LoopTest, ZoomToObject) {
     EndEditorRun(&state);
   }
 }
+
+// ---- Menus ----
+
+TEST_F(LoopTest, MenuKeysThatOpenNothingBeep) {
+  WithMouse();
+  Begin(TwoRooms());
+  // Alt+X, with Alt held and with Alt let go before the key was read.
+  EXPECT_EQ(Beeps([&] { Keys({0x2D00}, SHIFT_ALT); }), 1);
+  EXPECT_EQ(Beeps([&] { Keys({0x2D00}); }), 1);
+  // A click on the bar left of the first menu and between Check and Help.
+  for (int x : {8, 450}) {
+    HeadlessPushMouse(x, 5, 1);
+    HeadlessPushMouse(x, 5, 0);
+    EXPECT_EQ(Beeps([&] {
+                Cycle();
+                Cycle();
+              }),
+              1)
+        << x;
+  }
+  EXPECT_TRUE(Selected().empty());
+}
