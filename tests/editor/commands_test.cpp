@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "editor/loop_fixture.h"
+#include "objects/picking.h"
 #include "objects/selection.h"
+#include "support/testenv.h"
+#include "wad/wadfile.h"
 
 namespace {
 
@@ -415,6 +418,14 @@ TEST_F(Commands, InsertOneObjectAtThePointer) {
   Keys({keys::Ins});
   EXPECT_EQ(LineDefCount, 7);
   EXPECT_EQ(state.hotObject, -1);
+  EndEditorRun(&state);
+
+  // A level without vertexes gets no linedef.
+  Begin(LoopLevel{});
+  Mode('L');
+  EXPECT_EQ(Beeps([&] { Keys({keys::Ins}); }), 1);
+  EXPECT_EQ(LineDefCount, 0);
+  EXPECT_EQ(LevelChanged, 0);
 }
 
 // ---- Leaving ----
@@ -450,4 +461,68 @@ TEST_F(Commands, RunEditorEndsOnlyWhenTheChangesMayBeLost) {
   EXPECT_EQ(HeadlessPendingKeys(), 0);
   EXPECT_EQ(LevelChanged, 1);
   EXPECT_EQ(ThingCount, 3);
+}
+
+// ---- On a real level ----
+
+namespace {
+
+class RealLevel : public Commands {
+ protected:
+  static void SetUpTestSuite() { MountMainWad(FreedoomWad); }
+  static void TearDownTestSuite() { CloseAllWads(); }
+  void Load(int episode, int mission) {
+    LoadLevel(episode, mission);
+    BeginEditorRun(&state, episode, mission);
+    state.endWhenInputRunsOut = false;
+  }
+};
+
+int LineDefsWithASide() {
+  int n = 0;
+  for (int l = 0; l < LineDefCount; l++) n += LineDefTable[l].sidedef1 >= 0 || LineDefTable[l].sidedef2 >= 0;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(RealLevel, BoxOverTheWholeLevelThenConversions) {
+  WithMouse();
+  zoom = 20;
+  Load(1, 1);
+  const int vertexes = VertexCount, sectors = SectorCount, sided = LineDefsWithASide();
+  Mode('V');
+  // Corners beyond the level's bounds on both sides.
+  HeadlessPushMouse(0, 20, 0);
+  Keys({'M'}, SHIFT_LEFT);
+  HeadlessPushMouse(ScreenMaxX, ScreenMaxY, 0);
+  Keys({'M'});
+  ASSERT_EQ(static_cast<int>(Selected().size()), vertexes);
+  Keys({keys::Tab});   // every linedef has both ends selected
+  EXPECT_EQ(state.activeKind, KindLineDef);
+  EXPECT_EQ(static_cast<int>(Selected().size()), LineDefCount);
+  Keys({keys::Tab});   // no linedef is left unselected
+  EXPECT_EQ(state.activeKind, KindSector);
+  EXPECT_EQ(static_cast<int>(Selected().size()), sectors);
+  Keys({keys::ShiftTab});
+  EXPECT_EQ(static_cast<int>(Selected().size()), sided);
+  Keys({keys::ShiftTab});
+  EXPECT_EQ(static_cast<int>(Selected().size()), vertexes);
+  EXPECT_EQ(LevelChanged, 0);
+}
+
+TEST_F(RealLevel, ZoomToEverySectorShowsIt) {
+  Load(1, 1);
+  int atTheCentre = 0;
+  for (int n = 0; n < SectorCount; n++) {
+    ZoomFactor = 0.25f;
+    ZoomToObject(KindSector, n);
+    if (PickObject(KindSector, ViewX, ViewY, ViewX, ViewY) == n)
+      atTheCentre++;
+    else
+      EXPECT_EQ(ZoomFactor, 0.25f) << "sector " << n;   // seen from a linedef at the old scale
+    EXPECT_EQ(CursorX, MidScreenX);
+  }
+  // Most sectors' positions lie inside them.
+  EXPECT_GT(atTheCentre, SectorCount / 2);
 }
