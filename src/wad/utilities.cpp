@@ -3,6 +3,7 @@
 // the only way WAD data reaches the disk.
 #include "wad/utilities.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -77,10 +78,6 @@ void PutDumpLine(FILE* out, int32_t offset, const unsigned char* bytes, int n) {
   std::fputc('\n', out);
 }
 
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 void PrintMasterListing(FILE* out) {
@@ -121,9 +118,11 @@ void BuildWadFile(const char* fileName, bool compound) {
     std::printf("Building a compound Patch Wad file \"%s\".\n", fileName);
   else
     std::printf("Building a new Main Wad file \"%s\" (size approx 10000K)\n", fileName);
-  std::unique_ptr<FILE, FileCloser> file(OpenFile(fileName, "wb"));
-  if (!file) FatalError("unable to open file \"%s\"", fileName);
-  FILE* out = file.get();
+  // Written beside the target and renamed over it when complete: a full
+  // disk or a kill midway leaves the old file whole.
+  SafeOutput file;
+  if (BeginSafeOutput(file, fileName, "wb") != OutputOk) FatalError("unable to open file \"%s\"", fileName);
+  FILE* out = file.stream;
   PutBytes(out, compound ? "PWAD" : "IWAD", 4);
   PutInt32(out, 12);   // count and directory offset, filled in at the end
   PutInt32(out, 12);
@@ -162,7 +161,7 @@ void BuildWadFile(const char* fileName, bool compound) {
   PutInt32(out, dirStart);
   std::printf("                            \r");
   // Data still buffered is written by the close; losing it must not pass unseen.
-  if (std::fclose(file.release()) != 0) FatalError("error writing to file");
+  if (!FinishSafeOutput(file)) FatalError("error writing to file");
 }
 
 void HexDumpEntry(FILE* out, const char* entryName) {
@@ -222,23 +221,48 @@ void InsertRawFile(FILE* out, FILE* raw, const char* entryName) {
   TransferBytes(out, raw, static_cast<int32_t>(size));
 }
 
+namespace {
+int CollectingDepth = 0;
+CollectedFailure Collected;
+}  // namespace
+
+CollectOutputFailures::CollectOutputFailures() {
+  if (CollectingDepth++ == 0) Collected = CollectedFailure{};
+}
+CollectOutputFailures::~CollectOutputFailures() { CollectingDepth--; }
+const CollectedFailure& OutputFailureSoFar() { return Collected; }
+
+void OutputFailure(bool reading) {
+  if (CollectingDepth == 0) FatalError(reading ? "error reading from file" : "error writing to file");
+  if (Collected.failed) return;
+  Collected.failed = true;
+  Collected.reading = reading;
+  Collected.error = errno;
+}
+
+// After a collected failure the output is lost anyway; writing on would
+// only take time (and disk space).
+static bool OutputLost() { return CollectingDepth > 0 && Collected.failed; }
+
 void PutBytes(FILE* out, const void* buffer, int32_t size) {
   const char* bytes = static_cast<const char*>(buffer);
-  while (size > 0) {
+  while (size > 0 && !OutputLost()) {
     size_t n = size > ChunkBytes ? ChunkBytes : static_cast<size_t>(size);
-    if (std::fwrite(bytes, 1, n, out) != n) FatalError("error writing to file");
+    errno = 0;
+    if (std::fwrite(bytes, 1, n, out) != n) return OutputFailure(false);
     bytes += n;
     size -= static_cast<int32_t>(n);
   }
 }
 
 void TransferBytes(FILE* out, FILE* in, int32_t size) {
-  if (size <= 0) return;
+  if (size <= 0 || OutputLost()) return;
   std::unique_ptr<void, void (*)(void*)> buffer(FarAlloc(ChunkBytes), FarFree);
   while (size > 0) {
     size_t n = size > ChunkBytes ? ChunkBytes : static_cast<size_t>(size);
-    if (std::fread(buffer.get(), 1, n, in) != n) FatalError("error reading from file");
-    if (std::fwrite(buffer.get(), 1, n, out) != n) FatalError("error writing to file");
+    errno = 0;
+    if (std::fread(buffer.get(), 1, n, in) != n) return OutputFailure(true);
+    if (std::fwrite(buffer.get(), 1, n, out) != n) return OutputFailure(false);
     size -= static_cast<int32_t>(n);
   }
 }
