@@ -274,6 +274,12 @@ int Snapped(int v, int grid) { return grid > 0 ? (v + grid / 2) & ~(grid - 1) : 
 void InsertOneObject(EditorState* s) {
   ClearSelectionList(&s->selection);
   const ObjectKind kind = s->activeKind;
+  // A linedef needs vertexes to run between; without any it would refer
+  // to vertexes that do not exist.
+  if (kind == KindLineDef && VertexCount == 0) {
+    SoundBeep();
+    return;
+  }
   if (!RoomForObjects(kind, 1)) return;
   if (!CreateObject(kind, s->hotObject, Snapped(PointerMapX(), s->gridStep),
                     Snapped(PointerMapY(), s->gridStep)))

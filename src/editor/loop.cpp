@@ -51,6 +51,13 @@ void ToggleSoftwarePointer(const EditorState* s) {
 
 bool ShiftHeld(int flags) { return flags & (SHIFT_LEFT | SHIFT_RIGHT); }
 
+// The keys of the three letter rows have the scan codes 0x10 (Q) to 0x32
+// (M); only with Alt do they give no character.
+bool IsAltLetterCode(int key) {
+  const int scan = keys::ScanCodeOf(key);
+  return keys::CharacterOf(key) == 0 && scan >= 0x10 && scan <= 0x32;
+}
+
 // View coordinates are 16-bit; a scroll near the edge of the map's range
 // must not wrap round to the far side.
 int16_t ClampedView(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
@@ -482,6 +489,11 @@ void HandleKey(EditorState* s) {
   if (s->pendingKey == 0) {
     s->pendingKey = bioskey(KEYBOARD_READ);
     s->keyShift = bioskey(KEYBOARD_SHIFTS);
+    // Only Alt with a letter gives a letter's scan code without a
+    // character. The shift flags are read after the key, and a quick
+    // Alt+letter may have let go of Alt by then: the code still opens the
+    // menu.
+    if (IsAltLetterCode(s->pendingKey)) s->keyShift |= SHIFT_ALT;
   }
   if (s->keyShift & SHIFT_ALT) MenuStep(s);
   int command = keys::CharacterOf(s->pendingKey);

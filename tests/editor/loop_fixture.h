@@ -4,7 +4,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "editor/loop.h"
@@ -96,6 +98,15 @@ inline LoopLevel TwoRooms() {
   return l;
 }
 
+// True when a notice or question at the default position shows these lines
+// (the box sizes itself to its longest line, at least `minimum` characters).
+inline bool BoxShown(const std::string& line1, const std::string& line2, int minimum) {
+  const int w = std::max<int>({minimum, int(line1.size()), int(line2.size())});
+  const int h = line2.empty() ? 43 : 53;
+  const int x = (ScreenMaxX - w * 8 - 22) / 2, y = (ScreenMaxY - h) / 2;
+  return TextShown(x + 10, y + 8, line1, 15) && (line2.empty() || TextShown(x + 10, y + 18, line2, 15));
+}
+
 class LoopTest : public ScreenTest {
  protected:
   void SetUp() override {
@@ -132,6 +143,11 @@ class LoopTest : public ScreenTest {
     level.Load();
     BeginEditorRun(&state, 1, 1);
     state.endWhenInputRunsOut = false;
+    // The screen centre lies on a linedef of most fixtures; the pointer
+    // starts where it picks nothing.
+    CursorX = 600;
+    CursorY = 400;
+    SetMousePosition(CursorX, CursorY);
   }
   // One cycle; the run must still be going.
   void Cycle() { ASSERT_TRUE(EditorCycle(&state)) << "the editor quit"; }
@@ -150,9 +166,12 @@ class LoopTest : public ScreenTest {
       Cycle();
     }
   }
-  // The pointer to a map point (through the mouse), then a cycle that picks there.
+  // The pointer to a map point (through the mouse), and a second cycle
+  // there: a cycle after a key was handled with more keys waiting does not
+  // pick (the panel waits for typed-ahead keys), the one after it does.
   void PointAt(int mapX, int mapY, int buttons = 0) {
     HeadlessPushMouse(MapToScreenX(mapX), MapToScreenY(mapY), buttons);
+    Cycle();
     Cycle();
   }
   // How many beeps a call made: with quiet on only SoundBeep takes time
