@@ -3,6 +3,8 @@
 // menu bar and the info bar. Highlights are the loop's business.
 #include "editor/mapdraw.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "editor/graphics.h"
@@ -85,6 +87,9 @@ int SectorModeColour(int n) {
   return colour;
 }
 
+// Whether an array is in memory (an empty one counts: nothing to read).
+bool Resident(const void* table, int16_t count) { return table != nullptr || count == 0; }
+
 void DrawLineDefLine(int n, bool arrow) {
   const LineDef& ld = LineDefTable[n];
   const Vertex& a = VertexTable[ld.start];
@@ -114,12 +119,20 @@ void DrawLineDefs(ObjectKind mode) {
       break;
     case KindSector:
       // The sides and the ends are required in turn, so that the map can be
-      // drawn even when the five arrays do not all fit in memory at once.
+      // drawn even when the arrays do not all fit in memory at once. Once
+      // the turn leaves all four in memory, they stay there: nothing here
+      // allocates, so the rest is drawn without asking again.
       for (int n = 0; n < LineDefCount; n++) {
         RequireObjects(KindLineDef, KindSideDef, KindSector);
         UseColour(SectorModeColour(n));
         RequireObjects(KindLineDef, KindVertex);
         DrawLineDefLine(n, false);
+        if (Resident(SideDefTable, SideDefCount) && Resident(SectorTable, SectorCount)) {
+          for (n++; n < LineDefCount; n++) {
+            UseColour(SectorModeColour(n));
+            DrawLineDefLine(n, false);
+          }
+        }
       }
       break;
     default:
@@ -173,18 +186,23 @@ void DrawInfoBar(ObjectKind mode, int gridStep) {
   } else {
     ScreenText(5, ScreenMaxY - 8, "Editing %s on %s", kinds, level);
   }
+  const int scaleX = ScreenMaxX - 176;
   if (ZoomFactor < 1.0f) {
-    ScreenText(ScreenMaxX - 176, ScreenMaxY - 8, "Scale: 1/%d  Grid: %d",
+    ScreenText(scaleX, ScreenMaxY - 8, "Scale: 1/%d  Grid: %d",
                static_cast<int>(1.0f / ZoomFactor + 0.5f), gridStep);
   } else {
-    ScreenText(ScreenMaxX - 176, ScreenMaxY - 8, "Scale: %d/1  Grid: %d",
-               static_cast<int>(ZoomFactor), gridStep);
+    ScreenText(scaleX, ScreenMaxY - 8, "Scale: %d/1  Grid: %d", static_cast<int>(ZoomFactor),
+               gridStep);
   }
   unsigned long free = FreeFarMemory();
   if (free < 50000) UseColour(free >= 20000 ? 4 : 12);
-  // The mode name "LineDefs & SideDefs" is long.
+  // The mode name "LineDefs & SideDefs" is long. A ten-digit amount would
+  // run into the scale there, so it moves left just enough to end before it.
+  char text[32];
+  int length = std::snprintf(text, sizeof text, "Free mem: %lu", free);
   int x = mode == KindLineDef ? MidScreenX - 10 : MidScreenX - 50;
-  ScreenText(x, ScreenMaxY - 8, "Free mem: %lu", free);
+  x = std::min(x, scaleX - length * 8);
+  ScreenText(x, ScreenMaxY - 8, "%s", text);
 }
 
 }  // namespace

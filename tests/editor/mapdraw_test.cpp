@@ -110,14 +110,39 @@ TEST_F(MapDraw, LineDefColoursFollowTheEditMode) {
   const Mode modes[] = {{KindThing, &LineCase::thingMode},
                         {KindLineDef, &LineCase::lineDefMode},
                         {KindSector, &LineCase::sectorMode}};
-  for (const Mode& m : modes) {
-    RenderMap(m.kind, 0, 0);
-    int y = FirstLineY;
-    for (const LineCase& c : LineCases) {
-      EXPECT_EQ(Pixel(SX(100), SY(y)), c.*m.colour) << c.what << " in mode " << m.kind;
-      y -= LineSpacing;
+  for (int videoMode : {0, 2}) {   // 16 colours, and 256 through the palette table
+    ResetGraphicsState();
+    Enter(videoMode);
+    for (const Mode& m : modes) {
+      RenderMap(m.kind, 0, 0);
+      int y = FirstLineY;
+      for (const LineCase& c : LineCases) {
+        EXPECT_EQ(Pixel(SX(100), SY(y)), PaletteIndexOf(c.*m.colour))
+            << c.what << " in mode " << m.kind << ", video " << videoMode;
+        y -= LineSpacing;
+      }
     }
   }
+}
+
+// With memory for the sides or the ends of the linedefs but not both, the
+// arrays are swapped in turn for every linedef, and the map is the same.
+TEST_F(MapDraw, SectorModeDrawsWhenTheArraysTakeTurnsInMemory) {
+  SetLineCaseLevel();
+  RenderMap(KindSector, 0, 0);
+  std::vector<uint8_t> expected = Snapshot();
+  const size_t sides = LineDefCount * sizeof(LineDef) + SideDefCount * sizeof(SideDef) +
+                       SectorCount * sizeof(Sector);
+  ASSERT_GT(VertexCount * sizeof(Vertex), 64u);
+  RequireObjects(0);
+  SwapOutAll();
+  PlatformSetAllocBudget(PlatformBytesInUse() + sides + 64);
+  WipeScreen();
+  RenderMap(KindSector, 0, 0);
+  PlatformSetAllocBudget(0);
+  EXPECT_EQ(SideDefTable, nullptr) << "the sides made room for the ends";
+  EXPECT_TRUE(Snapshot() == expected);
+  RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
 }
 
 TEST_F(MapDraw, VertexModeDrawsArrowsAndCrosses) {
@@ -246,7 +271,9 @@ TEST_F(MapDraw, InfoBarShowsModeLevelAndChanges) {
   };
   for (const Case& c : cases) {
     LevelChanged = c.levelChanged, MapChanged = c.mapChanged;
+    PlatformSetAllocBudget(PlatformBytesInUse() + 100000);   // a short amount
     RenderMap(c.mode, 0, 0);
+    PlatformSetAllocBudget(0);
     EXPECT_TRUE(TextShown(5, y, c.text, 0)) << c.text;
     // Nothing follows the text: no stray flag.
     int end = 5 + int(c.text.size()) * 8;
@@ -291,6 +318,15 @@ TEST_F(MapDraw, InfoBarFreeMemoryAndItsColours) {
   // Without a budget the system's memory shows, which is plenty.
   RenderMap(KindThing, 0, 0);
   EXPECT_TRUE(TextShown(MidScreenX - 50, ScreenMaxY - 8, "Free mem: ", 0));
+  // The most there is to show still leaves the scale readable in the
+  // linedef mode, and the longest mode text too.
+  MapChanged = 1;
+  PlatformSetAllocBudget(PlatformBytesInUse() + UINT32_MAX);
+  RenderMap(KindLineDef, 0, 0);
+  PlatformSetAllocBudget(0);
+  EXPECT_TRUE(TextShown(ScreenMaxX - 176 - 160, ScreenMaxY - 8, "Free mem: 4294967295", 0));
+  EXPECT_TRUE(TextShown(ScreenMaxX - 176, ScreenMaxY - 8, "Scale: 1/1  Grid: 0", 0));
+  EXPECT_TRUE(TextShown(5, ScreenMaxY - 8, "Editing LineDefs & SideDefs on E1M1 #", 0));
 }
 
 // ---- Real levels ----
