@@ -129,6 +129,15 @@ char* BackupFileName(const char* fileName) {
   return backup;
 }
 
+// The last patch WAD moved aside, for putting it back when the save that
+// needed the move fails.
+struct MovedWad {
+  WadFile* wad;
+  const char* original;
+  const char* backup;
+};
+MovedWad LastMove = {nullptr, nullptr, nullptr};
+
 // A failed step of the move: what it was and why, and that nothing was saved.
 void ShowMoveFailure(const char* what, int error) {
   char reason[160];
@@ -175,6 +184,7 @@ bool MoveWadAside(WadFile* wad) {
   }
   std::fclose(wad->stream);
   wad->stream = stream;
+  LastMove = {wad, wad->fileName, backup};
   wad->fileName = backup;
   return true;
 }
@@ -209,6 +219,7 @@ bool NamesMainWad(const char* name) {
 }  // namespace
 
 char* GetWadFileName(int episode, int mission) {
+  LastMove = {nullptr, nullptr, nullptr};
   auto* name = static_cast<char*>(MemAlloc(FileNameBufferSize));
   const char* levelFile = LevelEntry && LevelEntry->wadfile ? LevelEntry->wadfile->fileName : nullptr;
   if (levelFile && (!mainwad || std::strcmp(levelFile, mainwad) != 0))
@@ -233,6 +244,30 @@ char* GetWadFileName(int episode, int mission) {
     break;
   }
   return name;
+}
+
+bool RestoreMovedWad() {
+  MovedWad moved = LastMove;
+  LastMove = {nullptr, nullptr, nullptr};
+  if (!moved.wad) return true;
+  // Only a file still open under its backup name is moved back: after a
+  // save that worked it may have been closed and released.
+  bool open = false;
+  for (WadFile* wad = WadFileList; wad; wad = wad->next) open |= wad == moved.wad;
+  if (!open || moved.wad->fileName != moved.backup) return true;
+  // A file of the old name is the new one that a save wrote: it stays.
+  if (FileExists(moved.original)) return true;
+  if (RenameFile(moved.backup, moved.original) != 0) {
+    char what[200];
+    std::snprintf(what, sizeof what, "Could not rename \"%s\" back to \"%s\":", moved.backup, moved.original);
+    char reason[160];
+    std::snprintf(reason, sizeof reason, "%s. The old file keeps its backup name.", std::strerror(errno));
+    ShowNotice(-1, -1, what, reason);
+    return false;
+  }
+  // An open file may be renamed here: the stream reads on, under the old name.
+  moved.wad->fileName = moved.original;
+  return true;
 }
 
 namespace {

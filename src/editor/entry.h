@@ -19,5 +19,10 @@ void ChooseLevel(int16_t* episode, int16_t* mission);
 // why, and everything was put back as it was). The main WAD is never
 // offered for writing: naming it, in any spelling, asks again.
 char* GetWadFileName(int episode, int mission);
+// For the save that follows GetWadFileName: when it failed, the patch WAD
+// moved aside to ".BAK" for it takes its own name again (and keeps being
+// read). Nothing happens when nothing was moved. False, after a notice,
+// when the rename back failed (the file then stays under the backup name).
+bool RestoreMovedWad();
 // The help box for the edit mode; waits for a key.
 void ShowHelpScreen(ObjectKind mode, int gridStep);

@@ -415,6 +415,63 @@ TEST_F(Entry, AnOpenPatchWadIsMovedAsideAndStillRead) {
   }
 }
 
+// A save that fails after the move puts the patch WAD back under its own
+// name; after a save that worked, or with nothing moved, nothing happens.
+TEST_F(Entry, AFailedSaveGetsTheMovedPatchWadBack) {
+  MountFixtureMain();
+  FixtureWad patch;
+  AddRoom(patch, "E1M1", 100);
+  patch.Write("LEVELS.WAD");
+  MountPatch("LEVELS.WAD");
+  Enter(0);
+  LoadLevel(1, 1);
+  WadFile* wad = LevelEntry->wadfile;
+  EXPECT_TRUE(RestoreMovedWad());   // nothing moved yet
+
+  PushKeys({keys::Enter});
+  char* name = GetWadFileName(1, 1);
+  ASSERT_NE(name, nullptr);
+  ASSERT_TRUE(fs::exists("LEVELS.BAK"));
+  EXPECT_TRUE(RestoreMovedWad());
+  EXPECT_TRUE(fs::exists("LEVELS.WAD"));
+  EXPECT_FALSE(fs::exists("LEVELS.BAK"));
+  EXPECT_STREQ(wad->fileName, "LEVELS.WAD");
+  ForgetLevel();
+  LoadLevel(1, 1);
+  EXPECT_EQ(ThingTable[0].x, 100);
+  EXPECT_TRUE(RestoreMovedWad());   // once only
+  EXPECT_TRUE(fs::exists("LEVELS.WAD"));
+
+  // Moved again and saved: the backup and the new file stay, also while
+  // the backup is still read for another level.
+  auto saveOver = [&](const char* backup) {
+    ForgetLevel();
+    LoadLevel(1, 1);
+    PushKeys({keys::Enter});
+    char* saveName = GetWadFileName(1, 1);
+    ASSERT_NE(saveName, nullptr);
+    ThingTable[0].x = 150;
+    ASSERT_TRUE(SaveLevel(saveName));
+    EXPECT_TRUE(RestoreMovedWad());
+    EXPECT_TRUE(fs::exists(backup));
+    ForgetLevel();
+    LoadLevel(1, 1);
+    EXPECT_EQ(ThingTable[0].x, 150);
+  };
+  saveOver("LEVELS.BAK");
+  FixtureWad two;
+  AddRoom(two, "E1M1", 100);
+  AddRoom(two, "E1M2", 120);
+  two.Write("TWO.WAD");
+  MountPatch("TWO.WAD");
+  saveOver("TWO.BAK");
+  EXPECT_TRUE(fs::exists("TWO.WAD"));
+  ForgetLevel();
+  LoadLevel(1, 2);
+  EXPECT_EQ(ThingTable[0].x, 120);
+  EXPECT_STREQ(LevelEntry->wadfile->fileName, "TWO.BAK");
+}
+
 // A backup move that fails puts everything back: a notice names the file and
 // the system's reason, the patch WAD keeps its name, its stream and its data,
 // and no name is returned, so nothing is saved.
