@@ -368,3 +368,62 @@ bool SaveLevel(const char* fileName) {
   ReleaseUnusedWads();
   return true;
 }
+
+bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal) {
+  if (!LevelEntry) FatalError("BUG: there is no level to rebuild");
+  const LevelBeforeSave before = RememberLevel();
+  *refusal = nullptr;
+  // Whatever happens, the level is left as it was: the split vertexes go
+  // and the bounds and flags come back.
+  auto putBack = [&] {
+    ReleaseNodeBuilderOutput();
+    DropSplitVertexes(before.vertexCount);
+    LevelChanged = before.levelChanged;
+    MapChanged = before.mapChanged;
+    BoundsMinX = before.minX;
+    BoundsMinY = before.minY;
+    BoundsMaxX = before.maxX;
+    BoundsMaxY = before.maxY;
+    SaveStream = nullptr;
+  };
+  // The entries go through a scratch file because the writers stream, and
+  // the BLOCKMAP seeks back to fill in its offsets; what is written is then
+  // exactly what a save with a rebuild writes into its file.
+  FILE* scratch = std::tmpfile();
+  if (!scratch) FatalError("error writing to file");
+  SaveStream = scratch;
+  auto giveUp = [&](const char* reason) {
+    putBack();
+    std::fclose(scratch);
+    *refusal = reason;
+    return false;
+  };
+  int32_t sizes[10] = {};
+  sizes[Things] = WriteThings();
+  RecomputeBounds();
+  if (!BlockmapFits()) return giveUp("This level is too large for a BLOCKMAP.");
+  BuildNodes(CreateInitialSegs());
+  if (NodeBuilderOverflowed())
+    return giveUp("This level needs more than 32767 segs, subsectors, nodes or vertexes.");
+  sizes[LineDefs] = WriteLineDefs();
+  sizes[SideDefs] = WriteSideDefs();
+  sizes[Vertexes] = WriteVertexes();
+  sizes[Segs] = WriteSegs(scratch);
+  sizes[SSectors] = WriteSSectors(scratch);
+  NodeCount = 0;
+  if (RootNode) WriteNodes(scratch, RootNode);
+  sizes[Nodes] = NodeCount * 28;
+  sizes[Sectors] = WriteSectors();
+  sizes[Reject] = BuildReject(scratch);
+  sizes[Blockmap] = BuildBlockmap(scratch);
+
+  if (std::fflush(scratch) != 0 || std::fseek(scratch, 0, SEEK_SET) != 0) FatalError("error writing to file");
+  for (int i = 0; i < 10; i++) {
+    entries[i].resize(static_cast<size_t>(sizes[i]));
+    if (sizes[i] > 0 && std::fread(entries[i].data(), 1, entries[i].size(), scratch) != entries[i].size())
+      FatalError("error reading from file");
+  }
+  std::fclose(scratch);
+  putBack();
+  return true;
+}

@@ -1,5 +1,7 @@
 // Saving the level as a one-level patch WAD.
 #pragma once
+#include <cstdint>
+#include <vector>
 
 // Writes the level under the name of LevelEntry into a new patch WAD and
 // merges it into the master directory. The file is written under a
@@ -21,3 +23,10 @@ bool SaveLevel(const char* fileName);
 // screen is up.
 void ShowRebuildBox(int top, const char* text);
 void SetRebuildMeter(int top, float fraction);
+
+// The ten data entries of the level in memory as a save with a rebuild
+// writes them (THINGS, LINEDEFS, SIDEDEFS, VERTEXES with the split vertexes,
+// SEGS, SSECTORS, NODES, SECTORS, REJECT, BLOCKMAP), without asking
+// anything and without touching any file or the change flags. False, with
+// the reason, when the format cannot hold the rebuilt level.
+bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal);

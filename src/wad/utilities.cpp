@@ -266,3 +266,46 @@ void TransferBytes(FILE* out, FILE* in, int32_t size) {
     size -= static_cast<int32_t>(n);
   }
 }
+
+bool WriteWadOfEntries(const char* target, const char type[4], const std::vector<WadOutputEntry>& entries,
+                       std::string* why) {
+  int64_t position = 12;
+  for (const WadOutputEntry& e : entries) position += static_cast<int64_t>(e.bytes.size());
+  if (position + 16 * static_cast<int64_t>(entries.size()) > INT32_MAX) {
+    *why = "It would be larger than a WAD file can be";
+    return false;
+  }
+  SafeOutput file;
+  OutputStatus opened = BeginSafeOutput(file, target, "wb");
+  if (opened != OutputOk) {
+    *why = opened == OutputNotRegular    ? "It is not a regular file"
+           : opened == OutputNotWritable ? "You may not write to it"
+                                         : std::strerror(errno);
+    return false;
+  }
+  CollectOutputFailures collecting;
+  FILE* out = file.stream;
+  PutBytes(out, type, 4);
+  PutInt32(out, static_cast<int32_t>(entries.size()));
+  PutInt32(out, static_cast<int32_t>(position));
+  for (const WadOutputEntry& e : entries)
+    if (!e.bytes.empty()) PutBytes(out, e.bytes.data(), static_cast<int32_t>(e.bytes.size()));
+  int32_t start = 12;
+  for (const WadOutputEntry& e : entries) {
+    // Empty entries (level markers) point where their data would be, as the
+    // level save writes its marker.
+    PutInt32(out, start);
+    PutInt32(out, static_cast<int32_t>(e.bytes.size()));
+    PutBytes(out, e.name, 8);
+    start += static_cast<int32_t>(e.bytes.size());
+  }
+  if (OutputFailureSoFar().failed) {
+    *why = std::strerror(OutputFailureSoFar().error ? OutputFailureSoFar().error : EIO);
+    return false;
+  }
+  if (!FinishSafeOutput(file)) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  return true;
+}

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 struct WadFile;
 
@@ -37,3 +39,15 @@ struct CollectOutputFailures {
   CollectOutputFailures& operator=(const CollectOutputFailures&) = delete;
 };
 const CollectedFailure& OutputFailureSoFar();
+
+// One entry of a WAD written from memory.
+struct WadOutputEntry {
+  char name[8];                 // NUL-padded
+  std::vector<uint8_t> bytes;
+};
+// Writes a whole WAD of the given type ("IWAD" or "PWAD") holding the
+// entries in order, through a temporary file beside the target renamed over
+// it when complete. False, with the reason in *why, when it cannot be
+// written; the target is then as it was.
+bool WriteWadOfEntries(const char* target, const char type[4], const std::vector<WadOutputEntry>& entries,
+                       std::string* why);
