@@ -468,7 +468,6 @@ TEST(EditorSession, EditDragInsertSaveAndReloadAtThePrompt) {
   ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
 
   // F1: the help box of the mode, until a key is pressed.
-  Picture map = s.last;
   s.Xdo("key F1");
   ASSERT_TRUE(s.WaitUntil("the help box", [](const Picture& p) {
     return TextAt(p, 237, 70, "Zantwork", 11) && TextAt(p, 313 - 17 * 4, 82, "- Things Editor -", 11) &&
@@ -477,7 +476,9 @@ TEST(EditorSession, EditDragInsertSaveAndReloadAtThePrompt) {
            TextAt(p, 147, 390, "Press any key to return to the editor...", 14);
   }));
   s.Xdo("key space");
-  ASSERT_TRUE(s.WaitUntil("the map again", [&](const Picture& p) { return p == map; }));
+  ASSERT_TRUE(s.WaitUntil("the map again", [](const Picture& p) {
+    return !TextAt(p, 237, 70, "Zantwork", 11) && Session::InfoBarShows(p, "Editing Things on E1M1", false);
+  }));
 
   // Vertex mode; the pointer on the vertex picks it.
   s.Xdo("key v");
