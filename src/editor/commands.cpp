@@ -414,8 +414,13 @@ void MarkOrBox(EditorState* s) {
       ClearSelectionList(&s->selection);
     s->selection = CollectObjectsInBox(s->activeKind, s->boxX, s->boxY, PointerMapX(), PointerMapY());
     if (addselbox) {
-      for (SelectionList n = old; n; n = n->next)
-        if (!SelectionContains(s->selection, n->number)) SelectObject(&s->selection, n->number);
+      const int count = LastObjectNumber(s->activeKind) + 1;
+      std::vector<char> in = MembersOf(s->selection, count);
+      for (SelectionList n = old; n; n = n->next) {
+        if (n->number >= 0 && n->number < count && in[n->number]) continue;
+        SelectObject(&s->selection, n->number);
+        if (n->number >= 0 && n->number < count) in[n->number] = 1;
+      }
       ClearSelectionList(&old);
     }
     if (s->selection) {
