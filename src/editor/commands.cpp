@@ -7,6 +7,9 @@
 
 #include "dialogs/checks.h"
 #include "dialogs/objectdialogs.h"
+#if __has_include("dialogs/numberpair.h")
+#include "dialogs/numberpair.h"
+#endif
 #include "editor/dialogs.h"
 #include "editor/entry.h"
 #include "editor/graphics.h"
@@ -414,8 +417,13 @@ void MarkOrBox(EditorState* s) {
       ClearSelectionList(&s->selection);
     s->selection = CollectObjectsInBox(s->activeKind, s->boxX, s->boxY, PointerMapX(), PointerMapY());
     if (addselbox) {
-      for (SelectionList n = old; n; n = n->next)
-        if (!SelectionContains(s->selection, n->number)) SelectObject(&s->selection, n->number);
+      const int count = LastObjectNumber(s->activeKind) + 1;
+      std::vector<char> in = MembersOf(s->selection, count);
+      for (SelectionList n = old; n; n = n->next) {
+        if (n->number >= 0 && n->number < count && in[n->number]) continue;
+        SelectObject(&s->selection, n->number);
+        if (n->number >= 0 && n->number < count) in[n->number] = 1;
+      }
       ClearSelectionList(&old);
     }
     if (s->selection) {

@@ -526,3 +526,32 @@ TEST_F(RealLevel, ZoomToEverySectorShowsIt) {
   // Most sectors' positions lie inside them.
   EXPECT_GT(atTheCentre, SectorCount / 2);
 }
+
+// ---- A level that holds the most objects it can ----
+
+TEST_F(Commands, AFullLevelGetsNothingHalfBuilt) {
+  LoopLevel level = TwoRooms();
+  level.vertexes.push_back({400, 0});
+  level.vertexes.push_back({400, 128});
+  // Room for one more linedef only.
+  while (level.linedefs.size() < 32766) level.linedefs.push_back(level.linedefs[0]);
+  Begin(level);
+  Mode('V');
+  Select({5, 6, 7});   // would need two new linedefs
+  Keys({keys::Ins});
+  EXPECT_EQ(LineDefCount, 32766);
+  EXPECT_EQ(LevelChanged, 0);
+  EXPECT_TRUE(BoxShown("The level holds the most LineDefs & SideDefs it can (32767).", "Nothing was changed.", 30));
+  EndEditorRun(&state);
+
+  // Copying two linedefs would need two.
+  Begin(level);
+  Mode('L');
+  Select({4, 5});
+  Keys({'n'});
+  Keys({'O'});
+  EXPECT_EQ(LineDefCount, 32766);
+  EXPECT_EQ(VertexCount, 8);
+  EXPECT_FALSE(state.dragging);
+  EXPECT_EQ(LevelChanged, 0);
+}

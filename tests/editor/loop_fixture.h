@@ -50,6 +50,7 @@ struct LoopLevel {
       }
     }
     LevelChanged = MapChanged = 0;
+    LevelEntry = nullptr;   // no level of the master directory
   }
 };
 
@@ -125,6 +126,7 @@ class LoopTest : public ScreenTest {
   void TearDown() override {
     EndEditorRun(&state);
     ForgetLevel();
+    LevelEntry = nullptr;
     zoom = saved[0];
     fakecursor = saved[1];
     expert = saved[2];
