@@ -43,8 +43,8 @@ int MapUnits(float screenPixels) {
 // Grid lines on the multiples of the step, reaching past every screen edge
 // so that the partial squares at the borders are closed. Rounding down to
 // the step already takes the left edge past the screen; the top edge needs a
-// step added like the right one, or the squares under the menu bar would
-// lose their vertical lines.
+// step added like the right one, or the vertical lines would stop up to a
+// step short of the top of the screen.
 void DrawGrid(int step) {
   int m = ~(step - 1);
   int left = (MapUnits(-MidScreenX) + ViewX) & m;
