@@ -204,8 +204,8 @@ TEST_F(SectorOpsProperty, OperationsGiveTheSameLevelWhereverTheArraysAreSwappedO
       ASSERT_EQ(LevelBytes(), expected) << op.what << ", " << slack << " bytes to spare";
     }
     // The same, starting with every array on disk, as an earlier command
-    // may have left them, under every budget from what the level needs on
-    // disk to what it needs in memory. Each array an operation reads must
+    // may have left them, under budgets 1 KB apart from what the level needs
+    // on disk to what it needs in memory. Each array an operation reads must
     // be asked for together with the others it holds, or reading one in may
     // push the other out again under its feet. Too tight a budget may end
     // the program with "out of memory", as it must; it may never crash, and
