@@ -2,7 +2,10 @@
 JOBS ?= $(shell nproc)
 IWAD_DEFAULT := /usr/share/games/doom/freedoom1.wad
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench clean install uninstall
+
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 deps:
 	sh tools/deps.sh
@@ -26,6 +29,16 @@ test: deps
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZANT_TESTS=OFF -DZANT_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
+
+# make install [PREFIX=/usr/local] [DESTDIR=staging]
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+uninstall:
+	rm -f "$(DESTDIR)$(PREFIX)/bin/zant" "$(DESTDIR)$(PREFIX)/bin/zantbsp" \
+	      "$(DESTDIR)$(PREFIX)/share/man/man6/zant.6" "$(DESTDIR)$(PREFIX)/share/man/man6/zantbsp.6" \
+	      "$(DESTDIR)$(PREFIX)/share/doc/zant/ZANT.TXT"
+	-rmdir "$(DESTDIR)$(PREFIX)/share/doc/zant" 2>/dev/null
 
 clean:
 	rm -rf build build-test build-bench
