@@ -299,15 +299,23 @@ TEST_F(MenusTest, PredefinedMenusNameTheirItemsInsideAndOutside) {
 }
 
 TEST_F(MenusTest, ShapesThatDoNotFitAreRefusedBeforeAnythingIsCreated) {
-  struct Case { const char* what; int vertexes; int x; std::string line1; };
+  struct Case { const char* what; ObjectKind full; int count, x; std::string line1, line2; };
+  const std::string nothing = "Nothing was changed.";
   const Case cases[] = {
-      // Three vertexes short of the limit: the box's four do not fit.
-      {"full level", MaxObjectsOfKind - 3, 0, "The level holds the most Vertices it can (32767)."},
-      {"past the map's edge", 0, 32000, "The object does not fit inside the map's limits"},
+      // Three short of the limit: the box's four do not fit.
+      {"vertices", KindVertex, MaxObjectsOfKind - 3, 0, "The level holds the most Vertices it can (32767).", nothing},
+      {"sidedefs", KindSideDef, MaxObjectsOfKind - 3, 0,
+       "The level holds the most LineDefs & SideDefs it can (32767).", nothing},
+      // A new room needs its sector too.
+      {"sectors", KindSector, MaxObjectsOfKind, 0, "The level holds the most Sectors it can (32767).", nothing},
+      {"past the map's edge", KindVertex, 0, 32000, "The object does not fit inside the map's limits",
+       "(coordinates -32768 to 32767)."},
   };
   for (const Case& c : cases) {
     Level l;
-    l.vertexes.assign(c.vertexes, Vertex{0, 0});
+    if (c.full == KindVertex) l.vertexes.assign(c.count, Vertex{0, 0});
+    if (c.full == KindSideDef) l.sidedefs.assign(c.count, Side(-1));
+    if (c.full == KindSector) l.sectors.assign(c.count, Room(0, 128));
     l.Load();
     WipeScreen();
     HeadlessClearInput();
@@ -315,10 +323,8 @@ TEST_F(MenusTest, ShapesThatDoNotFitAreRefusedBeforeAnythingIsCreated) {
     Type("2000");
     Push({keys::Enter, keys::Enter});
     InsertPredefinedObject(-1, -1, c.x, 0);
-    EXPECT_TRUE(NoticeShown(c.line1, c.x ? "(coordinates -32768 to 32767)." : "Nothing was changed."))
-        << c.what;
-    EXPECT_EQ(VertexCount, c.vertexes) << c.what;
-    EXPECT_EQ(LineDefCount + SideDefCount + SectorCount, 0) << c.what;
+    EXPECT_TRUE(NoticeShown(c.line1, c.line2)) << c.what;
+    EXPECT_EQ(Level::Current(), l) << c.what;
     EXPECT_EQ(LevelChanged, 0) << c.what;
   }
 }
