@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/miscmenus.h"
+#include "editor/keys.h"
 #include "geometry_fixture.h"
 #include "level/level.h"
 #include "objects/alignment.h"
@@ -182,6 +184,19 @@ TEST_F(SectorOpsProperty, OperationsGiveTheSameLevelWhereverTheArraysAreSwappedO
       {"spread", [] {
          VaryCeilings();
          WithList({0, 4, 8}, [](SelectionList* l) { SpreadCeilingHeights(*l); });
+       }},
+      // The menus' own work between the operations: a pillar of 16 x 16 in
+      // the middle room, and the sidedef list the alignment is given.
+      {"pillar", [] {
+         HeadlessClearInput();
+         for (int key : {int('1'), int('1'), int('6'), keys::Enter, int('1'), int('6'), keys::Enter}) HeadlessPushKey(key);
+         InsertPredefinedObject(-1, -1, 96, 96);
+       }},
+      {"align y from the menu", [] {
+         VaryCeilings();
+         HeadlessClearInput();
+         HeadlessPushKey('8');
+         WithList({4, 10, 16}, [](SelectionList* l) { RunMiscMenu(-1, -1, KindLineDef, l); });
        }},
   };
   // Many things and unused sectors: whichever arrays an operation needs,
