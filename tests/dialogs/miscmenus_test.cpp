@@ -457,6 +457,7 @@ TEST_F(MenusTest, EachItemRunsItsOperation) {
     bool (*done)(const Level& before);  // the operation's mark on the level
     bool selectionForgotten;
     void (*prepare)() = nullptr;         // run on Rooms(3) before the menu
+    bool asExpert = false;
   };
   const Case cases[] = {
       {"halve a wall", KindLineDef, 3, {NorthWall(0)}, {},
@@ -482,6 +483,9 @@ TEST_F(MenusTest, EachItemRunsItsOperation) {
        false},
       {"swap declined", KindLineDef, 7, {EastWall(0)}, {KeyNo},
        [](const Level& b) { return Level::Current() == b; }, false},
+      {"an expert is not asked", KindLineDef, 7, {EastWall(0)}, {},
+       [](const Level& b) { return LineDefTable[EastWall(0)].sidedef1 == b.linedefs[EastWall(0)].sidedef2; }, false,
+       nullptr, true},
       // Vertex 8 halves room 2's north wall: one linedef ends and one starts there.
       {"delete a vertex between two linedefs", KindVertex, 3, {8}, {},
        [](const Level& b) { return LineDefCount == int(b.linedefs.size()) - 1 && VertexCount == 8; }, true,
@@ -515,6 +519,7 @@ TEST_F(MenusTest, EachItemRunsItsOperation) {
     if (c.prepare) c.prepare();
     const Level level = Level::Current();
     LevelChanged = MapChanged = 0;
+    expert = c.asExpert;
     WipeScreen();
     HeadlessClearInput();
     HeadlessPushKey('0' + c.item);
