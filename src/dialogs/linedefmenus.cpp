@@ -118,10 +118,10 @@ void EditLineDef(int x, int y, SelectionList selection) {
 
 // ---- New sidedefs ----
 
-// Makes a sidedef from nothing and returns its number. RoomForObjects has
-// said there is room.
+// Makes a sidedef from nothing and returns its number, or -1 when none
+// could be made (RoomForObjects has said there is room, so never).
 int NewSideDef() {
-  CreateObject(KindSideDef, -1);
+  if (!CreateObject(KindSideDef, -1)) return -1;
   return SideDefCount - 1;
 }
 
@@ -136,6 +136,7 @@ void AddFirstSideDefs(SelectionList selection) {
     RequireObjects(KindLineDef);
     if (LineDefTable[n->number].sidedef1 >= 0) continue;
     int sidedef = NewSideDef();
+    if (sidedef < 0) break;
     RequireObjects(KindLineDef, KindSideDef);
     LineDefTable[n->number].sidedef1 = static_cast<int16_t>(sidedef);
   }
@@ -159,10 +160,12 @@ void AddSecondSideDefs(SelectionList selection) {
     const LineDef l = LineDefTable[n->number];
     if (l.sidedef1 < 0) {
       int sidedef = NewSideDef();
+      if (sidedef < 0) break;
       RequireObjects(KindLineDef, KindSideDef);
       LineDefTable[n->number].sidedef1 = static_cast<int16_t>(sidedef);
     } else if (l.sidedef2 < 0) {
       int sidedef = NewSideDef();
+      if (sidedef < 0) break;
       RequireObjects(KindLineDef, KindSideDef);
       StringToName("-", SideDefTable[sidedef].normal);
       StringToName("-", SideDefTable[l.sidedef1].normal);
