@@ -84,17 +84,22 @@ TEST_F(NodesTest, WithoutASplitFactorTheMostEvenSplitWinsDespiteCuts) {
   EXPECT_EQ(ChoosePartition(list), list[4]);
 }
 
-TEST_F(NodesTest, SplitPointsNearAnEndPointAreRefused) {
+TEST_F(NodesTest, SplitPointsNearAnEndPointOfTheCutSegAreRefused) {
   struct Case { Line4 other; bool cut; int x, y; };
   const Line4 partition = {0, 0, 100, 0};
   const Case cases[] = {
       {{50, -50, 50, 50}, true, 50, 0},
-      {{104, -50, 104, 50}, false, 0, 0},    // 4 units past the partition's end
-      {{107, -50, 107, 50}, false, 0, 0},    // 7 units: still refused
-      {{108, -50, 108, 50}, true, 108, 0},   // 8 units: cut
-      {{-7, -50, -7, 50}, false, 0, 0},      // before its start
-      {{30, -5, 30, 50}, false, 0, 0},       // near the other seg's start
-      {{30, -50, 30, 7}, false, 0, 0},       // near its end
+      {{30, -5, 30, 50}, false, 0, 0},       // 5 units from the cut seg's start
+      {{30, -50, 30, 7}, false, 0, 0},       // 7 units from its end: still refused
+      {{30, -50, 30, 8}, true, 30, 0},       // 8 units: cut
+      {{31, -7, 38, 50}, false, 0, 0},       // within 7 in x and in y
+      {{31, -8, 38, 50}, true, 31, 0},
+      // The partition stands for its whole line: its own end points do not
+      // refuse a cut, however near (the crossing says nothing about them).
+      {{100, -50, 100, 50}, true, 100, 0},
+      {{104, -50, 104, 50}, true, 104, 0},
+      {{-7, -50, -7, 50}, true, -7, 0},
+      {{500, -50, 500, 50}, true, 500, 0},
       {{10, 5, 90, 5}, false, 0, 0},         // parallel
       {{-30, -10, 50, 30}, true, -10, 0},    // diagonal, exact
       {{-31, -10, 50, 30}, true, -10, 0},    // -10.75 truncates towards zero
@@ -142,16 +147,61 @@ TEST_F(NodesTest, ACutSegContinuesAtANewLastVertexWithItsOffset) {
   for (size_t i = 0; i < node.size(); i++) EXPECT_EQ(Field(out.nodes, 0, 28, i), node[i]) << "field " << i;
 }
 
-TEST_F(NodesTest, ARefusedCutLeavesTheSegWholeOnTheSideOfItsStart) {
-  // As above, but the short wall starts within 7 units of the long wall's
-  // line: the long wall is not cut, counts to the right, and nothing divides.
-  for (int start : {5, 7}) {
-    SetArrayLevel({{200, 0}, {0, 0}, {100, static_cast<int16_t>(start)}, {100, 150}}, {{0, 1}, {2, 3}});
-    ReferenceNodes out = BuildRealNodes();
-    EXPECT_EQ(VertexCount, 4);
-    EXPECT_TRUE(out.nodes.empty());
-    EXPECT_EQ(out.ssectors.size(), 4u);
-  }
+// Wall A on the line x 100; wall B starts 4 units right of it and runs 104
+// units left, so A's line would cut it 4 units from its start, which is
+// refused; wall C lies left of the line.
+const std::vector<Vertex> ReachingAcross = {{100, 50}, {100, 150}, {104, 0}, {0, 0}, {0, 50}, {0, 150}};
+const std::vector<ArrayLine> ReachingAcrossLines = {{0, 1}, {2, 3}, {4, 5}};
+
+TEST_F(NodesTest, ASegLeftUncutGoesToTheSideOfItsFartherEnd) {
+  SetArrayLevel(ReachingAcross, ReachingAcrossLines);
+  ReferenceNodes out = BuildRealNodes();
+  EXPECT_EQ(VertexCount, 6);   // nothing was cut
+  std::vector<std::string> problems = CheckBsp(out);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  // A alone on the right; B, nearly all of it left of the line, with C.
+  ASSERT_EQ(out.nodes.size(), 28u);
+  const std::vector<int16_t> node = {100, 50, 0, 100, 150, 50, 100, 100, 150, 0, 0, 104,
+                                     static_cast<int16_t>(0x8000), static_cast<int16_t>(0x8001)};
+  for (size_t i = 0; i < node.size(); i++) EXPECT_EQ(Field(out.nodes, 0, 28, i), node[i]) << "field " << i;
+  const std::vector<int16_t> ssectors = {1, 0, 2, 1};
+  for (size_t i = 0; i < ssectors.size(); i++) EXPECT_EQ(Field(out.ssectors, 0, 0, i), ssectors[i]);
+  EXPECT_EQ(Field(out.segs, 1, 12, 3), 1);   // linedef B
+}
+
+// What the builder made of the level above when an uncut seg went to the
+// side of its start: B filed right of x 100 with A, though all but 4 units
+// of it lie left. The checker must see it.
+TEST_F(NodesTest, TheCheckerFindsASegFiledOnTheWrongSide) {
+  SetArrayLevel(ReachingAcross, ReachingAcrossLines);
+  ReferenceNodes old;
+  auto put = [](std::vector<uint8_t>& bytes, std::vector<int16_t> fields) {
+    for (int16_t f : fields) {
+      bytes.push_back(static_cast<uint8_t>(f & 0xFF));
+      bytes.push_back(static_cast<uint8_t>((f >> 8) & 0xFF));
+    }
+  };
+  put(old.segs, {0, 1, 16384, 0, 0, 0});
+  put(old.segs, {2, 3, -32768, 1, 0, 0});
+  put(old.segs, {4, 5, 16384, 2, 0, 0});
+  put(old.ssectors, {2, 0, 1, 2});
+  put(old.nodes, {100, 50, 0, 100, 150, 0, 0, 104, 150, 50, 0, 0, static_cast<int16_t>(0x8000),
+                  static_cast<int16_t>(0x8001)});
+  std::vector<std::string> problems = CheckBsp(old);
+  bool found = false;
+  for (const std::string& p : problems) found = found || p == "node 0: seg 1 filed right lies 100.0 units on the other side";
+  EXPECT_TRUE(found) << (problems.empty() ? "no problems" : problems.front());
+}
+
+TEST_F(NodesTest, ASegOfLengthZeroIsNeverAPartition) {
+  // The point first: by the side rule for segs on a line, a line of length
+  // 0 puts the wall running left on its right and the one running right on
+  // its left, which would score as well as the first wall and come earlier.
+  SegList list = MakeSegs({{0, 0, 0, 0}, {0, 0, 10, 0}, {10, 10, 0, 10}});
+  EXPECT_EQ(ChoosePartition(list), list[1]);
+  ReleaseNodeBuilderOutput();
+  list = MakeSegs({{5, -5, 5, -5}, {0, 0, 10, 0}});
+  EXPECT_EQ(ChoosePartition(list), -1);
 }
 
 TEST_F(NodesTest, TheTwoSidesOfAColinearLinedefGoToOppositeSides) {
@@ -187,17 +237,20 @@ TEST_F(NodesTest, ALevelWithoutLinedefsHasNoSegsSubsectorsOrNodes) {
 
 // Rooms of random walls, some two-sided, some crossing: the real builder
 // (tree scoring, several threads) must give the reference's bytes, and the
-// result must be a valid tree. In the last cases the walls lie on a few
-// shared lines, running both ways, and some have length 0: the builder
-// measures a line once for all the walls on it.
+// result must be a valid tree. In the cases marked shared the walls lie on
+// a few shared lines, running both ways, and in some of them walls have
+// length 0: the builder measures a line once for all the walls on it, and
+// never takes a wall of length 0 as a partition. Walls crowded into a small
+// area cross each other near their ends, where cuts are refused.
 TEST_F(NodesTest, MatchesTheReferenceOnRandomLevels) {
-  struct Case { int walls; int factor; int threads; unsigned seed; bool sharedLines; bool points; };
+  struct Case { int walls; int factor; int threads; unsigned seed; bool sharedLines; bool points; int spread = 3000; };
   for (Case c : {Case{60, 8, 1, 1, false, false}, Case{400, 8, 2, 2, false, false}, Case{900, 8, 3, 3, false, false},
                  Case{300, 0, 2, 4, false, false}, Case{300, -3, 1, 5, false, false}, Case{300, 20, 2, 6, false, false},
-                 Case{500, 8, 2, 7, true, false}, Case{300, 0, 1, 9, true, true}, Case{300, 0, 2, 11, true, true}}) {
+                 Case{500, 8, 2, 7, true, false}, Case{300, 0, 1, 9, true, true}, Case{300, 0, 2, 11, true, true},
+                 Case{400, 8, 2, 12, true, true}, Case{400, 8, 2, 13, false, false, 300}}) {
     SCOPED_TRACE(testing::Message() << "walls " << c.walls << " factor " << c.factor << " seed " << c.seed);
     std::mt19937 random(c.seed);
-    std::uniform_int_distribution<int> coordinate(-3000, 3000), length(-200, 200), coin(0, 3), line(-6, 6);
+    std::uniform_int_distribution<int> coordinate(-c.spread, c.spread), length(-200, 200), coin(0, 3), line(-6, 6);
     std::vector<Vertex> vertexes;
     std::vector<ArrayLine> lines;
     for (int i = 0; i < c.walls; i++) {
@@ -223,7 +276,7 @@ TEST_F(NodesTest, MatchesTheReferenceOnRandomLevels) {
     ReferenceNodes fast = BuildRealNodes();
     std::vector<Vertex> fastVertexes = SnapshotVertexes();
     if (c.factor >= 0) {
-      std::vector<std::string> problems = CheckBsp(fast);
+      std::vector<std::string> problems = CheckBsp(fast, nullptr, RoundedWrongSideBound);
       EXPECT_TRUE(problems.empty()) << problems.front();
     }
     RestoreVertexes(original);
