@@ -8,11 +8,14 @@
 #include "level/level.h"
 #include "level/nodes.h"
 #include "platform/display.h"
+#include "platform/memory.h"
 #include "shell/settings.h"
 #include "support/bsp_check.h"
 #include "support/level_arrays.h"
 #include "support/reference_nodes.h"
+#include "support/testenv.h"
 #include "wad/memory.h"
+#include "wad/swap.h"
 
 namespace {
 
@@ -26,6 +29,9 @@ struct NodesTest : ::testing::Test {
     ClearArrayLevel();
     splitfactor = 8;
     NodeBuilderThreads = 2;
+    NodeBuilderThreadsRefused = false;
+    PlatformSetAllocBudget(0);
+    PlatformFailNextAllocations(0);
   }
 };
 
@@ -235,43 +241,55 @@ TEST_F(NodesTest, ALevelWithoutLinedefsHasNoSegsSubsectorsOrNodes) {
   EXPECT_TRUE(out.nodes.empty());
 }
 
-// Rooms of random walls, some two-sided, some crossing: the real builder
-// (tree scoring, several threads) must give the reference's bytes, and the
-// result must be a valid tree. In the cases marked shared the walls lie on
-// a few shared lines, running both ways, and in some of them walls have
-// length 0: the builder measures a line once for all the walls on it, and
-// never takes a wall of length 0 as a partition. Walls crowded into a small
-// area cross each other near their ends, where cuts are refused.
-TEST_F(NodesTest, MatchesTheReferenceOnRandomLevels) {
-  struct Case { int walls; int factor; int threads; unsigned seed; bool sharedLines; bool points; int spread = 3000; };
-  for (Case c : {Case{60, 8, 1, 1, false, false}, Case{400, 8, 2, 2, false, false}, Case{900, 8, 3, 3, false, false},
-                 Case{300, 0, 2, 4, false, false}, Case{300, -3, 1, 5, false, false}, Case{300, 20, 2, 6, false, false},
-                 Case{500, 8, 2, 7, true, false}, Case{300, 0, 1, 9, true, true}, Case{300, 0, 2, 11, true, true},
-                 Case{400, 8, 2, 12, true, true}, Case{400, 8, 2, 13, false, false, 300}}) {
-    SCOPED_TRACE(testing::Message() << "walls " << c.walls << " factor " << c.factor << " seed " << c.seed);
-    std::mt19937 random(c.seed);
-    std::uniform_int_distribution<int> coordinate(-c.spread, c.spread), length(-200, 200), coin(0, 3), line(-6, 6);
-    std::vector<Vertex> vertexes;
-    std::vector<ArrayLine> lines;
-    for (int i = 0; i < c.walls; i++) {
-      int x = coordinate(random), y = coordinate(random);
-      int dx = length(random), dy = coin(random) == 0 ? 0 : length(random);
-      if (coin(random) == 1) dx = 0;
-      if (c.sharedLines) {   // on x = 400k, y = 400k or y = -x + 400k
-        int k = 400 * line(random), kind = coin(random) % 3;
-        if (kind == 0) { x = k; dx = 0; }
-        if (kind == 1) { y = k; dy = 0; }
-        if (kind == 2) { y = k - x; dy = -dx; }
-        if (c.points && coin(random) == 0) dx = dy = 0;
-      }
-      if (dx == 0 && dy == 0 && !c.points) dx = 16;
-      vertexes.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
-      vertexes.push_back({static_cast<int16_t>(x + dx), static_cast<int16_t>(y + dy)});
-      lines.push_back({2 * i, 2 * i + 1, 0, coin(random) == 0 ? 0 : -1});
+// Rooms of random walls, some two-sided, some crossing. With sharedLines
+// the walls lie on a few shared lines, running both ways, and with points
+// some of them have length 0. Walls crowded into a small spread cross each
+// other near their ends, where cuts are refused.
+struct RandomRoom {
+  int walls;
+  unsigned seed;
+  bool sharedLines = false, points = false;
+  int spread = 3000;
+};
+
+void SetRandomLevel(const RandomRoom& room) {
+  std::mt19937 random(room.seed);
+  std::uniform_int_distribution<int> coordinate(-room.spread, room.spread), length(-200, 200), coin(0, 3), line(-6, 6);
+  std::vector<Vertex> vertexes;
+  std::vector<ArrayLine> lines;
+  for (int i = 0; i < room.walls; i++) {
+    int x = coordinate(random), y = coordinate(random);
+    int dx = length(random), dy = coin(random) == 0 ? 0 : length(random);
+    if (coin(random) == 1) dx = 0;
+    if (room.sharedLines) {   // on x = 400k, y = 400k or y = -x + 400k
+      int k = 400 * line(random), kind = coin(random) % 3;
+      if (kind == 0) { x = k; dx = 0; }
+      if (kind == 1) { y = k; dy = 0; }
+      if (kind == 2) { y = k - x; dy = -dx; }
+      if (room.points && coin(random) == 0) dx = dy = 0;
     }
+    if (dx == 0 && dy == 0 && !room.points) dx = 16;
+    vertexes.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+    vertexes.push_back({static_cast<int16_t>(x + dx), static_cast<int16_t>(y + dy)});
+    lines.push_back({2 * i, 2 * i + 1, 0, coin(random) == 0 ? 0 : -1});
+  }
+  SetArrayLevel(vertexes, lines);
+}
+
+// The real builder (tree scoring, several threads) must give the
+// reference's bytes, and the result must be a valid tree. On shared lines
+// the builder measures a line once for all the walls on it, and it never
+// takes a wall of length 0 as a partition.
+TEST_F(NodesTest, MatchesTheReferenceOnRandomLevels) {
+  struct Case { RandomRoom room; int factor; int threads; };
+  for (Case c : {Case{{60, 1}, 8, 1}, Case{{400, 2}, 8, 2}, Case{{900, 3}, 8, 3}, Case{{300, 4}, 0, 2},
+                 Case{{300, 5}, -3, 1}, Case{{300, 6}, 20, 2}, Case{{500, 7, true}, 8, 2},
+                 Case{{300, 9, true, true}, 0, 1}, Case{{300, 11, true, true}, 0, 2}, Case{{400, 12, true, true}, 8, 2},
+                 Case{{400, 13, false, false, 300}, 8, 2}}) {
+    SCOPED_TRACE(testing::Message() << "walls " << c.room.walls << " factor " << c.factor << " seed " << c.room.seed);
     splitfactor = static_cast<int16_t>(c.factor);
     NodeBuilderThreads = c.threads;
-    SetArrayLevel(vertexes, lines);
+    SetRandomLevel(c.room);
     std::vector<Vertex> original = SnapshotVertexes();
     ReferenceNodes fast = BuildRealNodes();
     std::vector<Vertex> fastVertexes = SnapshotVertexes();
@@ -291,6 +309,83 @@ TEST_F(NodesTest, MatchesTheReferenceOnRandomLevels) {
       EXPECT_EQ(fastVertexes[i].y, referenceVertexes[i].y);
     }
   }
+}
+
+bool SameOutput(const ReferenceNodes& a, const ReferenceNodes& b) {
+  return a.segs == b.segs && a.ssectors == b.ssectors && a.nodes == b.nodes;
+}
+
+// Short of memory, the builder makes room the way every allocation does:
+// the level's arrays are swapped out and the request retried (the output
+// is then the same), and when that is not enough the program ends with the
+// allocator's message. Never anything else: no crash, no stray exception,
+// and the helper threads never touch the allocator, which only the main
+// thread may use to swap or to end the program.
+TEST_F(NodesTest, ShortOfMemoryTheBuilderSwapsThenEndsWithTheAllocatorsMessage) {
+  ScratchDir dir;   // for the swap files
+  const RandomRoom room{900, 21, false, false, 1500};
+  NodeBuilderThreads = 3;
+  SetRandomLevel(room);
+  const ReferenceNodes expected = BuildRealNodes();
+  const int helperCalls = NodeBuilderHelperAllocatorCalls();
+  static int swapWrites;
+  SwapChunkHook = [](bool writing, size_t) { swapWrites += writing; };
+
+  // Builds with the budget (0: the first request refused instead): true when
+  // the build completed, with the expected bytes and whether it swapped.
+  auto build = [&](size_t extra, bool* swapped) {
+    SCOPED_TRACE(testing::Message() << "budget " << extra << " bytes over the level");
+    SetRandomLevel(room);
+    if (extra == 0) PlatformFailNextAllocations(1);
+    else PlatformSetAllocBudget(PlatformBytesInUse() + extra);
+    swapWrites = 0;
+    ReferenceNodes out;
+    testing::internal::CaptureStdout();
+    int status = CatchExit([&] { out = BuildRealNodes(); });
+    std::string printed = testing::internal::GetCapturedStdout();
+    PlatformSetAllocBudget(0);
+    PlatformFailNextAllocations(0);
+    *swapped = swapWrites > 0;
+    if (status == -1) {
+      EXPECT_TRUE(SameOutput(out, expected));
+      return true;
+    }
+    EXPECT_EQ(status, 5);
+    EXPECT_NE(printed.find("Program Error: *** out of memory (cannot "), std::string::npos) << printed;
+    EXPECT_TRUE(*swapped);   // the level went to disk first
+    ReleaseNodeBuilderOutput();
+    return false;
+  };
+  bool swapped = false;
+  EXPECT_TRUE(build(0, &swapped));
+  EXPECT_TRUE(swapped);
+  // The least budget the build gets by with: below it the build ends with
+  // the message, at it the build needs the room swapping makes.
+  size_t fails = 1, builds = size_t{1} << 24;
+  ASSERT_TRUE(build(builds, &swapped));
+  ASSERT_FALSE(build(fails, &swapped));
+  while (builds - fails > 4096) {
+    size_t middle = fails + (builds - fails) / 2;
+    (build(middle, &swapped) ? builds : fails) = middle;
+  }
+  EXPECT_TRUE(build(builds, &swapped));
+  EXPECT_TRUE(swapped);
+  SwapChunkHook = nullptr;
+  EXPECT_EQ(NodeBuilderHelperAllocatorCalls(), helperCalls);
+}
+
+// Without threads (a process limit, an address-space limit) the builder
+// does all the work itself, to the same bytes.
+TEST_F(NodesTest, WhenNoThreadCanStartTheBuilderWorksAlone) {
+  const RandomRoom room{900, 22};
+  NodeBuilderThreads = 4;
+  SetRandomLevel(room);
+  const ReferenceNodes threaded = BuildRealNodes();
+  NodeBuilderThreadsRefused = true;
+  SetRandomLevel(room);
+  const ReferenceNodes alone = BuildRealNodes();
+  NodeBuilderThreadsRefused = false;
+  EXPECT_TRUE(SameOutput(alone, threaded));
 }
 
 }  // namespace
