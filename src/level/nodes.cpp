@@ -669,12 +669,20 @@ void DiscardPending(PendingChoice* pending) {
   NodeBuilderFree(pending);
 }
 
+// Discards the pending choice however it is left (a fatal error in a test
+// unwinds through the builder).
+struct PendingGuard {
+  PendingChoice* pending;
+  ~PendingGuard() { DiscardPending(pending); }
+};
+
 // Starts choosing for the left list on a helper thread when one is free;
 // null when the main thread will choose itself.
 PendingChoice* ChooseInBackground(const SegList& left) {
   if (NodeBuilderThreads <= 1 || left.size() < HelperThreshold || HelpersBusy.load() >= NodeBuilderThreads - 1)
     return nullptr;
-  auto* pending = new (NodeBuilderAllocate(sizeof(PendingChoice))) PendingChoice;
+  PendingGuard guard{new (NodeBuilderAllocate(sizeof(PendingChoice))) PendingChoice};
+  PendingChoice* pending = guard.pending;
   const int factor = splitfactor;
   pending->list = LinesOf(left);
   PrepareScratch(pending->scratch, pending->list, factor);
@@ -688,18 +696,13 @@ PendingChoice* ChooseInBackground(const SegList& left) {
     }
     HelpersBusy--;
   });
-  if (started) return pending;
-  HelpersBusy--;
-  DiscardPending(pending);
-  return nullptr;
+  if (!started) {
+    HelpersBusy--;
+    return nullptr;
+  }
+  guard.pending = nullptr;
+  return pending;
 }
-
-// Discards the pending choice however CreateNodesOn is left (a fatal error
-// in a test unwinds through it).
-struct PendingGuard {
-  PendingChoice* pending;
-  ~PendingGuard() { DiscardPending(pending); }
-};
 
 // ---------------------------------------------------------------------------
 // Output

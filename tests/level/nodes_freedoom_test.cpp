@@ -67,7 +67,7 @@ TEST_F(FreedoomLevels, RebuiltNodesAreValidAndMatchTheReference) {
       std::vector<std::string> problems = CheckBsp(fast, &sides);
       EXPECT_TRUE(problems.empty()) << problems.size() << " problems, first: " << problems.front();
       if (ReportStats()) {
-        std::printf("E%dM%d: %zu segs, %zu nodes; wrong side: %d segs, %d by more than 2 units, worst %.1f\n", e,
+        std::printf("E%dM%d: %zu segs, %zu nodes; wrong side: %d segs, %d by more than 2 units, worst %.2f\n", e,
                     m, fast.segs.size() / 12, fast.nodes.size() / 28, sides.segs, sides.over2, sides.worst);
         totalSegs += fast.segs.size() / 12;
         total.segs += sides.segs;
@@ -89,7 +89,7 @@ TEST_F(FreedoomLevels, RebuiltNodesAreValidAndMatchTheReference) {
     }
   }
   if (ReportStats())
-    std::printf("All: %zu segs; wrong side: %d segs, %d by more than 2 units, worst %.1f\n", totalSegs, total.segs,
+    std::printf("All: %zu segs; wrong side: %d segs, %d by more than 2 units, worst %.2f\n", totalSegs, total.segs,
                 total.over2, total.worst);
 }
 
