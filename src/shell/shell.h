@@ -11,6 +11,9 @@ void PrintUsage(FILE* out);
 void PrintReminder(FILE* out);
 void WriteLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Where FatalError prints: standard output (null, the default), where the
+// prompt's user reads everything; a batch program sends it to stderr.
+void SetFatalErrorStream(FILE* stream);
 void SoundBeep();
 void SoundTone(int16_t hz, int16_t ms);
 

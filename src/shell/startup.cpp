@@ -105,6 +105,9 @@ void WriteLog(const char* format, ...) {
 // calls FatalError again, and that second call must not start it over.
 static bool ReleasingAfterFatal = false;
 
+static FILE* FatalErrorStream = nullptr;   // null: standard output
+void SetFatalErrorStream(FILE* stream) { FatalErrorStream = stream; }
+
 [[noreturn]] void FatalError(const char* format, ...) {
   SoundBeep();
   SoundBeep();
@@ -117,9 +120,10 @@ static bool ReleasingAfterFatal = false;
   va_start(args, format);
   std::va_list logArgs;
   va_copy(logArgs, args);
-  std::printf("\nProgram Error: *** ");
-  std::vprintf(format, args);
-  std::printf(" ***\n");
+  FILE* out = FatalErrorStream ? FatalErrorStream : stdout;
+  std::fprintf(out, "\nProgram Error: *** ");
+  std::vfprintf(out, format, args);
+  std::fprintf(out, " ***\n");
   if (debug && LogStream) {
     std::fprintf(LogStream, "\nProgram Error: *** ");
     std::vfprintf(LogStream, format, logArgs);
@@ -127,7 +131,7 @@ static bool ReleasingAfterFatal = false;
   }
   va_end(logArgs);
   va_end(args);
-  std::fflush(stdout);
+  std::fflush(out);
 
   if (!ReleasingAfterFatal) {
     ReleasingAfterFatal = true;
@@ -178,6 +182,9 @@ static void UpperCaseInPlace(char* text) {
 
 int ZantMain(int argc, char** argv) {
   PrintBanner(stdout);
+  // Past a file-size limit a write fails and is reported, rather than the
+  // program being killed with its temporary files left behind.
+  IgnoreFileSizeSignal();
   ResetSwapSlots();
   FindConfigFileName(argc, argv);
   ReadConfigFile(config);
