@@ -8,11 +8,3 @@ int AskObjectNumber(int, int, ObjectKind, int) {
   ShowNotYetNotice();
   return -1;
 }
-bool AskVertexPair(int, int, const char*, int16_t*, int16_t*) {
-  ShowNotYetNotice();
-  return false;
-}
-bool AskNumberPair(int, int, const char*, const char*, int, int, int16_t*, int16_t*) {
-  ShowNotYetNotice();
-  return false;
-}
