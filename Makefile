@@ -15,11 +15,10 @@ build: deps
 	cmake --build build -j $(JOBS)
 
 # Runs the program in the current directory; without a HERETIC1.WAD there it
-# uses the freedoom IWAD (in the 16-colour mode, whose colours do not depend
-# on the game's palette).
+# uses the freedoom IWAD.
 run: build
 	@if [ -f HERETIC1.WAD ] || [ -f heretic1.wad ]; then ./build/zant $(ARGS); \
-	else ./build/zant -w $(IWAD_DEFAULT) -v 0 $(ARGS); fi
+	else ./build/zant -w $(IWAD_DEFAULT) $(ARGS); fi
 
 test: deps
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Sanitize -DZANT_TESTS=ON >/dev/null
