@@ -95,9 +95,8 @@ const Operation Operations[] = {
        SelectionList l = ListOf({4, 5, 6});
        int16_t x, y;
        ObjectPosition(KindVertex, 4, &x, &y);
-       DragReferenceX = x;
-       DragReferenceY = y;
-       DragObjects(KindVertex, l, x + 40, y - 24, 8);
+       DragPoint reference{x, y};
+       DragObjects(KindVertex, l, x + 40, y - 24, 8, &reference);
        ClearSelectionList(&l);
      }},
     {"insert a thing", [] { CreateObject(KindThing, 2, 100, 200); }},
