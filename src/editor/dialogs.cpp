@@ -61,22 +61,22 @@ void DrawMenuItem(int left, int top, int index, const char* text, int hotPositio
   MouseHide();
   int y = top + index * 10 + 8;
   if (numbered) {
-    ScreenText(left + 26, y, "- %s", text);
+    ScreenTextAt(left + 26, y, "- %s", text);
     UseColour(15);
     if (index < 9) {
-      ScreenText(left + 10, y, "%d", index + 1);
+      ScreenTextAt(left + 10, y, "%d", index + 1);
     } else {
-      ScreenText(left + 10, y, "%c", index + 56);   // 10 is "A"
+      ScreenTextAt(left + 10, y, "%c", index + 56);   // 10 is "A"
     }
   } else if (hotPosition >= 1) {
-    ScreenText(left + 10, y, "%s", text);
+    ScreenTextAt(left + 10, y, "%s", text);
     if (hotPosition <= Length(text)) {
       UseColour(15);
-      ScreenText(left + hotPosition * 8 + 2, y, "%c", text[hotPosition - 1]);
+      ScreenTextAt(left + hotPosition * 8 + 2, y, "%c", text[hotPosition - 1]);
     }
   } else {
     UseColour(8);   // a greyed item, which can still be chosen
-    ScreenText(left + 10, y, "%s", text);
+    ScreenTextAt(left + 10, y, "%s", text);
   }
   MouseShow();
 }
@@ -98,7 +98,7 @@ int PopupMenu(int x, int y, const char* title, int count, const char* hotKeys,
   DrawRaisedBox(x, y, x2, y + h);
   if (title) {
     UseColour(14);
-    ScreenText(x + 10, y + 8, "%s", title);
+    ScreenTextAt(x + 10, y + 8, "%s", title);
   }
   MouseShow();
 
@@ -127,7 +127,9 @@ int PopupMenu(int x, int y, const char* title, int count, const char* hotKeys,
       }
       lastButtons = buttons;
     }
-    if (!done && bioskey(KEYBOARD_READY)) {
+    // A key waiting in the same cycle counts too, even after the mouse ended
+    // the menu: a right click with "3" typed ahead chooses item 3.
+    if (bioskey(KEYBOARD_READY)) {
       int key = ReadKey();
       int ch = CharacterOf(key), scan = ScanCodeOf(key);
       if (ch == CharEnter) {
@@ -253,7 +255,7 @@ int NumberField(int x, int y, int16_t* value, int min, int max) {
     UseColour(0);
     ScreenBox(x + 1, y + 1, x + 60, y + 12);
     UseColour(valid ? 15 : 7);
-    ScreenText(x + 3, y + 3, negative ? "-%d" : "%d", magnitude);
+    ScreenTextAt(x + 3, y + 3, negative ? "-%d" : "%d", magnitude);
 
     key = ReadKey();
     int ch = CharacterOf(key), scan = ScanCodeOf(key);
@@ -298,7 +300,7 @@ int AskNumber(int x, int y, int min, int max, int initial) {
   if (y < 0) y = (ScreenMaxY - 55) / 2;
   DrawRaisedBox(x, y, x + l * 8 + 25, y + 55);
   UseColour(15);
-  ScreenText(x + 10, y + 8, "%s", prompt);
+  ScreenTextAt(x + 10, y + 8, "%s", prompt);
   auto value = static_cast<int16_t>(initial);
   for (;;) {
     int ch = CharacterOf(NumberField(x + 10, y + 28, &value, min, max));
@@ -327,7 +329,7 @@ void ChooseFromList(int x, int y, const char* title, int count, char** names, in
 
   DrawRaisedBox(x, y, x + w, y + h);
   DrawSunkenBox(x + 10, y + 28, x + 101, y + 41);
-  ScreenText(x + 10, y + 8, "%s", title);   // white, as the sunken box left it
+  ScreenTextAt(x + 10, y + 8, "%s", title);   // white, as the sunken box left it
   if (previewWidth > 0) {
     UseColour(0);
     ScreenBox(px0 + 1, py0 + 1, px1 + 1, py1 + 1);
@@ -350,11 +352,11 @@ void ChooseFromList(int x, int y, const char* title, int count, char** names, in
     ScreenBox(x + 110, y + 30, x + 110 + l * 8, y + 30 + rows * 10);
     UseColour(0);
     for (int row = 0; row < rows && i >= 0 && i + row < count; row++)
-      ScreenText(x + 110, y + 30 + row * 10, "%s", names[i + row]);
+      ScreenTextAt(x + 110, y + 30 + row * 10, "%s", names[i + row]);
     UseColour(0);
     ScreenBox(x + 11, y + 29, x + 100, y + 40);
     UseColour(exact ? 15 : 7);
-    ScreenText(x + 13, y + 31, "%s", name);
+    ScreenTextAt(x + 13, y + 31, "%s", name);
     if (preview) {
       UseColour(0);
       ScreenBox(px0, py0, px1, py1);
@@ -404,8 +406,10 @@ void ChooseName(int x, int y, const char* title, int count, char** names, char* 
 }
 
 // A DOS file name: after an optional drive, every path component has at most
-// eight characters before its full stop and three after it. The slash counts
-// as a separator too, since it is the one this system's paths use.
+// eight characters before its full stop and three after it. The rule as
+// written resets the budget only at a backslash; the slash resets it too on
+// purpose, since it is the separator of this system's paths and a Linux path
+// would otherwise fail the rule at its first long directory.
 static bool FollowsEightDotThree(const char* name) {
   const char* p = name;
   if (p[0] != '\0' && p[1] == ':') p += 2;
@@ -431,7 +435,7 @@ void AskFileName(int x, int y, const char* prompt, int maxLength, char* buffer) 
   if (y < 0) y = (ScreenMaxY - 50) / 2;
   DrawRaisedBox(x, y, x + b * 8 + 26, y + 50);
   DrawSunkenBox(x + 10, y + 28, x + v * 8 + 15, y + 41);
-  ScreenText(x + 10, y + 8, "%s", prompt);
+  ScreenTextAt(x + 10, y + 8, "%s", prompt);
 
   bool first = true;
   for (;;) {
@@ -442,10 +446,10 @@ void AskFileName(int x, int y, const char* prompt, int maxLength, char* buffer) 
     UseColour(valid ? 15 : 7);
     if (len > v) {
       // A long name shows its end behind a thick "<" marker.
-      ScreenText(x + 11, y + 31, "<");
-      ScreenText(x + 13, y + 31, "<%s", buffer + len - std::max(v - 1, 0));
+      ScreenTextAt(x + 11, y + 31, "<");
+      ScreenTextAt(x + 13, y + 31, "<%s", buffer + len - std::max(v - 1, 0));
     } else {
-      ScreenText(x + 13, y + 31, "%s", buffer);
+      ScreenTextAt(x + 13, y + 31, "%s", buffer);
     }
 
     int key = ReadKey();
@@ -485,10 +489,10 @@ static int PromptBox(int x, int y, const char* line1, const char* line2, int min
   if (y < 0) y = (ScreenMaxY - h) / 2;
   DrawRaisedBox(x, y, x + w * 8 + 22, y + h);
   UseColour(15);
-  ScreenText(x + 10, y + 8, "%s", line1);
-  if (line2) ScreenText(x + 10, y + 18, "%s", line2);
+  ScreenTextAt(x + 10, y + 8, "%s", line1);
+  if (line2) ScreenTextAt(x + 10, y + 18, "%s", line2);
   UseColour(14);
-  ScreenText(x + 10, line2 ? y + 38 : y + 28, "%s", prompt);
+  ScreenTextAt(x + 10, line2 ? y + 38 : y + 28, "%s", prompt);
   int key = ReadKey();
   MouseShow();
   return key;
@@ -516,7 +520,7 @@ void ShowMessageBox(int x, int y, const char* format, ...) {
   if (x < 0) x = (ScreenMaxX - 40 - l * 8) / 2;
   if (y < 0) y = (ScreenMaxY - 40) / 2;
   DrawRaisedBox(x, y, x + l * 8 + 40, y + 40);
-  ScreenText(x + 20, y + 17, "%s", text);   // black, as the raised box left it
+  ScreenTextAt(x + 20, y + 17, "%s", text);   // black, as the raised box left it
   MouseShow();
 }
 
@@ -524,9 +528,9 @@ void ShowNotYetNotice() {
   MouseHide();
   DrawRaisedBox(140, 220, 500, 260);
   UseColour(4);
-  ScreenText(150, 230, "This function is not implemented... Yet!");
+  ScreenTextAt(150, 230, "This function is not implemented... Yet!");
   UseColour(14);
-  ScreenText(150, 245, "Press any key to return to the editor...");
+  ScreenTextAt(150, 245, "Press any key to return to the editor...");
   SoundBeep();
   ReadKey();
   MouseShow();

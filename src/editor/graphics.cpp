@@ -276,18 +276,31 @@ void DrawMeter(int x1, int y1, int x2, int y2, float fraction) {
   SolidBox(x1 + 1, y1 + 1, x1 + 1 + w, y2 - 1, PaletteIndexOf(10));
 }
 
-int ScreenText(int x, int y, const char* format, ...) {
+static int DrawTextAt(int x, int y, const char* format, std::va_list args) {
   char text[120];
-  std::va_list args;
-  va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  if (x < 0) x = TextX;
-  if (y < 0) y = TextY;
   outtextxy(x, y, text);
   TextX = static_cast<int16_t>(x);
   TextY = static_cast<int16_t>(y + 10);
   return TextY;
+}
+
+int ScreenText(int x, int y, const char* format, ...) {
+  if (x < 0) x = TextX;
+  if (y < 0) y = TextY;
+  std::va_list args;
+  va_start(args, format);
+  int next = DrawTextAt(x, y, format, args);
+  va_end(args);
+  return next;
+}
+
+int ScreenTextAt(int x, int y, const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  int next = DrawTextAt(x, y, format, args);
+  va_end(args);
+  return next;
 }
 
 void DrawCursorMark(bool ruler) {

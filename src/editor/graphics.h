@@ -36,7 +36,13 @@ void ScreenBox(int x1, int y1, int x2, int y2);
 void DrawRaisedBox(int x1, int y1, int x2, int y2);   // leaves colour 0
 void DrawSunkenBox(int x1, int y1, int x2, int y2);   // leaves colour 15
 void DrawMeter(int x1, int y1, int x2, int y2, float fraction);
+// Formats into 120 bytes and draws the text's top left corner at (x, y) in
+// the current colour. x < 0 means the previous text's x (TextX), y < 0 the
+// line below the previous text (TextY). Returns the y of the next line.
 int ScreenText(int x, int y, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// As ScreenText, but (x, y) is always the position itself, even when negative:
+// for texts whose position is computed (a centred dialog wider than the screen).
+int ScreenTextAt(int x, int y, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void DrawCursorMark(bool ruler);
 
 void LoadPlaypal(int n);

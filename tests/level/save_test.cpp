@@ -11,6 +11,7 @@
 #include "level/nodes.h"
 #include "level/save.h"
 #include "platform/display.h"
+#include "platform/headless.h"
 #include "shell/settings.h"
 #include "support/level_arrays.h"
 #include "support/reference_nodes.h"

@@ -5,6 +5,7 @@
 
 #include "editor/graphics.h"
 #include "platform/display.h"
+#include "platform/headless.h"
 #include "shell/settings.h"
 #include "wad/memory.h"
 #include "wad/swap.h"

@@ -7,6 +7,7 @@
 #include "objects/edit.h"
 #include "objects/vertices.h"
 #include "platform/display.h"
+#include "platform/headless.h"
 #include "shell/settings.h"
 
 namespace {
