@@ -22,3 +22,7 @@ void HeadlessSetMousePresent(bool present);
 // recorded (its pitch in Hz) instead of played. HeadlessTakeTones returns
 // the tones since the last call, or since HeadlessClearInput, and forgets them.
 std::vector<unsigned> HeadlessTakeTones();
+
+// Display: initgraph of a mode of this size fails as if the display could
+// not show it (0, 0: every mode opens, the default).
+void HeadlessRefuseMode(int width, int height);

@@ -65,15 +65,28 @@ void SwapOut(int slot) {
   *k.table = nullptr;
 }
 
+// The slot whose file is read back while its block is being allocated, and
+// that file: the allocation may swap and retry, and may still fail, and the
+// clean-up of that fatal error must remove the file too.
+int AwaitingSlot = -1;
+std::string AwaitingFile;
+
+void* FillFromSwapFile(const char* name, void* block, size_t size);
+
 void SwapIn(int slot) {
   const SwapKind& k = Kinds[slot];
   SwapSlot& s = SwapSlots[slot];
   if (std::strcmp(s.fileName, NoSwapFile) == 0) return;
-  // Forget the file before anything can fail: the clean-up of a fatal error
-  // asks for the arrays again and must not retry this file.
+  // Forget the file before anything can fail: the swap that a refused
+  // allocation triggers must not read this file a second time.
   std::string name = s.fileName;
   std::strcpy(s.fileName, NoSwapFile);
-  *k.table = ReadSwapFile(name.c_str(), ArrayBytes(k));
+  AwaitingSlot = slot;
+  AwaitingFile = name;
+  void* block = FarAlloc(ArrayBytes(k));
+  AwaitingSlot = -1;
+  AwaitingFile.clear();
+  *k.table = FillFromSwapFile(name.c_str(), block, ArrayBytes(k));
 }
 
 }  // namespace
@@ -105,8 +118,11 @@ void WriteSwapFile(const char* name, const void* bytes, size_t size) {
   }
 }
 
-void* ReadSwapFile(const char* name, size_t size) {
-  void* block = FarAlloc(size);
+void* ReadSwapFile(const char* name, size_t size) { return FillFromSwapFile(name, FarAlloc(size), size); }
+
+namespace {
+
+void* FillFromSwapFile(const char* name, void* block, size_t size) {
   FILE* file = OpenFile(name, "rb");
   if (!file) {
     FarFree(block);
@@ -130,6 +146,8 @@ void* ReadSwapFile(const char* name, size_t size) {
   RemoveFile(name);
   return block;
 }
+
+}  // namespace
 
 void ResetSwapSlots() {
   for (SwapSlot& s : SwapSlots) {
@@ -158,6 +176,11 @@ void SwapInNeeded() {
 void DiscardSwapFile(int kind) {
   int slot = SlotOfKind(kind);
   if (slot < 0) return;
+  if (slot == AwaitingSlot) {
+    RemoveFile(AwaitingFile.c_str());
+    AwaitingSlot = -1;
+    AwaitingFile.clear();
+  }
   SwapSlot& s = SwapSlots[slot];
   if (std::strcmp(s.fileName, NoSwapFile) == 0) return;
   RemoveFile(s.fileName);

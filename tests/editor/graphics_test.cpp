@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "editor/screen.h"
+#include "platform/mouse.h"
 #include "level/level.h"
 #include "objects/things.h"
 #include "support/testenv.h"
@@ -81,6 +82,13 @@ TEST(Geometry, ViewTransform) {
   EXPECT_EQ(ScreenToMapX(369), 1100);
   EXPECT_EQ(ScreenToMapY(189), -400);
   EXPECT_EQ(ScreenToMapY(240), -502);
+  // Inexact negative quotients truncate towards zero, not downwards.
+  ZoomFactor = 2.0f;
+  EXPECT_EQ(ScreenToMapX(316), 999);    // 1000 + trunc(-1.5)
+  EXPECT_EQ(ScreenToMapX(322), 1001);   // 1000 + trunc(1.5)
+  EXPECT_EQ(ScreenToMapY(242), -501);   // -500 + trunc(-1.5)
+  ZoomFactor = 0.3f;
+  EXPECT_EQ(ScreenToMapX(318), 997);    // 1000 + trunc(-3.33)
   // The difference is a 16-bit one: from -32768 the point 32767 lies one
   // unit to the left.
   ViewX = -32768;
@@ -174,6 +182,43 @@ TEST_F(Modes, PictureModeAndBack) {
   EXPECT_EQ(ScreenMode, 2);
   EXPECT_EQ(ScreenMaxX, 639);
   EXPECT_EQ(ScreenMaxY, 479);
+  EXPECT_EQ(FramebufferWidth(), 640);
+}
+
+// The picture mode hides the pointer around the switch and shows it once
+// again, both ways, whether the 256-colour driver comes up or not.
+TEST_F(Modes, PointerShownOnceAcrossThePictureMode) {
+  Enter(0);
+  DetectMouse();
+  MouseShow();
+  ASSERT_EQ(Enter256ColourMode(), 1);
+  EXPECT_TRUE(MouseDriverPointerVisible());
+  ASSERT_EQ(Leave256ColourMode(), 1);
+  EXPECT_TRUE(MouseDriverPointerVisible());
+  MouseHide();
+  EXPECT_FALSE(MouseDriverPointerVisible());   // no show left over
+  MouseShow();
+}
+
+TEST_F(Modes, PictureDriverThatFailsIsNeverTriedAgain) {
+  Enter(0);
+  DetectMouse();
+  MouseShow();
+  HeadlessRefuseMode(320, 200);
+  EXPECT_EQ(Enter256ColourMode(), 0);
+  HeadlessRefuseMode(0, 0);
+  // The VGA mode is back, with its size, and the pointer shown once.
+  EXPECT_EQ(ScreenMode, 2);
+  EXPECT_EQ(ScreenMaxX, 639);
+  EXPECT_EQ(ScreenMaxY, 479);
+  EXPECT_EQ(MidScreenX, 319);
+  EXPECT_EQ(FramebufferWidth(), 640);
+  EXPECT_TRUE(MouseDriverPointerVisible());
+  MouseHide();
+  EXPECT_FALSE(MouseDriverPointerVisible());
+  // It would come up now, but it is marked unavailable.
+  EXPECT_EQ(Enter256ColourMode(), 0);
+  EXPECT_EQ(ScreenMode, 2);
   EXPECT_EQ(FramebufferWidth(), 640);
 }
 
@@ -277,6 +322,17 @@ TEST_F(Drawing, RaisedBoxBorders) {
     EXPECT_EQ(Pixel(20, c.y2 - 1), c.doubleBorder ? 8 : 7);
     EXPECT_EQ(Pixel(15, 15), 7);           // the face
     EXPECT_EQ(Pixel(c.x2 + 1, midY), 0);   // nothing outside
+    // Corners: the light edges are drawn last, so they own three corners.
+    EXPECT_EQ(Pixel(10, 10), 15);
+    EXPECT_EQ(Pixel(c.x2, 10), 15);
+    EXPECT_EQ(Pixel(10, c.y2), 15);
+    EXPECT_EQ(Pixel(c.x2, c.y2), 8);
+    if (c.doubleBorder) {
+      EXPECT_EQ(Pixel(11, 11), 15);
+      EXPECT_EQ(Pixel(c.x2 - 1, 11), 15);
+      EXPECT_EQ(Pixel(11, c.y2 - 1), 15);
+      EXPECT_EQ(Pixel(c.x2 - 1, c.y2 - 1), 8);
+    }
     EXPECT_EQ(getcolor(), 0);
   }
 }
