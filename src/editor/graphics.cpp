@@ -9,9 +9,6 @@
 #include <cstring>
 
 #include "editor/mouse.h"
-#include "level/level.h"
-#include "objects/edit.h"
-#include "objects/things.h"
 #include "platform/bgi.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
@@ -42,10 +39,8 @@ constexpr double ArrowHead = 8.0;
 constexpr int ArrowLength = 50;
 constexpr int RulerRadius = 512;
 constexpr int RulerCross = 1024;
+// Game angle units per radian (65536 to the turn), for the arrows of things.
 constexpr double AngleUnitsPerRadian = 10430.37835;
-constexpr int SlantScreenHeight = 480;
-constexpr int SlantScreenWidth = 640;
-constexpr int SlantFactor = 1;
 
 constexpr int StandardToPalette[16] = {0,  196, 220, 50,  160, 70,  80,  51,
                                        60, 205, 224, 202, 156, 174, 144, 35};
@@ -73,13 +68,6 @@ void SetTextAndLineStyle() {
   setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
   setbkcolor(PaletteIndexOf(0));
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-}
-
-// Floating-point results narrowed to 16 bits the way the map arithmetic
-// expects: truncated, then wrapped, never undefined for large values.
-int16_t TruncTo16(double v) {
-  if (!(v > -2147483648.0 && v < 2147483648.0)) return INT16_MIN;
-  return static_cast<int16_t>(static_cast<int32_t>(v));
 }
 
 void SolidBox(int x1, int y1, int x2, int y2, int paletteColour) {
@@ -333,54 +321,4 @@ void LoadPlaypal(int n) {
   for (int i = 0; i < 768; i++) palette[i] = static_cast<uint8_t>(palette[i] / 4);
   SetPaletteRegisters(0, 256, palette);
   FarFree(palette);
-}
-
-// The rounding adds 0.5 and truncates, so negative angles come out one unit
-// above the nearest integer; stored angles depend on exactly these values.
-int16_t DirectionAngle(int dx, int dy) {
-  double v = std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * AngleUnitsPerRadian;
-  auto angle = static_cast<int32_t>(v + 0.5);
-  return static_cast<int16_t>(static_cast<uint16_t>(angle & 0xFFFF));
-}
-
-int16_t VectorLength(int dx, int dy) {
-  return TruncTo16(std::hypot(static_cast<double>(dx), static_cast<double>(dy)) + 0.5);
-}
-
-void PlacePolygonVertices(int cx, int cy, int n, int r) {
-  for (int i = 0; i < n; i++) {
-    double a = i * 6.2832 / n;
-    CreateObject(KindVertex, -1, cx + static_cast<int>(r * std::cos(a)),
-                 cy + static_cast<int>(r * std::sin(a)));
-  }
-}
-
-void TurnAndScalePoint(int16_t* x, int16_t* y, double angle, double factor) {
-  double r = std::hypot(static_cast<double>(*x), static_cast<double>(*y));
-  double t = std::atan2(static_cast<double>(*y), static_cast<double>(*x)) + angle;
-  *x = TruncTo16(std::cos(t) * r * factor + 0.5);
-  *y = TruncTo16(std::sin(t) * r * factor + 0.5);
-}
-
-// The 3D preview projects (x, y, z) with the height shifted up and right.
-static int SlantedScreenX(int x, int z) { return x + z * SlantFactor; }
-static int SlantedScreenY(int y, int z) { return SlantScreenHeight - y - z * SlantFactor; }
-
-int DrawSlantedLine(int x1, int y1, int z1, int x2, int y2, int z2) {
-  line(SlantedScreenX(x1, z1), SlantedScreenY(y1, z1), SlantedScreenX(x2, z2),
-       SlantedScreenY(y2, z2));
-  return -1;
-}
-
-int DrawSlantedThing(int x, int y, int z, int type, float factor) {
-  int sx = SlantedScreenX(x, z), sy = SlantedScreenY(y, z);
-  if (sx <= 0 || sx >= SlantScreenWidth || sy <= 0 || sy >= SlantScreenHeight) return -1;
-  auto t = static_cast<int16_t>(type);
-  int r = static_cast<int>(ThingMapRadius(t) * factor);
-  UseColour(ThingMapColour(t));
-  DrawSlantedLine(x - r, y, z, x + r, y, z);
-  DrawSlantedLine(x, y, z - r, x, y, z + r);
-  DrawSlantedLine(x, y + r, z, x, y - r, z);
-  circle(sx, sy, r);
-  return -1;
 }

@@ -46,9 +46,3 @@ int ScreenTextAt(int x, int y, const char* format, ...) __attribute__((format(pr
 void DrawCursorMark(bool ruler);
 
 void LoadPlaypal(int n);
-int16_t DirectionAngle(int dx, int dy);
-int16_t VectorLength(int dx, int dy);
-void PlacePolygonVertices(int cx, int cy, int n, int r);
-void TurnAndScalePoint(int16_t* x, int16_t* y, double angle, double factor);
-int DrawSlantedLine(int x1, int y1, int z1, int x2, int y2, int z2);
-int DrawSlantedThing(int x, int y, int z, int type, float factor);

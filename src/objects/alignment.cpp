@@ -8,10 +8,11 @@
 #include "editor/dialogs.h"
 #include "editor/graphics.h"
 #include "editor/mouse.h"
+#include "level/geometry.h"
 #include "level/level.h"
+#include "level/texnames.h"
 #include "objects/levelrefs.h"
 #include "shell/shell.h"
-#include "viewers/pictures.h"
 #include "wad/swap.h"
 
 namespace {

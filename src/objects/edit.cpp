@@ -10,6 +10,7 @@
 
 #include "editor/dialogs.h"
 #include "editor/graphics.h"
+#include "level/geometry.h"
 #include "level/level.h"
 #include "objects/levelrefs.h"
 #include "objects/typenames.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/screen.h"
+#include "level/texnames.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/wadfile.h"
