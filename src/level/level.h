@@ -3,20 +3,9 @@
 #pragma once
 #include <cstdint>
 
-struct MasterEntry;
+#include "wad/objectkind.h"
 
-enum ObjectKind : int {
-  KindThing = 1,
-  KindLineDef = 2,
-  KindSideDef = 3,
-  KindVertex = 4,
-  KindSeg = 5,
-  KindSSector = 6,
-  KindNode = 7,
-  KindSector = 8,
-  KindReject = 9,
-  KindBlockmap = 10,
-};
+struct MasterEntry;
 
 struct Thing {       // THINGS, 10 bytes
   int16_t x, y;

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "level/level.h"
 #include "platform/files.h"
 #include "shell/shell.h"
 #include "wad/memory.h"
@@ -17,30 +16,8 @@ void (*SwapChunkHook)(bool writing, size_t bytes) = nullptr;
 
 namespace {
 
-// The swap file holds the array exactly as it lies in memory, so the
-// in-memory records must have the size of the WAD records.
-static_assert(sizeof(Thing) == ThingRecordSize);
-static_assert(sizeof(LineDef) == LineDefRecordSize);
-static_assert(sizeof(SideDef) == SideDefRecordSize);
-static_assert(sizeof(Vertex) == VertexRecordSize);
-static_assert(sizeof(Sector) == SectorRecordSize);
-
-// One swappable kind: where its array and count live.
-struct SwapKind {
-  int kind;
-  void** table;
-  int16_t* count;
-  size_t recordSize;
-};
-
 // In slot order: Thing, LineDef, SideDef, Vertex, Sector.
-SwapKind Kinds[5] = {
-    {KindThing, reinterpret_cast<void**>(&ThingTable), &ThingCount, sizeof(Thing)},
-    {KindLineDef, reinterpret_cast<void**>(&LineDefTable), &LineDefCount, sizeof(LineDef)},
-    {KindSideDef, reinterpret_cast<void**>(&SideDefTable), &SideDefCount, sizeof(SideDef)},
-    {KindVertex, reinterpret_cast<void**>(&VertexTable), &VertexCount, sizeof(Vertex)},
-    {KindSector, reinterpret_cast<void**>(&SectorTable), &SectorCount, sizeof(Sector)},
-};
+const SwappableArray* const Kinds = LevelArrays;
 
 int SlotOfKind(int kind) {
   for (int i = 0; i < 5; i++)
@@ -48,10 +25,10 @@ int SlotOfKind(int kind) {
   return -1;
 }
 
-size_t ArrayBytes(const SwapKind& k) { return static_cast<size_t>(*k.count) * k.recordSize; }
+size_t ArrayBytes(const SwappableArray& k) { return static_cast<size_t>(*k.count) * k.recordSize; }
 
 void SwapOut(int slot) {
-  const SwapKind& k = Kinds[slot];
+  const SwappableArray& k = Kinds[slot];
   SwapSlot& s = SwapSlots[slot];
   std::string name = MakeTempFileName("{ZANT}");
   if (name.size() >= sizeof s.fileName) {
@@ -74,7 +51,7 @@ std::string AwaitingFile;
 void* FillFromSwapFile(const char* name, void* block, size_t size);
 
 void SwapIn(int slot) {
-  const SwapKind& k = Kinds[slot];
+  const SwappableArray& k = Kinds[slot];
   SwapSlot& s = SwapSlots[slot];
   if (std::strcmp(s.fileName, NoSwapFile) == 0) return;
   // Forget the file before anything can fail: the swap that a refused
@@ -168,12 +145,12 @@ void RequireObjectList(std::initializer_list<int> kinds) {
 
 void SwapInNeeded() {
   for (int slot = 0; slot < 5; slot++) {
-    const SwapKind& k = Kinds[slot];
+    const SwappableArray& k = Kinds[slot];
     if (SwapSlots[slot].needed && *k.count > 0 && *k.table == nullptr) SwapIn(slot);
   }
 }
 
-void DiscardSwapFile(int kind) {
+void DiscardSwapFile(ObjectKind kind) {
   int slot = SlotOfKind(kind);
   if (slot < 0) return;
   if (slot == AwaitingSlot) {
@@ -189,7 +166,7 @@ void DiscardSwapFile(int kind) {
 
 void SwapOutAll() {
   for (int slot = 4; slot >= 0; slot--) {
-    const SwapKind& k = Kinds[slot];
+    const SwappableArray& k = Kinds[slot];
     if (*k.count > 0 && *k.table != nullptr) SwapOut(slot);
   }
   SwapInNeeded();
