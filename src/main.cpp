@@ -1,3 +1,3 @@
-#include "shell/shell.h"
+#include "shell/startup.h"
 
 int main(int argc, char** argv) { return ZantMain(argc, argv); }

@@ -10,6 +10,7 @@
 
 #include "editor/mouse.h"
 #include "platform/bgi.h"
+#include "platform/speaker.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "wad/memory.h"
@@ -21,6 +22,17 @@ int16_t ScreenMaxX = 639, ScreenMaxY = 479, MidScreenX = 319, MidScreenY = 239;
 int16_t CursorX = 0, CursorY = 0;
 int16_t ViewX = 0, ViewY = 0;
 float ZoomFactor = 1.0f;
+
+// A fatal error in a graphics mode leaves the picture up for a moment, so
+// that the user sees where it happened, then gives the terminal back for
+// the message.
+static void LeaveGraphicsForAFatalError() {
+  if (ScreenMode == 0) return;
+  delay(1000);
+  LeaveGraphics();
+}
+[[maybe_unused]] static const bool GraphicsCleanupRegistered =
+    RegisterExitCleanup(ExitStage::LeaveScreen, LeaveGraphicsForAFatalError);
 
 namespace {
 

@@ -25,6 +25,10 @@ int16_t BoundsMinX = 32767, BoundsMinY = 32767, BoundsMaxX = -32767, BoundsMaxY 
 int16_t LevelChanged = 0, MapChanged = 0;
 int16_t LoadRenumberedVertexes = 0;
 
+// A fatal exit forgets the level, and with it every swap file.
+[[maybe_unused]] static const bool LevelCleanupRegistered =
+    RegisterExitCleanup(ExitStage::Release, ForgetLevel);
+
 // The swap files hold the arrays exactly as they lie in memory, so the
 // in-memory records must have the size of the WAD records.
 static_assert(sizeof(Thing) == ThingRecordSize);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/shell.h"
 #include "wad/bytes.h"
 #include "wad/memory.h"
 #include "wad/wadfile.h"
@@ -16,6 +17,10 @@ char** WallTextureNames = nullptr;
 int16_t WallTextureCount = 0;
 char** FlatNames = nullptr;
 int16_t FlatCount = 0;
+
+[[maybe_unused]] static const bool NameListCleanupRegistered =
+    RegisterExitCleanup(ExitStage::Release, ForgetWallTextureNames) &&
+    RegisterExitCleanup(ExitStage::Release, ForgetFlatNames);
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "shell/shell.h"
-#include "wad/memory.h"
 
 // The texture defaults live in buffers of 9 bytes: the preferences write
 // other names of up to 8 characters over them in place.
@@ -49,15 +49,30 @@ int16_t select0 = 1, reminder1 = 1;
 // as in use.)
 static auto* SettingCopies = new std::vector<char*>;
 
+// The Settings sit below the level and its swapping, so they allocate from
+// the platform directly; a refusal ends the program as the guarded
+// allocators' would. Their blocks are freed with MemFree like any other.
+static void* SettingAlloc(size_t size) {
+  void* block = PlatformAlloc(size);
+  if (!block) FatalError("out of memory (cannot allocate %zu bytes)", size);
+  return block;
+}
+
+static void* SettingRealloc(void* block, size_t size) {
+  void* moved = PlatformRealloc(block, size);
+  if (!moved) FatalError("out of memory (cannot reallocate %zu bytes)", size);
+  return moved;
+}
+
 static char* KeepCopy(char* copy) {
   SettingCopies->push_back(copy);
   return copy;
 }
 
 void ResetSettings() {
-  for (char* copy : *SettingCopies) MemFree(copy);
+  for (char* copy : *SettingCopies) PlatformFree(copy);
   SettingCopies->clear();
-  if (pwad) MemFree(pwad);
+  if (pwad) PlatformFree(pwad);
   debug = quiet = quieter = expert = swapbuttons = 0;
   mainwad = DefaultMain;
   pwad = nullptr;
@@ -126,10 +141,10 @@ static bool SameIgnoringCase(const char* a, const char* b) {
 void AppendToStringList(char*** list, char* string) {
   size_t count = 0;
   if (*list == nullptr) {
-    *list = static_cast<char**>(MemAlloc(2 * sizeof(char*)));
+    *list = static_cast<char**>(SettingAlloc(2 * sizeof(char*)));
   } else {
     while ((*list)[count] != nullptr) count++;
-    *list = static_cast<char**>(MemRealloc(*list, (count + 2) * sizeof(char*)));
+    *list = static_cast<char**>(SettingRealloc(*list, (count + 2) * sizeof(char*)));
   }
   (*list)[count] = string;
   (*list)[count + 1] = nullptr;
@@ -144,7 +159,7 @@ static int16_t DecimalValue(const char* text) {
 }
 
 static char* CopyString(const char* text, size_t length) {
-  char* copy = static_cast<char*>(MemAlloc(length + 1));
+  char* copy = static_cast<char*>(SettingAlloc(length + 1));
   std::memcpy(copy, text, length);
   copy[length] = '\0';
   return KeepCopy(copy);
@@ -160,7 +175,7 @@ static bool IsTextureSetting(const void* target) {
 // name into it in place.
 static char* TextureBuffer(const char* value) {
   size_t length = std::strlen(value);
-  char* buffer = static_cast<char*>(MemAlloc(length < 9 ? 9 : length + 1));
+  char* buffer = static_cast<char*>(SettingAlloc(length < 9 ? 9 : length + 1));
   std::strcpy(buffer, value);
   return KeepCopy(buffer);
 }

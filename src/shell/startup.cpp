@@ -1,159 +1,18 @@
-// The program's entry and its last line of defence: start-up and shutdown,
-// the debug log, fatal errors and the two speaker sounds.
+// The program's entry: start-up, the command prompt and shutdown.
+#include "shell/startup.h"
+
 #include <cctype>
-#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "editor/graphics.h"
-#include "level/level.h"
-#include "level/texnames.h"
-#include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/speaker.h"
 #include "shell/prompt.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"
 
-FILE* LogStream = nullptr;
-const char* const ZantVersion = "1.1";
-
 static const char LogFileName[] = "ZANT.LOG";
-
-static bool ExitThrows = false;
-void SetExitThrows(bool throws) { ExitThrows = throws; }
-[[noreturn]] void ExitProgram(int status) {
-  if (ExitThrows) throw ExitRequest{status};
-  std::exit(status);
-}
-
-void PrintBanner(FILE* out) {
-  std::fprintf(out, "\nZANT: Zantwork, ver %s.\n", ZantVersion);
-  std::fprintf(out, " By the ZANT team, for Heretic level designers.\n");
-}
-
-static const char* const UsageLines[] = {
-    "Usage:\n",
-    "ZANT [-w <main_wad_file>] [-d] [-sb] [-c] [-q] [-qq] [-e] [-a] [-i] [-z <zoom>] [-bgi <driver>] "
-    "[-v <mode>] [-fc] [-config <ini_file>] [-pw <pwad_file>] [-file <pwad_files>...]\n",
-    "   -w    Gives the name of the main wad file (also -main).  Default is HERETIC1.WAD\n",
-    "   -d    Enter debug mode (also -debug).\n",
-    "   -c    Use the alternate Things color set (also -color2).\n",
-    "   -q    Suppresses some sounds (also -quiet).\n",
-    "   -qq   Suppresses all sounds (also -quieter).\n",
-    "   -e    Stops prompts for confirmation (also -expert).\n",
-    "   -a    To have an additive selection box (also -addselbox).\n",
-    "   -i    Show the info bar in the editors (also -infobar).\n",
-    "   -z    Set the initial zoom factor for the editors (also -zoom).\n",
-    "   -v    Set the default video mode number (also -video).\n",
-    "   -bgi  Set the default video driver (*.BGI file).\n",
-    "   -fc   Use a \"fake\" mouse cursor (also -fakecursor).\n",
-    "   -sb   Swaps the mouse buttons (also -swapbuttons).\n",
-    "   -pw   To add one patch wad file to be loaded; may be repeated (also -pwad).\n",
-    "   -file To add a list of patch wad files to be loaded.\n",
-    "   -config Gives the name of the config file.\n",
-    "Put a '+' instead of a '-' before boolean options to reverse their effect.\n",
-};
-
-void PrintUsage(FILE* out) {
-  for (const char* line : UsageLines) std::fputs(line, out);
-}
-
-static const char* const ReminderLines[] = {
-    "*----------------------------------------------------------------------------*\n",
-    "| Welcome to ZANT!  This is a powerful utility and, like all good tools, it  |\n",
-    "| comes with its user's manual.  Please print and read ZANT.TXT to discover  |\n",
-    "| all the features of this program.                                          |\n",
-    "|                                                                            |\n",
-    "| And if you have lots of suggestions for improvements, bug reports, or even |\n",
-    "| complaints about this program, read ZANT.TXT on how to do this.            |\n",
-    "| To disable this message remove the # sign in front of \"reminder1=false\"    |\n",
-    "| in the ZANT.INI file.                                                      |\n",
-    "*----------------------------------------------------------------------------*\n",
-};
-
-void PrintReminder(FILE* out) {
-  std::fputs("\n", out);
-  for (const char* line : ReminderLines) std::fputs(line, out);
-}
-
-// The 24-character time text that starts every ':' line of the log.
-static void WriteTimeStamp(FILE* out) {
-  static const char* const Weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* const Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  CalendarTime now = GetCalendarTime();
-  char text[64];
-  std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %4d", Weekdays[now.weekday % 7],
-                Months[now.month % 12], now.day, now.hour, now.minute, now.second, now.year);
-  std::fprintf(out, "%s", text);
-}
-
-void WriteLog(const char* format, ...) {
-  if (!debug || !LogStream) return;
-  if (format[0] == ':') WriteTimeStamp(LogStream);
-  std::va_list args;
-  va_start(args, format);
-  std::vfprintf(LogStream, format, args);
-  va_end(args);
-}
-
-// Set while FatalError releases everything: a failure inside that clean-up
-// calls FatalError again, and that second call must not start it over.
-static bool ReleasingAfterFatal = false;
-
-[[noreturn]] void FatalError(const char* format, ...) {
-  SoundBeep();
-  SoundBeep();
-  if (ScreenMode != 0) {
-    // Give the user a moment to see the screen the error happened on.
-    delay(1000);
-    LeaveGraphics();
-  }
-  std::va_list args;
-  va_start(args, format);
-  std::va_list logArgs;
-  va_copy(logArgs, args);
-  std::printf("\nProgram Error: *** ");
-  std::vprintf(format, args);
-  std::printf(" ***\n");
-  if (debug && LogStream) {
-    std::fprintf(LogStream, "\nProgram Error: *** ");
-    std::vfprintf(LogStream, format, logArgs);
-    std::fprintf(LogStream, " ***\n");
-  }
-  va_end(logArgs);
-  va_end(args);
-  std::fflush(stdout);
-
-  if (!ReleasingAfterFatal) {
-    ReleasingAfterFatal = true;
-    ForgetLevel();
-    ForgetWallTextureNames();
-    ForgetFlatNames();
-    CloseAllWads();
-  }
-  ReleasingAfterFatal = false;
-  ExitProgram(5);
-}
-
-void SoundBeep() {
-  if (quieter) return;
-  sound(640);
-  delay(100);
-  nosound();
-}
-
-void SoundTone(int16_t hz, int16_t ms) {
-  if (quiet) return;
-  // The speaker interface takes unsigned 16-bit values.
-  sound(static_cast<uint16_t>(hz));
-  delay(static_cast<uint16_t>(ms));
-  nosound();
-}
 
 // Only the exact "-config" followed by another argument names the file read
 // before the command line is applied.

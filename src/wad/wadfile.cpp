@@ -14,6 +14,10 @@
 WadFile* WadFileList = nullptr;
 MasterEntry* MasterDirectory = nullptr;
 
+// A fatal exit closes every file and frees the directories.
+[[maybe_unused]] static const bool WadCleanupRegistered =
+    RegisterExitCleanup(ExitStage::Release, CloseAllWads);
+
 namespace {
 
 constexpr int32_t DirEntryBytes = 16;
