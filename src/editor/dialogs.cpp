@@ -10,35 +10,20 @@
 #include <cstring>
 
 #include "editor/graphics.h"
+#include "editor/keys.h"
 #include "editor/mouse.h"
 #include "platform/keyboard.h"
 #include "shell/shell.h"
 
 namespace {
 
-// Scan codes of the keys the dialogs handle beyond plain characters.
-constexpr int ScanShiftTab = 0x0F;
-constexpr int ScanHome = 0x47;
-constexpr int ScanUp = 0x48;
-constexpr int ScanPgUp = 0x49;
-constexpr int ScanLeft = 0x4B;
-constexpr int ScanRight = 0x4D;
-constexpr int ScanEnd = 0x4F;
-constexpr int ScanDown = 0x50;
-constexpr int ScanPgDn = 0x51;
-
-constexpr int CharBackspace = 8;
-constexpr int CharTab = 9;
-constexpr int CharEnter = 13;
-constexpr int CharEsc = 27;
-
 constexpr int MaxMenuItems = 30;
 
 constexpr int MouseLeft = 1;
 constexpr int MouseRight = 2;
 
-int CharacterOf(int key) { return key & 0xFF; }
-int ScanCodeOf(int key) { return (key >> 8) & 0xFF; }
+using keys::CharacterOf;
+using keys::ScanCodeOf;
 int ReadKey() { return bioskey(KEYBOARD_READ); }
 int Length(const char* s) { return static_cast<int>(std::strlen(s)); }
 
@@ -132,22 +117,22 @@ int PopupMenu(int x, int y, const char* title, int count, const char* hotKeys,
     if (bioskey(KEYBOARD_READY)) {
       int key = ReadKey();
       int ch = CharacterOf(key), scan = ScanCodeOf(key);
-      if (ch == CharEnter) {
+      if (ch == keys::CharEnter) {
         done = true;
-      } else if (ch == CharEsc) {
+      } else if (ch == keys::CharEsc) {
         c = -1;
         done = true;
-      } else if (scan == ScanUp) {
+      } else if (scan == keys::ScanUp) {
         c = (c <= 0 || c >= count) ? count - 1 : c - 1;
-      } else if (scan == ScanDown) {
+      } else if (scan == keys::ScanDown) {
         c = (c < 0 || c >= count - 1) ? 0 : c + 1;
-      } else if (scan == ScanHome) {
+      } else if (scan == keys::ScanHome) {
         c = 0;
-      } else if (scan == ScanEnd) {
+      } else if (scan == keys::ScanEnd) {
         c = count - 1;
-      } else if (scan == ScanPgUp) {
+      } else if (scan == keys::ScanPgUp) {
         c = std::max(c - 5, 0);
-      } else if (scan == ScanPgDn) {
+      } else if (scan == keys::ScanPgDn) {
         c = c + 5 < count ? c + 5 : count - 1;
       } else if (ch >= '1' && ch <= '9' && ch - '0' <= count) {
         c = ch - '1';
@@ -213,35 +198,6 @@ int PullDownMenu(int x, int y, const MenuItem* items, int count) {
   return chosen > 0 ? items[chosen - 1].code : 0;
 }
 
-int PullDownMenu(int x, int y, ...) {
-  const char* texts[MaxMenuItems];
-  int codes[MaxMenuItems];
-  char hotKeys[MaxMenuItems];
-  int hotPositions[MaxMenuItems];
-  int count = 0;
-  std::va_list args;
-  va_start(args, y);
-  while (count < MaxMenuItems) {
-    const char* text = va_arg(args, const char*);
-    if (text == nullptr) break;
-    int code = va_arg(args, int);
-    int hotKey = va_arg(args, int);
-    int hotPosition = va_arg(args, int);
-    if (code == 0 || hotKey == 0 || hotPosition == 0) {
-      va_end(args);
-      FatalError("BUG: PullDownMenu() called with invalid arguments");
-    }
-    texts[count] = text;
-    codes[count] = code;
-    hotKeys[count] = static_cast<char>(hotKey);
-    hotPositions[count] = hotPosition;
-    count++;
-  }
-  va_end(args);
-  int chosen = PopupMenu(x, y, nullptr, count, hotKeys, texts, hotPositions);
-  return chosen > 0 ? codes[chosen - 1] : 0;
-}
-
 int NumberField(int x, int y, int16_t* value, int min, int max) {
   DrawSunkenBox(x, y, x + 61, y + 13);
   bool negative = *value < 0;
@@ -267,16 +223,16 @@ int NumberField(int x, int y, int16_t* value, int min, int max) {
     // Below 3275 another digit still keeps the magnitude under 32750.
     if (ch >= '0' && ch <= '9' && magnitude < 3275) {
       magnitude = magnitude * 10 + (ch - '0');
-    } else if (ch == CharBackspace && magnitude > 0) {
+    } else if (ch == keys::CharBackspace && magnitude > 0) {
       magnitude /= 10;
-    } else if (ch == CharBackspace && negative) {
+    } else if (ch == keys::CharBackspace && negative) {
       negative = false;
     } else if (ch == '-') {
       negative = !negative;
-    } else if ((ch == CharEnter && valid) || scan == ScanUp || scan == ScanDown ||
-               scan == ScanLeft || scan == ScanRight || ch == CharTab || scan == ScanShiftTab) {
+    } else if ((ch == keys::CharEnter && valid) || scan == keys::ScanUp || scan == keys::ScanDown ||
+               scan == keys::ScanLeft || scan == keys::ScanRight || ch == keys::CharTab || scan == keys::ScanShiftTab) {
       break;
-    } else if (ch == CharEsc) {
+    } else if (ch == keys::CharEsc) {
       escaped = true;
       break;
     } else {
@@ -304,7 +260,7 @@ int AskNumber(int x, int y, int min, int max, int initial) {
   auto value = static_cast<int16_t>(initial);
   for (;;) {
     int ch = CharacterOf(NumberField(x + 10, y + 28, &value, min, max));
-    if (ch == CharEnter || ch == CharEsc) break;
+    if (ch == keys::CharEnter || ch == keys::CharEsc) break;
     SoundBeep();
   }
   MouseShow();
@@ -372,25 +328,25 @@ void ChooseFromList(int x, int y, const char* title, int count, char** names, in
       AppendCharacter(name, std::toupper(ch));
     } else if (ch > 32 && len < l) {
       AppendCharacter(name, ch);
-    } else if (ch == CharBackspace && len > 0) {
+    } else if (ch == keys::CharBackspace && len > 0) {
       name[len - 1] = '\0';
-    } else if (scan == ScanDown && i < count - 1) {
+    } else if (scan == keys::ScanDown && i < count - 1) {
       take(i + 1);
-    } else if (scan == ScanUp && i > 0) {
+    } else if (scan == keys::ScanUp && i > 0) {
       take(i - 1);
-    } else if (scan == ScanPgDn && i < count - rows) {
+    } else if (scan == keys::ScanPgDn && i < count - rows) {
       take(i + rows);
-    } else if (scan == ScanPgUp && i > 0) {
+    } else if (scan == keys::ScanPgUp && i > 0) {
       take(i <= rows ? 0 : i - rows);
-    } else if (scan == ScanEnd && count > 0) {
+    } else if (scan == keys::ScanEnd && count > 0) {
       take(count - 1);
-    } else if (scan == ScanHome && count > 0) {
+    } else if (scan == keys::ScanHome && count > 0) {
       take(0);
-    } else if (ch == CharTab && i >= 0) {
+    } else if (ch == keys::CharTab && i >= 0) {
       take(i);   // completes the typed prefix
-    } else if (ch == CharEnter && exact) {
+    } else if (ch == keys::CharEnter && exact) {
       return;
-    } else if (ch == CharEsc) {
+    } else if (ch == keys::CharEsc) {
       name[0] = '\0';
       return;
     } else {
@@ -463,11 +419,11 @@ void AskFileName(int x, int y, const char* prompt, int maxLength, char* buffer) 
       AppendCharacter(buffer, std::toupper(ch));
     } else if (ch > 32 && len < maxLength) {
       AppendCharacter(buffer, ch);
-    } else if (ch == CharBackspace && len > 0) {
+    } else if (ch == keys::CharBackspace && len > 0) {
       buffer[len - 1] = '\0';
-    } else if (ch == CharEnter && valid) {
+    } else if (ch == keys::CharEnter && valid) {
       break;
-    } else if (ch == CharEsc) {
+    } else if (ch == keys::CharEsc) {
       buffer[0] = '\0';
       break;
     } else {

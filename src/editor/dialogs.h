@@ -21,8 +21,6 @@ struct MenuItem {
 // Returns the chosen item's code, or 0 when the menu was left without a
 // choice. A table of more than 30 items, or an item with a 0 field, is a bug.
 int PullDownMenu(int x, int y, const MenuItem* items, int count);
-// Items of four arguments: const char* text, int code, int hotKey, int hotPosition; nullptr ends.
-int PullDownMenu(int x, int y, ...);
 int NumberField(int x, int y, int16_t* value, int min, int max);
 int AskNumber(int x, int y, int min, int max, int initial);        // -32767 on Esc
 void ChooseFromList(int x, int y, const char* title, int count, char** names, int rows,

@@ -1,6 +1,7 @@
 #include "viewers/slant.h"
 
 #include "editor/graphics.h"
+#include "editor/keys.h"
 #include "level/level.h"
 #include "objects/picking.h"
 #include "objects/things.h"
@@ -18,8 +19,6 @@ constexpr int CullMargin = -320;
 
 constexpr int ColourBlue = 1, ColourGreen = 2, ColourLightGrey = 7, ColourDarkGrey = 8,
               ColourLightBlue = 9, ColourWhite = 15;
-
-constexpr int ScanUp = 0x48, ScanLeft = 0x4B, ScanRight = 0x4D, ScanDown = 0x50;
 
 constexpr float LargestScale = 4.0f;
 constexpr double SmallestScale = 0.05;
@@ -242,10 +241,10 @@ bool HandleSlantKey(SlantView* view, int key) {
     default: break;
   }
   switch ((key >> 8) & 0xFF) {
-    case ScanUp: view->shiftD = Moved(view->shiftD, -view->step); break;
-    case ScanDown: view->shiftD = Moved(view->shiftD, view->step); break;
-    case ScanLeft: view->shiftX = Moved(view->shiftX, view->step); break;
-    case ScanRight: view->shiftX = Moved(view->shiftX, -view->step); break;
+    case keys::ScanUp: view->shiftD = Moved(view->shiftD, -view->step); break;
+    case keys::ScanDown: view->shiftD = Moved(view->shiftD, view->step); break;
+    case keys::ScanLeft: view->shiftX = Moved(view->shiftX, view->step); break;
+    case keys::ScanRight: view->shiftX = Moved(view->shiftX, -view->step); break;
     default: break;
   }
   return true;

@@ -159,24 +159,37 @@ TEST_F(Dialogs, PullDownReturnsCodes) {
   for (const Case& c : cases) {
     HeadlessClearInput();
     HeadlessPushKey(c.key);
-    int code = PullDownMenu(18, 19, "Save         F2", 0x3C00, 'S', 1, "Quit         Q", 0x51, 'Q', 1,
-                            "Later", -1, 'L', -1, nullptr);
+    const MenuItem items[] = {
+        {"Save         F2", 0x3C00, 'S', 1}, {"Quit         Q", 0x51, 'Q', 1}, {"Later", -1, 'L', -1}};
+    int code = PullDownMenu(18, 19, items, 3);
     EXPECT_EQ(code, c.code) << c.key;
   }
 }
 
 TEST_F(Dialogs, PullDownRejectsZeroArguments) {
   testing::internal::CaptureStdout();
-  int status = CatchExit(
-      [] { PullDownMenu(18, 19, "Save", 0x3C00, 'S', 1, "Broken", 0x51, 0, 1, nullptr); });
+  int status = CatchExit([] {
+    const MenuItem items[] = {{"Save", 0x3C00, 'S', 1}, {"Broken", 0x51, 0, 1}};
+    PullDownMenu(18, 19, items, 2);
+  });
   std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 5);
+  EXPECT_NE(out.find("BUG: PullDownMenu() called with invalid arguments"), std::string::npos);
+  // A table longer than the menu can hold is refused, not cut short.
+  testing::internal::CaptureStdout();
+  status = CatchExit([] {
+    std::vector<MenuItem> items(31, MenuItem{"Item", 1, 'I', 1});
+    PullDownMenu(18, 19, items.data(), 31);
+  });
+  out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 5);
   EXPECT_NE(out.find("BUG: PullDownMenu() called with invalid arguments"), std::string::npos);
 }
 
 TEST_F(Dialogs, PullDownHelpEndsAtTheRightEdge) {
   PushKeys({keys::Esc});
-  PullDownMenu(ScreenMaxX, 19, "About...", 0x1000, 'A', 1, "Keys     F1", 0x3B00, 'K', 1, nullptr);
+  const MenuItem items[] = {{"About...", 0x1000, 'A', 1}, {"Keys     F1", 0x3B00, 'K', 1}};
+  PullDownMenu(ScreenMaxX, 19, items, 2);
   // W = 11 characters, E = 19.
   EXPECT_EQ(Pixel(ScreenMaxX, 25), 8);
   EXPECT_EQ(Pixel(ScreenMaxX - 11 * 8 - 19, 25), 15);

@@ -172,7 +172,7 @@ TEST(SlantKeys, ArrowsMoveByTheStepAndSpaceSwitchesIt) {
     int key, shiftX, shiftD;
   } cases[] = {
       {keys::Up, 0, -80},   {keys::Down, 0, 0},      {keys::Left, 80, 0}, {keys::Right, 0, 0},
-      {' ', 0, 0},          {keys::Right, -20, 0},  {keys::Down, -20, 20}, {0x3920, -20, 20},
+      {' ', 0, 0},          {keys::Right, -20, 0},  {keys::Down, -20, 20}, {keys::Space, -20, 20},
       {keys::Up, -20, -60},
   };
   for (const Case& c : cases) {
