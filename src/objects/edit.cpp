@@ -139,7 +139,7 @@ void CreateSector(int source) {
 
 // What goes with object n before it is removed, and the renumbering of the
 // references to the objects after it.
-void CascadeRemoval(int kind, int n) {
+void CascadeRemoval(ObjectKind kind, int n) {
   switch (kind) {
     case KindLineDef:
       RequireObjects(KindLineDef);
@@ -189,7 +189,7 @@ void CascadeRemoval(int kind, int n) {
   }
 }
 
-void RemoveElement(int kind, int n) {
+void RemoveElement(ObjectKind kind, int n) {
   RequireObjects(kind);
   switch (kind) {
     case KindThing: ShrinkArray(&ThingTable, &ThingCount, n); break;
@@ -201,12 +201,12 @@ void RemoveElement(int kind, int n) {
   }
 }
 
-bool HandledKind(int kind) {
+bool HandledKind(ObjectKind kind) {
   return kind == KindThing || kind == KindLineDef || kind == KindSideDef || kind == KindVertex ||
          kind == KindSector;
 }
 
-bool ValidObject(int kind, int n) {
+bool ValidObject(ObjectKind kind, int n) {
   switch (kind) {
     case KindThing: return ValidThing(n);
     case KindLineDef: return ValidLineDef(n);
@@ -379,7 +379,7 @@ void TurnAndScaleVertexes(SelectionList list, double angle, double scale) {
 
 namespace {
 
-int16_t CountOfKind(int kind) {
+int16_t CountOfKind(ObjectKind kind) {
   switch (kind) {
     case KindThing: return ThingCount;
     case KindLineDef: return LineDefCount;
@@ -392,7 +392,7 @@ int16_t CountOfKind(int kind) {
 
 }  // namespace
 
-bool RoomForObjects(int kind, int count) {
+bool RoomForObjects(ObjectKind kind, int count) {
   if (int(CountOfKind(kind)) + count <= MaxObjectsOfKind) return true;
   SoundBeep();
   // In text mode (the node builder's split points during a batch save) there
@@ -406,7 +406,7 @@ bool RoomForObjects(int kind, int count) {
   return false;
 }
 
-bool CreateObject(int kind, int source, int x, int y) {
+bool CreateObject(ObjectKind kind, int source, int x, int y) {
   // A 32768th object would wrap the 16-bit count and every number after it.
   if (CountOfKind(kind) >= MaxObjectsOfKind) return false;
   RequireObjects(kind);
@@ -422,7 +422,7 @@ bool CreateObject(int kind, int source, int x, int y) {
   return true;
 }
 
-void RemoveObjects(int kind, SelectionList* list) {
+void RemoveObjects(ObjectKind kind, SelectionList* list) {
   LevelChanged = 1;
   if (!HandledKind(kind)) {
     SoundBeep();
@@ -450,14 +450,14 @@ void RemoveObjects(int kind, SelectionList* list) {
   if (kind == KindSideDef) MapChanged = 1;
 }
 
-void RemoveObject(int kind, int number) {
+void RemoveObject(ObjectKind kind, int number) {
   SelectionList list = nullptr;
   if (number >= 0) SelectObject(&list, number);
   RemoveObjects(kind, &list);
   ClearSelectionList(&list);
 }
 
-void DuplicateObjects(int kind, SelectionList list) {
+void DuplicateObjects(ObjectKind kind, SelectionList list) {
   if (!list) return;
   RequireObjects(kind);
   switch (kind) {
@@ -491,7 +491,7 @@ void DuplicateObjects(int kind, SelectionList list) {
   }
 }
 
-bool DragObjects(int kind, SelectionList list, int x, int y, int grid) {
+bool DragObjects(ObjectKind kind, SelectionList list, int x, int y, int grid) {
   if (!HandledKind(kind) || kind == KindSideDef) return false;
   RequireObjects(kind);
   if (grid > 0) {
@@ -538,7 +538,7 @@ bool DragObjects(int kind, SelectionList list, int x, int y, int grid) {
   return true;
 }
 
-void ObjectPosition(int kind, int number, int16_t* x, int16_t* y) {
+void ObjectPosition(ObjectKind kind, int number, int16_t* x, int16_t* y) {
   auto mapCentre = [&] {
     *x = static_cast<int16_t>((BoundsMinX + BoundsMaxX) / 2);
     *y = static_cast<int16_t>((BoundsMinY + BoundsMaxY) / 2);
@@ -603,7 +603,7 @@ void ObjectPosition(int kind, int number, int16_t* x, int16_t* y) {
   }
 }
 
-void TurnAndScaleObjects(int kind, SelectionList list, double angle, double scale) {
+void TurnAndScaleObjects(ObjectKind kind, SelectionList list, double angle, double scale) {
   if (!list) return;
   RequireObjects(kind);
   switch (kind) {

@@ -12,15 +12,15 @@ constexpr int MaxObjectsOfKind = 32767;
 // it beeps and shows a notice saying so; an operation that creates objects
 // asks first for everything it will create, so that a refusal leaves
 // nothing half-built behind (a linedef without its sidedef, say).
-bool RoomForObjects(int kind, int count);
+bool RoomForObjects(ObjectKind kind, int count);
 
 // Appends one object; false (and nothing changed) when the kind is full or
 // cannot be created. Callers that create several objects check
 // RoomForObjects first.
-bool CreateObject(int kind, int source, int x = 0, int y = 0);
-void RemoveObjects(int kind, SelectionList* list);
-void RemoveObject(int kind, int number);
-void DuplicateObjects(int kind, SelectionList list);
-bool DragObjects(int kind, SelectionList list, int x, int y, int grid);
-void ObjectPosition(int kind, int number, int16_t* x, int16_t* y);
-void TurnAndScaleObjects(int kind, SelectionList list, double angle, double scale);
+bool CreateObject(ObjectKind kind, int source, int x = 0, int y = 0);
+void RemoveObjects(ObjectKind kind, SelectionList* list);
+void RemoveObject(ObjectKind kind, int number);
+void DuplicateObjects(ObjectKind kind, SelectionList list);
+bool DragObjects(ObjectKind kind, SelectionList list, int x, int y, int grid);
+void ObjectPosition(ObjectKind kind, int number, int16_t* x, int16_t* y);
+void TurnAndScaleObjects(ObjectKind kind, SelectionList list, double angle, double scale);

@@ -92,7 +92,7 @@ void MarkSector(int n, int colour) {
 
 }  // namespace
 
-int PickObject(int kind, int x0, int y0, int x1, int y1) {
+int PickObject(ObjectKind kind, int x0, int y0, int x1, int y1) {
   OrderBox(&x0, &y0, &x1, &y1);
   switch (kind) {
     case KindThing:
@@ -116,7 +116,7 @@ int PickObject(int kind, int x0, int y0, int x1, int y1) {
   }
 }
 
-SelectionList CollectObjectsInBox(int kind, int x0, int y0, int x1, int y1) {
+SelectionList CollectObjectsInBox(ObjectKind kind, int x0, int y0, int x1, int y1) {
   OrderBox(&x0, &y0, &x1, &y1);
   SelectionList list = nullptr;
   switch (kind) {
@@ -219,7 +219,7 @@ int SectorOnSide(int linedef, int side) {
   return SectorOfSideDef(first ? h.sidedef1 : h.sidedef2);
 }
 
-void MarkObject(int kind, int number, int colour) {
+void MarkObject(ObjectKind kind, int number, int colour) {
   setwritemode(XOR_PUT);
   UseColour(colour);
   switch (kind) {
@@ -250,6 +250,6 @@ void MarkObject(int kind, int number, int colour) {
   setwritemode(COPY_PUT);
 }
 
-void MarkSelection(int kind, SelectionList list) {
+void MarkSelection(ObjectKind kind, SelectionList list) {
   for (; list; list = list->next) MarkObject(kind, list->number, 2);
 }

@@ -41,7 +41,7 @@ void ClearSelectionList(SelectionList* list) {
   }
 }
 
-int LastObjectNumber(int kind) {
+int LastObjectNumber(ObjectKind kind) {
   switch (kind) {
     case KindThing: return ThingCount - 1;
     case KindLineDef: return LineDefCount - 1;

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "level/level.h"
+
 struct SelectionNode {
   SelectionNode* next;
   int16_t number;
@@ -12,4 +14,4 @@ void SelectObject(SelectionList* list, int number);
 void UnSelectObject(SelectionList* list, int number);
 bool SelectionContains(SelectionList list, int number);
 void ClearSelectionList(SelectionList* list);
-int LastObjectNumber(int kind);
+int LastObjectNumber(ObjectKind kind);

@@ -101,14 +101,14 @@ TEST(Selection, LastObjectNumberIsTheCountMinusOne) {
   ThingCount = 0, LineDefCount = 7, SideDefCount = 12, VertexCount = 1, SectorCount = 3;
   SegCount = 40, SSectorCount = 9, NodeCount = 8;
   struct Case {
-    int kind, last;
+    int kind, last;   // plain codes: out-of-range ones too
   };
   const Case cases[] = {
       {KindThing, -1},   {KindLineDef, 6}, {KindSideDef, 11}, {KindVertex, 0},  {KindSeg, 39},
       {KindSSector, 8},  {KindNode, -1},   {KindSector, 2},   {KindReject, -1}, {KindBlockmap, -1},
       {0, -1},           {11, -1},
   };
-  for (const Case& c : cases) EXPECT_EQ(LastObjectNumber(c.kind), c.last) << "kind " << c.kind;
+  for (const Case& c : cases) EXPECT_EQ(LastObjectNumber(static_cast<ObjectKind>(c.kind)), c.last) << "kind " << c.kind;
   ThingCount = LineDefCount = SideDefCount = VertexCount = SectorCount = 0;
   SegCount = SSectorCount = NodeCount = 0;
 }
