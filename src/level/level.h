@@ -48,6 +48,13 @@ struct Sector {      // SECTORS, 26 bytes
 constexpr int ThingRecordSize = 10, LineDefRecordSize = 14, SideDefRecordSize = 30,
               VertexRecordSize = 4, SectorRecordSize = 26;
 
+// The level tables. Rule for every caller: never hold a pointer or a
+// reference into a table (ThingTable[n], &VertexTable[k], ...) across
+// anything that may allocate, swap or open a dialog: an allocation may swap
+// the arrays to disk and read them back elsewhere, and growing a table moves
+// it. Call RequireObjects (wad/swap.h) with every kind you need in ONE call
+// before reading, since each call may swap out the kinds it does not name,
+// and read again through the table after anything of the kind above.
 extern MasterEntry* LevelEntry;   // the level marker's master entry, or null
 extern Thing* ThingTable;
 extern LineDef* LineDefTable;

@@ -534,6 +534,8 @@ bool DragObjects(ObjectKind kind, SelectionList list, int x, int y, int grid) {
       ClearSelectionList(&vertexes);
       break;
     }
+    default:
+      break;   // not draggable: refused above
   }
   return true;
 }
