@@ -53,8 +53,8 @@ constexpr int ThingRecordSize = 10, LineDefRecordSize = 14, SideDefRecordSize = 
 // anything that may allocate, swap or open a dialog: an allocation may swap
 // the arrays to disk and read them back elsewhere, and growing a table moves
 // it. Call RequireObjects (wad/swap.h) with every kind you need in ONE call
-// before reading, since each call may swap out the kinds it does not name,
-// and read again through the table after anything of the kind above.
+// before reading: a swap reads back only the kinds the latest call named.
+// After anything of the kind above, read again through the table.
 extern MasterEntry* LevelEntry;   // the level marker's master entry, or null
 extern Thing* ThingTable;
 extern LineDef* LineDefTable;
