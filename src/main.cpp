@@ -11,7 +11,7 @@
 #include "wad/swap.h"
 #include "wad/wadfile.h"
 
-static const char LogFileName[] = "ZANT.LOG";
+constexpr char LogFileName[] = "ZANT.LOG";
 
 // Only the exact "-config" followed by another argument names the file read
 // before the command line is applied.

@@ -26,7 +26,7 @@ void PrintBanner(FILE* out) {
   std::fprintf(out, " By the ZANT team, for Heretic level designers.\n");
 }
 
-static const char* const UsageLines[] = {
+constexpr const char* UsageLines[] = {
     "Usage:\n",
     "ZANT [-w <main_wad_file>] [-d] [-sb] [-c] [-q] [-qq] [-e] [-a] [-i] [-z <zoom>] [-bgi <driver>] "
     "[-v <mode>] [-fc] [-config <ini_file>] [-pw <pwad_file>] [-file <pwad_files>...]\n",
@@ -53,7 +53,7 @@ void PrintUsage(FILE* out) {
   for (const char* line : UsageLines) std::fputs(line, out);
 }
 
-static const char* const ReminderLines[] = {
+constexpr const char* ReminderLines[] = {
     "*----------------------------------------------------------------------------*\n",
     "| Welcome to ZANT!  This is a powerful utility and, like all good tools, it  |\n",
     "| comes with its user's manual.  Please print and read ZANT.TXT to discover  |\n",
@@ -73,8 +73,8 @@ void PrintReminder(FILE* out) {
 
 // The 24-character time text that starts every ':' line of the log.
 static void WriteTimeStamp(FILE* out) {
-  static const char* const Weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* const Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+  constexpr const char* Weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  constexpr const char* Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   CalendarTime now = GetCalendarTime();
   char text[64];
