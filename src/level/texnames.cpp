@@ -43,9 +43,8 @@ void FreeOffsetTable() {
 }
 
 char* NewName(const char* source8) {
-  char* name = static_cast<char*>(MemAlloc(9));
-  std::memcpy(name, source8, 8);
-  name[8] = '\0';
+  char* name = static_cast<char*>(MemAlloc(sizeof NameText::text));
+  std::memcpy(name, NameText(source8).text, sizeof NameText::text);
   return name;
 }
 

@@ -13,6 +13,7 @@
 #include "level/texnames.h"
 #include "objects/levelrefs.h"
 #include "shell/shell.h"
+#include "wad/names.h"
 #include "wad/swap.h"
 
 namespace {
@@ -62,10 +63,8 @@ bool KeepChosenSide(SelectionList* list, int side) {
 }
 
 int TextureWidth(const char* name) {
-  char key[9] = {};
-  std::memcpy(key, name, 8);
   int16_t width = -1, height = -1;
-  LookUpTextureSize(&width, &height, key);
+  LookUpTextureSize(&width, &height, NameText(name).text);
   return width;
 }
 

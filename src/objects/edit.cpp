@@ -17,6 +17,7 @@
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "wad/memory.h"
+#include "wad/names.h"
 #include "wad/swap.h"
 
 int16_t DragReferenceX = 0, DragReferenceY = 0;
@@ -43,8 +44,6 @@ template <typename T> void ShrinkArray(T** table, int16_t* count, int n) {
     *table = static_cast<T*>(FarRealloc(*table, size_t(*count) * sizeof(T)));
   }
 }
-
-void CopyName(char* field, const char* name) { std::strncpy(field, name, 8); }
 
 void CreateThing(int source, int x, int y) {
   bool copy = ValidThing(source);
@@ -94,9 +93,9 @@ void CreateSideDef(int source) {
   } else {
     d.xoff = 0;
     d.yoff = 0;
-    CopyName(d.upper, "-");
-    CopyName(d.lower, "-");
-    CopyName(d.normal, walltexture);
+    CopyNameField(d.upper, "-");
+    CopyNameField(d.lower, "-");
+    CopyNameField(d.normal, walltexture);
     d.sector = static_cast<int16_t>(SectorCount - 1);
   }
   MapChanged = 1;
@@ -129,8 +128,8 @@ void CreateSector(int source) {
   } else {
     s.floorh = floorheight;
     s.ceilh = ceilheight;
-    CopyName(s.floort, floortexture);
-    CopyName(s.ceilt, ceiltexture);
+    CopyNameField(s.floort, floortexture);
+    CopyNameField(s.ceilt, ceiltexture);
     s.light = 255;
     s.type = 0;
     s.tag = 0;

@@ -24,15 +24,6 @@ constexpr int32_t DirEntryBytes = 16;
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// An 8-character entry name as a C string, for messages.
-struct EntryNameText {
-  char text[9];
-  explicit EntryNameText(const char* name) {
-    std::memcpy(text, name, 8);
-    text[8] = '\0';
-  }
-};
-
 // A level marker is exactly four characters of the form ExMy.
 bool IsLevelMarker(const char* name) {
   return name[0] == 'E' && name[1] != '\0' && name[2] == 'M' && name[3] != '\0' &&
@@ -109,8 +100,6 @@ bool KeepsMasterEntries(const WadFile* wad) {
 }
 
 }  // namespace
-
-bool EntryNameEquals(const char* a, const char* b) { return std::strncmp(a, b, 8) == 0; }
 
 bool EntryNameEqualsIgnoreCase(const char* a, const char* b) {
   for (int i = 0; i < 8; i++) {
@@ -241,7 +230,7 @@ void MountPatchWad(const char* fileName) {
   int pendingNew = 0;
   for (int32_t i = 0; i < wad->dirSize; i++) {
     const WadDirEntry& patch = wad->directory[i];
-    EntryNameText name(patch.name);
+    NameText name(patch.name);
     if (pendingNew > 0 && !IsLevelEntryName(name.text)) pendingNew = 0;
     if (pendingNew > 0) {
       current = AppendMasterEntry(tail);
