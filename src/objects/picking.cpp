@@ -37,9 +37,8 @@ int PickSector(int x0, int y0, int x1, int y1) {
       found = i;
     }
   }
-  if (found < 0) return -1;
   Vertex s, e;
-  LineDefEnds(found, &s, &e);
+  if (found < 0 || !LineDefEnds(found, &s, &e)) return -1;   // found had its ends above
   // The ray runs towards +x, so it meets the linedef's west face: the first
   // side when the linedef runs downwards.
   const LineDef& l = LineDefTable[found];
@@ -211,9 +210,8 @@ int SectorOnSide(int linedef, int side) {
       hit = k;
     }
   }
-  if (hit < 0) return -1;
   Vertex a, b;
-  LineDefEnds(hit, &a, &b);
+  if (hit < 0 || !LineDefEnds(hit, &a, &b)) return -1;   // hit had its ends above
   const LineDef& h = LineDefTable[hit];
   bool first = vertical ? (a.x < b.x) == forward : (a.y < b.y) != forward;
   return SectorOfSideDef(first ? h.sidedef1 : h.sidedef2);

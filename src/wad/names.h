@@ -5,7 +5,13 @@
 
 // Fills an 8-byte field from a C string: at most 8 characters, the rest
 // of the field cleared.
-inline void CopyNameField(char* field, const char* name) { std::strncpy(field, name, 8); }
+inline void CopyNameField(char* field, const char* name) {
+  bool ended = false;
+  for (int i = 0; i < 8; i++) {
+    ended = ended || name[i] == '\0';   // nothing is read past the terminator
+    field[i] = ended ? '\0' : name[i];
+  }
+}
 
 // An 8-byte field as a C string, for messages, lookups and sorting.
 struct NameText {

@@ -16,6 +16,7 @@
 #include "shell/shell.h"
 #include "support/testenv.h"
 #include "wad/memory.h"
+#include "wad/names.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"
 
@@ -30,7 +31,7 @@ template <typename T> void Fill(T** table, int16_t* count, const std::vector<T>&
   std::memcpy(*table, items.data(), items.size() * sizeof(T));
 }
 
-void Name(char* field, const char* name) { std::strncpy(field, name, 8); }
+void Name(char* field, const char* name) { CopyNameField(field, name); }
 
 SideDef Side(int sector, const char* normal = "WALL") {
   SideDef s{};

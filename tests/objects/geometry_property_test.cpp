@@ -263,7 +263,7 @@ void RandomStep(Randomizer& r) {
         }
         if (starts == 1 && ends == 1) joinable.push_back(v);
       }
-      if (joinable.size() > 1) joinable.resize(1);
+      if (joinable.size() > 1) joinable.erase(joinable.begin() + 1, joinable.end());
       SelectionList list = MakeList(joinable);
       JoinLineDefsAtVertices(list);
       ClearSelectionList(&list);
