@@ -30,6 +30,7 @@
 #include "shell/shell.h"
 #include "wad/swap.h"
 #include "wad/utilities.h"
+#include "wad/names.h"
 #include "wad/wadfile.h"
 
 namespace {
@@ -58,8 +59,8 @@ void WriteMainWad() {
   for (const char* n : names) {
     Put32(data, 0);
     Put32(data, 0);
-    char name[8] = {};
-    std::strncpy(name, n, 8);
+    char name[8];
+    CopyNameField(name, n);
     data.append(name, 8);
   }
   WriteFile(MainName, reinterpret_cast<const uint8_t*>(data.data()), data.size());

@@ -59,7 +59,9 @@ void SnapIfChanged() {
   size_t size = size_t(FramebufferWidth()) * size_t(FramebufferHeight());
   if (LastSnap.size() == size && std::equal(LastSnap.begin(), LastSnap.end(), pixels)) return;
   LastSnap.assign(pixels, pixels + size);
-  std::string path = WithSuffix(ShotPath, "-" + std::to_string(SnapCount));
+  std::string suffix = "-";
+  suffix += std::to_string(SnapCount);
+  std::string path = WithSuffix(ShotPath, suffix);
   if (SaveScreenPng(path)) Report("snap %d", SnapCount);
   ++SnapCount;
 }
