@@ -24,8 +24,9 @@ static char DefaultUpper[9] = "METL2";
 static char DefaultFloor[9] = "FLOOR00";
 static char DefaultCeil[9] = "FLOOR04";
 
-// Constant-initialised, so the defaults hold before any code runs;
-// ResetSettings repeats them.
+// Constant-initialised, so the defaults hold before any code runs. These
+// definitions are the only place that states them: ResetSettings restores
+// the values recorded from them at start-up.
 int16_t debug = 0, quiet = 0, quieter = 0, expert = 0, swapbuttons = 0;
 char* mainwad = DefaultMain;
 char** pwad = nullptr;
@@ -69,37 +70,6 @@ static char* KeepCopy(char* copy) {
   return copy;
 }
 
-void ResetSettings() {
-  for (char* copy : *SettingCopies) PlatformFree(copy);
-  SettingCopies->clear();
-  if (pwad) PlatformFree(pwad);
-  debug = quiet = quieter = expert = swapbuttons = 0;
-  mainwad = DefaultMain;
-  pwad = nullptr;
-  config = DefaultConfig;
-  zoom = 8;
-  video = 2;
-  bgi = DefaultBgi;
-  fakecursor = cirruscursor = color2 = 0;
-  infobar = 1;
-  addselbox = 0;
-  splitfactor = 8;
-  std::strcpy(DefaultWall, "GRSTNPB");
-  std::strcpy(DefaultLower, "CHAINSD");
-  std::strcpy(DefaultUpper, "METL2");
-  std::strcpy(DefaultFloor, "FLOOR00");
-  std::strcpy(DefaultCeil, "FLOOR04");
-  walltexture = DefaultWall;
-  lowertexture = DefaultLower;
-  uppertexture = DefaultUpper;
-  floortexture = DefaultFloor;
-  ceiltexture = DefaultCeil;
-  floorheight = 0;
-  ceilheight = 128;
-  select0 = 1;
-  reminder1 = 1;
-}
-
 OptionEntry OptionTable[] = {
     {"d", "debug", OptBoolean, "Debug mode ON", "Debug mode OFF", &debug},
     {"q", "quiet", OptBoolean, "Quiet mode ON", "Quiet mode OFF", &quiet},
@@ -130,6 +100,62 @@ OptionEntry OptionTable[] = {
     {nullptr, "reminder1", OptBoolean, nullptr, nullptr, &reminder1},
     {nullptr, nullptr, OptEnd, nullptr, nullptr, nullptr},
 };
+
+namespace {
+
+// A Setting's start value, recorded from its definition; for a texture
+// Setting also the name its default buffer held, since the preferences
+// write other names into that buffer in place.
+struct StartValue {
+  int16_t number;
+  char* text;
+  char name[9];
+};
+constexpr size_t OptionCount = sizeof OptionTable / sizeof OptionTable[0];
+StartValue StartValues[OptionCount];
+
+bool IsTextureSetting(const void* target) {
+  return target == &walltexture || target == &lowertexture || target == &uppertexture ||
+         target == &floortexture || target == &ceiltexture;
+}
+
+// Runs during static initialisation, before any code can change a Setting.
+[[maybe_unused]] const bool StartValuesRecorded = [] {
+  for (size_t i = 0; i < OptionCount; i++) {
+    const OptionEntry& entry = OptionTable[i];
+    StartValue& start = StartValues[i];
+    if (entry.type == OptBoolean || entry.type == OptInteger) {
+      start.number = *static_cast<int16_t*>(entry.target);
+    } else if (entry.type == OptString) {
+      start.text = *static_cast<char**>(entry.target);
+      if (IsTextureSetting(entry.target)) std::memcpy(start.name, start.text, sizeof start.name);
+    }
+  }
+  return true;
+}();
+
+}  // namespace
+
+void ResetSettings() {
+  for (char* copy : *SettingCopies) PlatformFree(copy);
+  SettingCopies->clear();
+  if (pwad) PlatformFree(pwad);
+  for (size_t i = 0; i < OptionCount; i++) {
+    const OptionEntry& entry = OptionTable[i];
+    const StartValue& start = StartValues[i];
+    switch (entry.type) {
+      case OptBoolean:
+      case OptInteger: *static_cast<int16_t*>(entry.target) = start.number; break;
+      case OptString:
+        *static_cast<char**>(entry.target) = start.text;
+        if (IsTextureSetting(entry.target)) std::memcpy(start.text, start.name, sizeof start.name);
+        break;
+      case OptStringListOne:
+      case OptStringListMany: *static_cast<char***>(entry.target) = nullptr; break;
+      case OptEnd: break;
+    }
+  }
+}
 
 static bool SameIgnoringCase(const char* a, const char* b) {
   for (; *a && *b; a++, b++)
@@ -165,10 +191,6 @@ static char* CopyString(const char* text, size_t length) {
   return KeepCopy(copy);
 }
 
-static bool IsTextureSetting(const void* target) {
-  return target == &walltexture || target == &lowertexture || target == &uppertexture ||
-         target == &floortexture || target == &ceiltexture;
-}
 
 // A texture Setting gets its own buffer with room for any 8-character name,
 // whatever the length of the value given: the preferences later write a new
