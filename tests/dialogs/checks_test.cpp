@@ -551,15 +551,30 @@ TEST_F(ChecksTest, ReferencesOutOfRangeAreNeverFollowed) {
     HeadlessClearInput();
     for (int i = 0; i < 40; i++) HeadlessPushKey(keys::Space);
   };
-  keys();
-  VerifySectorsClosed();
-  keys();
-  VerifyMissingTextures();
-  keys();
-  VerifyTextureNames();
-  expert = 1;
-  keys();
-  VerifyReferences();
+  auto bytes = [] {
+    std::string b;
+    auto add = [&b](const void* p, size_t n) { if (n) b.append(static_cast<const char*>(p), n); };
+    add(ThingTable, ThingCount * sizeof(Thing));
+    add(LineDefTable, LineDefCount * sizeof(LineDef));
+    add(SideDefTable, SideDefCount * sizeof(SideDef));
+    add(VertexTable, VertexCount * sizeof(Vertex));
+    add(SectorTable, SectorCount * sizeof(Sector));
+    return b;
+  };
+  const std::string before = bytes();
+  // Space answers every report with "continue" and every offer of a fix
+  // with "no": each check runs to its end and changes nothing.
+  CheckStop (*const checks[])() = {VerifySectorsClosed, VerifyMissingTextures, VerifyTextureNames,
+                                   VerifyReferences};
+  for (auto check : checks) {
+    expert = check == VerifyReferences;
+    keys();
+    CheckStop stop = check();
+    EXPECT_EQ(stop.kind, 0);
+    EXPECT_EQ(stop.number, -1);
+    RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
+    EXPECT_EQ(bytes(), before);
+  }
   HeadlessClearInput();
 }
 

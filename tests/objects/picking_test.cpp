@@ -177,10 +177,13 @@ TEST_F(PickingTest, BrokenReferencesAreSkipped) {
   SelectionList list = CollectObjectsInBox(KindSector, 0, 0, 128, 64);
   EXPECT_EQ(ListNumbers(list), std::vector<int>{});   // linedef 2 cannot lie inside
   ClearSelectionList(&list);
+  // Marking follows no broken reference and changes nothing of the level.
+  const std::string before = LevelBytes();
   for (ObjectKind kind : {KindThing, KindLineDef, KindVertex, KindSector}) {
     MarkObject(kind, 2, 14);
     MarkObject(kind, 99, 14);
   }
+  EXPECT_EQ(LevelBytes(), before);
 }
 
 }  // namespace
