@@ -2,7 +2,10 @@
 JOBS ?= $(shell nproc)
 IWAD_DEFAULT := /usr/share/games/doom/freedoom1.wad
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench clean install uninstall
+
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 deps:
 	sh tools/deps.sh
@@ -12,11 +15,10 @@ build: deps
 	cmake --build build -j $(JOBS)
 
 # Runs the program in the current directory; without a HERETIC1.WAD there it
-# uses the freedoom IWAD (in the 16-colour mode, whose colours do not depend
-# on the game's palette).
+# uses the freedoom IWAD.
 run: build
 	@if [ -f HERETIC1.WAD ] || [ -f heretic1.wad ]; then ./build/zant $(ARGS); \
-	else ./build/zant -w $(IWAD_DEFAULT) -v 0 $(ARGS); fi
+	else ./build/zant -w $(IWAD_DEFAULT) $(ARGS); fi
 
 test: deps
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Sanitize -DZANT_TESTS=ON >/dev/null
@@ -26,6 +28,16 @@ test: deps
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZANT_TESTS=OFF -DZANT_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
+
+# make install [PREFIX=/usr/local] [DESTDIR=staging]
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+uninstall:
+	rm -f "$(DESTDIR)$(PREFIX)/bin/zant" "$(DESTDIR)$(PREFIX)/bin/zantbsp" \
+	      "$(DESTDIR)$(PREFIX)/share/man/man6/zant.6" "$(DESTDIR)$(PREFIX)/share/man/man6/zantbsp.6" \
+	      "$(DESTDIR)$(PREFIX)/share/doc/zant/ZANT.TXT"
+	-rmdir "$(DESTDIR)$(PREFIX)/share/doc/zant" 2>/dev/null
 
 clean:
 	rm -rf build build-test build-bench

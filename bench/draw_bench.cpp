@@ -1,15 +1,22 @@
 // A full redraw of the editor's 640x480 screen with a few thousand map
 // lines, then presenting it: headless, rasterizing plus the conversion to
 // the window's RGB texture; in a window (when a display is there) the whole
-// present as well.
+// present as well. Then the editor's own RenderMap of freedoom's largest
+// level, E1M5, in every edit mode.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "editor/graphics.h"
+#include "editor/mapdraw.h"
+#include "level/level.h"
 #include "platform/bgi.h"
 #include "platform/display.h"
+#include "shell/settings.h"
+#include "wad/swap.h"
+#include "wad/wadfile.h"
 
 namespace {
 
@@ -85,6 +92,41 @@ void BM_RedrawAndPresentInWindow(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RedrawAndPresentInWindow)->Arg(7000)->Unit(benchmark::kMillisecond);
+
+// RenderMap of E1M5 (6951 linedefs) at 640x480 and the conversion to the
+// window's texture. Arguments: edit mode, the zoom divisor (8 is the
+// editor's start, 20 its farthest zoom, where the whole level shows), and
+// the video Setting (2: 256 colours, the default; 0: 16-colour VGA).
+void BM_RenderMapE1M5(benchmark::State& state) {
+  static bool loaded = false;
+  if (!loaded) {
+    UseHeadlessBackend();
+    MountMainWad("/usr/share/games/doom/freedoom1.wad");
+    LoadLevel(1, 5);
+    loaded = true;
+  }
+  auto mode = static_cast<ObjectKind>(state.range(0));
+  video = static_cast<int16_t>(state.range(2));
+  ResetGraphicsState();
+  EnterGraphics();
+  RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
+  ViewX = static_cast<int16_t>((BoundsMinX + BoundsMaxX) / 2);
+  ViewY = static_cast<int16_t>((BoundsMinY + BoundsMaxY) / 2);
+  ZoomFactor = 1.0f / static_cast<float>(state.range(1));
+  infobar = 1;
+  std::vector<uint32_t> texture;
+  for (auto _ : state) {
+    RenderMap(mode, 128, 0);
+    ConvertFramebuffer(texture);
+    benchmark::DoNotOptimize(texture.data());
+  }
+  LeaveGraphics();
+  state.SetItemsProcessed(state.iterations() * LineDefCount);
+}
+BENCHMARK(BM_RenderMapE1M5)
+    ->ArgNames({"mode", "zoom", "video"})
+    ->ArgsProduct({{KindThing, KindLineDef, KindVertex, KindSector}, {8, 20}, {2, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

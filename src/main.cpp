@@ -36,6 +36,9 @@ static void UpperCaseInPlace(char* text) {
 
 static int ZantMain(int argc, char** argv) {
   PrintBanner(stdout);
+  // Past a file-size limit a write fails and is reported, rather than the
+  // program being killed with its temporary files left behind.
+  IgnoreFileSizeSignal();
   ResetSwapSlots();
   FindConfigFileName(argc, argv);
   ReadConfigFile(config);

@@ -27,7 +27,7 @@ namespace {
 
 constexpr int EscapeCharacter = 27;
 
-bool NoTexture(const char* field) { return EntryNameEquals(field, "-"); }
+bool NoTexture(const char* field) { return IsNoTexture(field); }
 
 int TextLength(const char* text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
 
@@ -402,7 +402,7 @@ CheckStop VerifyMissingTextures() {
       } else {
         if (s1 < 0 || s2 < 0) continue;
         const Sector &a = SectorTable[s1], &b = SectorTable[s2];
-        const bool bothSky = EntryNameEquals(a.ceilt, "F_SKY1") && EntryNameEquals(b.ceilt, "F_SKY1");
+        const bool bothSky = TextureNameIs(a.ceilt, "F_SKY1") && TextureNameIs(b.ceilt, "F_SKY1");
         const bool onSecond = test >= 3;
         const Sector& near = onSecond ? b : a;
         const Sector& far = onSecond ? a : b;

@@ -54,13 +54,59 @@ constexpr int RulerCross = 1024;
 // Game angle units per radian (65536 to the turn), for the arrows of things.
 constexpr double AngleUnitsPerRadian = 10430.37835;
 
+// The palette indexes of the 16 standard colours in 256-colour modes, as
+// they suit the game's own palette.
 constexpr int StandardToPalette[16] = {0,  196, 220, 50,  160, 70,  80,  51,
                                        60, 205, 224, 202, 156, 174, 144, 35};
+// What the standard colours look like (8 bits per component).
+constexpr uint8_t StandardRgb[16][3] = {
+    {0, 0, 0},       {0, 0, 170},    {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
+    {170, 85, 0},    {170, 170, 170}, {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+    {255, 85, 85},   {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+};
+// The indexes in use: the table above, except where the loaded palette
+// shows a table entry in a colour far from the one it stands for.
+int PaletteTable[16] = {0, 196, 220, 50, 160, 70, 80, 51, 60, 205, 224, 202, 156, 174, 144, 35};
 
-// Initialises a driver and mode, and gives the library's error code.
+// A colour distance weighted as the eye sees it ("red mean"); squared.
+long ColourDistance(const uint8_t* a, const uint8_t* b) {
+  long meanRed = (a[0] + b[0]) / 2;
+  long dr = a[0] - b[0], dg = a[1] - b[1], db = a[2] - b[2];
+  return ((512 + meanRed) * dr * dr >> 8) + 4 * dg * dg + ((767 - meanRed) * db * db >> 8);
+}
+
+// A table entry stays unless it is far from its colour and the palette has
+// one much nearer: a palette the table was made for keeps every entry,
+// even those its author had to choose from poor matches. (Squared
+// distances: "far" is beyond 100, "much nearer" under two thirds.)
+constexpr long FarDistance = 100L * 100L;
+constexpr long NearerNumerator = 4, NearerDenominator = 9;
+
+void UseStandardPaletteTable() { std::memcpy(PaletteTable, StandardToPalette, sizeof PaletteTable); }
+
+// Chooses the indexes of the standard colours for a loaded palette (768
+// bytes, 8 bits per component).
+void FitPaletteTable(const uint8_t* palette) {
+  for (int c = 0; c < 16; c++) {
+    long tableDistance = ColourDistance(palette + 3 * StandardToPalette[c], StandardRgb[c]);
+    int nearest = 0;
+    long nearestDistance = ColourDistance(palette, StandardRgb[c]);
+    for (int i = 1; i < 256; i++) {
+      long d = ColourDistance(palette + 3 * i, StandardRgb[c]);
+      if (d < nearestDistance) nearest = i, nearestDistance = d;
+    }
+    bool replace = tableDistance > FarDistance &&
+                   nearestDistance * NearerDenominator < tableDistance * NearerNumerator;
+    PaletteTable[c] = replace ? nearest : StandardToPalette[c];
+  }
+}
+
+// Initialises a driver and mode, and gives the library's error code. The
+// mode starts with the library's own colours, for which the table holds.
 int InitialiseMode(int driver, int mode) {
   int d = driver, m = mode;
   initgraph(&d, &m, "");
+  UseStandardPaletteTable();
   return graphresult();
 }
 
@@ -178,7 +224,7 @@ int Leave256ColourMode() {
 void WipeScreen() { cleardevice(); }
 
 int PaletteIndexOf(int colour) {
-  if (ScreenMode < 0 && colour >= 0 && colour <= 15) return StandardToPalette[colour];
+  if (ScreenMode < 0 && colour >= 0 && colour <= 15) return PaletteTable[colour];
   return colour;
 }
 
@@ -330,6 +376,7 @@ void LoadPlaypal(int n) {
   auto* palette = static_cast<uint8_t*>(FarAlloc(768));
   WadSeek(entry->wadfile, entry->dir.start);
   for (int i = 0; i <= n; i++) WadRead(entry->wadfile, palette, 768);
+  FitPaletteTable(palette);
   for (int i = 0; i < 768; i++) palette[i] = static_cast<uint8_t>(palette[i] / 4);
   SetPaletteRegisters(0, 256, palette);
   FarFree(palette);

@@ -1,10 +1,218 @@
+// Drawing the whole editor screen from scratch: the grid, the linedefs in
+// the colours that matter in the edit mode, the vertices, the things, the
+// menu bar and the info bar. Highlights are the loop's business.
 #include "editor/mapdraw.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "editor/graphics.h"
 #include "editor/menubar.h"
+#include "objects/things.h"
+#include "objects/typenames.h"
+#include "shell/settings.h"
+#include "wad/memory.h"
+#include "wad/swap.h"
+#include "wad/wadfile.h"
 
-// Placeholder until the map drawing lands: an empty screen with its bar.
-void RenderMap(ObjectKind, int, int) {
+namespace {
+
+constexpr int ImpassableFlag = 0x0001;
+constexpr int MarkHalfSize = 7;   // vertex crosses and thing pluses, in map units
+
+// Colours of the map, standard colour numbers.
+constexpr int GridColour = 1;
+constexpr int PlainLine = 7, ImpassableLine = 15;
+constexpr int TaggedAndTypedLine = 13, TypedLine = 10, TaggedLine = 12;
+constexpr int NoSectorLine = 12, TaggedSectorLine = 10, SpecialSectorLine = 11;
+constexpr int VertexColour = 10, ThingMarkColour = 7;
+
+int PlainColour(int16_t flags) { return (flags & ImpassableFlag) ? ImpassableLine : PlainLine; }
+
+// A screen distance in map units, truncated and kept in a range where the
+// grid loops stay short and the arithmetic cannot overflow, however far the
+// view is zoomed out.
+int MapUnits(float screenPixels) {
+  float v = screenPixels / ZoomFactor;
+  if (!(v > -131072.0f)) return -131072;
+  if (v > 131072.0f) return 131072;
+  return static_cast<int>(v);
+}
+
+// Grid lines on the multiples of the step, reaching past every screen edge
+// so that the partial squares at the borders are closed. Rounding down to
+// the step already takes the left edge past the screen; the top edge needs a
+// step added like the right one, or the vertical lines would stop up to a
+// step short of the top of the screen.
+void DrawGrid(int step) {
+  int m = ~(step - 1);
+  int left = (MapUnits(-MidScreenX) + ViewX) & m;
+  int right = (MapUnits(ScreenMaxX - MidScreenX) + ViewX + step) & m;
+  int bottom = (MapUnits(MidScreenY - ScreenMaxY) + ViewY - step) & m;
+  int top = (MapUnits(MidScreenY) + ViewY + step) & m;
+  UseColour(GridColour);
+  for (int x = left; x <= right; x += step) MapLine(x, bottom, x, top);
+  for (int y = bottom; y <= top; y += step) MapLine(left, y, right, y);
+}
+
+int LineDefModeColour(const LineDef& ld) {
+  if (ld.type > 0 && ld.tag > 0) return TaggedAndTypedLine;
+  if (ld.type > 0) return TypedLine;
+  if (ld.tag > 0) return TaggedLine;
+  return PlainColour(ld.flags);
+}
+
+// The colour of a sector's side: a tag (some linedef triggers the sector)
+// wins over a special type; 0 when the sector says nothing special.
+int SectorSideColour(int16_t sector) {
+  if (sector < 0) return NoSectorLine;
+  const Sector& s = SectorTable[sector];
+  if (s.tag > 0) return TaggedSectorLine;
+  if (s.type > 0) return SpecialSectorLine;
+  return 0;
+}
+
+// Reads the linedef, its sidedefs and their sectors; the caller requires
+// them before the call.
+int SectorModeColour(int n) {
+  const LineDef& ld = LineDefTable[n];
+  if (ld.sidedef1 < 0 || SideDefTable[ld.sidedef1].sector < 0) return NoSectorLine;
+  int colour = SectorSideColour(SideDefTable[ld.sidedef1].sector);
+  if (colour == 0) colour = PlainColour(ld.flags);
+  if (ld.sidedef2 >= 0) {
+    int back = SectorSideColour(SideDefTable[ld.sidedef2].sector);
+    if (back != 0) colour = back;
+  }
+  return colour;
+}
+
+// Whether an array is in memory (an empty one counts: nothing to read).
+bool Resident(const void* table, int16_t count) { return table != nullptr || count == 0; }
+
+void DrawLineDefLine(int n, bool arrow) {
+  const LineDef& ld = LineDefTable[n];
+  const Vertex& a = VertexTable[ld.start];
+  const Vertex& b = VertexTable[ld.end];
+  if (arrow) {
+    MapVector(a.x, a.y, b.x, b.y);
+  } else {
+    MapLine(a.x, a.y, b.x, b.y);
+  }
+}
+
+void DrawLineDefs(ObjectKind mode) {
+  switch (mode) {
+    case KindThing:
+    case KindLineDef:
+      RequireObjects(KindLineDef, KindVertex);
+      for (int n = 0; n < LineDefCount; n++) {
+        const LineDef& ld = LineDefTable[n];
+        UseColour(mode == KindThing ? PlainColour(ld.flags) : LineDefModeColour(ld));
+        DrawLineDefLine(n, false);
+      }
+      break;
+    case KindVertex:
+      RequireObjects(KindLineDef, KindVertex);
+      UseColour(PlainLine);
+      for (int n = 0; n < LineDefCount; n++) DrawLineDefLine(n, true);
+      break;
+    case KindSector:
+      // The sides and the ends are required in turn, so that the map can be
+      // drawn even when the arrays do not all fit in memory at once. Once
+      // the turn leaves all four in memory, they stay there: nothing here
+      // allocates, so the rest is drawn without asking again.
+      for (int n = 0; n < LineDefCount; n++) {
+        RequireObjects(KindLineDef, KindSideDef, KindSector);
+        UseColour(SectorModeColour(n));
+        RequireObjects(KindLineDef, KindVertex);
+        DrawLineDefLine(n, false);
+        if (Resident(SideDefTable, SideDefCount) && Resident(SectorTable, SectorCount)) {
+          for (n++; n < LineDefCount; n++) {
+            UseColour(SectorModeColour(n));
+            DrawLineDefLine(n, false);
+          }
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void DrawVertices() {
+  RequireObjects(KindVertex);
+  UseColour(VertexColour);
+  for (int n = 0; n < VertexCount; n++) {
+    int x = VertexTable[n].x, y = VertexTable[n].y;
+    MapLine(x - MarkHalfSize, y - MarkHalfSize, x + MarkHalfSize, y + MarkHalfSize);
+    MapLine(x + MarkHalfSize, y - MarkHalfSize, x - MarkHalfSize, y + MarkHalfSize);
+  }
+}
+
+void DrawThings(ObjectKind mode) {
+  RequireObjects(KindThing);
+  if (mode == KindThing) {
+    // A circle with a cross, as large as the thing is in the game.
+    for (int n = 0; n < ThingCount; n++) {
+      const Thing& t = ThingTable[n];
+      int r = ThingMapRadius(t.type);
+      UseColour(ThingMapColour(t.type));
+      MapLine(t.x - r, t.y, t.x + r, t.y);
+      MapLine(t.x, t.y - r, t.x, t.y + r);
+      MapCircle(t.x, t.y, r);
+    }
+    return;
+  }
+  UseColour(ThingMarkColour);
+  for (int n = 0; n < ThingCount; n++) {
+    const Thing& t = ThingTable[n];
+    MapLine(t.x - MarkHalfSize, t.y, t.x + MarkHalfSize, t.y);
+    MapLine(t.x, t.y - MarkHalfSize, t.x, t.y + MarkHalfSize);
+  }
+}
+
+// The texts draw in the black the raised box leaves, except the free memory
+// when it runs short.
+void DrawInfoBar(ObjectKind mode, int gridStep) {
+  DrawRaisedBox(0, ScreenMaxY - 11, ScreenMaxX, ScreenMaxY);
+  char level[9] = "";
+  if (LevelEntry != nullptr) std::memcpy(level, LevelEntry->dir.name, 8);
+  const char* kinds = ObjectKindPluralName(mode);
+  if (MapChanged == 1) {
+    ScreenText(5, ScreenMaxY - 8, "Editing %s on %s #", kinds, level);
+  } else if (LevelChanged == 1) {
+    ScreenText(5, ScreenMaxY - 8, "Editing %s on %s *", kinds, level);
+  } else {
+    ScreenText(5, ScreenMaxY - 8, "Editing %s on %s", kinds, level);
+  }
+  const int scaleX = ScreenMaxX - 176;
+  if (ZoomFactor < 1.0f) {
+    ScreenText(scaleX, ScreenMaxY - 8, "Scale: 1/%d  Grid: %d",
+               static_cast<int>(1.0f / ZoomFactor + 0.5f), gridStep);
+  } else {
+    ScreenText(scaleX, ScreenMaxY - 8, "Scale: %d/1  Grid: %d", static_cast<int>(ZoomFactor),
+               gridStep);
+  }
+  unsigned long free = FreeFarMemory();
+  if (free < 50000) UseColour(free >= 20000 ? 4 : 12);
+  // The mode name "LineDefs & SideDefs" is long. A ten-digit amount would
+  // run into the scale there, so it moves left just enough to end before it.
+  char text[32];
+  int length = std::snprintf(text, sizeof text, "Free mem: %lu", free);
+  int x = mode == KindLineDef ? MidScreenX - 10 : MidScreenX - 50;
+  x = std::min(x, scaleX - length * 8);
+  ScreenText(x, ScreenMaxY - 8, "%s", text);
+}
+
+}  // namespace
+
+void RenderMap(ObjectKind mode, int gridStep, int showGrid) {
   WipeScreen();
+  if (showGrid == 1 && gridStep > 0) DrawGrid(gridStep);
+  DrawLineDefs(mode);
+  if (mode == KindVertex) DrawVertices();
+  DrawThings(mode);
   DrawMenuBar();
+  if (infobar) DrawInfoBar(mode, gridStep);
 }

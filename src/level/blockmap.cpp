@@ -110,9 +110,13 @@ int32_t BuildBlockmap(FILE* out) {
   SetRebuildMeter(BlockmapBoxTop, 1.0f);
 
   long endPosition = std::ftell(out);
-  if (tablePosition < 0 || endPosition < 0 || std::fseek(out, tablePosition, SEEK_SET) != 0)
-    FatalError("error writing to file");
+  const int32_t size = 8 + 2 * blocks + 2 * (w - blocks - 4);
+  // A failed seek is a failed write of the save (which may collect it).
+  if (tablePosition < 0 || endPosition < 0 || std::fseek(out, tablePosition, SEEK_SET) != 0) {
+    OutputFailure(false);
+    return size;
+  }
   PutBytes(out, table.data(), static_cast<int32_t>(table.size()));
-  if (std::fseek(out, endPosition, SEEK_SET) != 0) FatalError("error writing to file");
-  return 8 + 2 * blocks + 2 * (w - blocks - 4);
+  if (std::fseek(out, endPosition, SEEK_SET) != 0) OutputFailure(false);
+  return size;
 }

@@ -4,7 +4,8 @@
 // level marker in the standard entry order.
 #include "level/save.h"
 
-#include <cstdlib>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,30 +33,12 @@ const char* const DataEntryNames[10] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTE
                                         "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
 enum DataEntry { Things, LineDefs, SideDefs, Vertexes, Segs, SSectors, Nodes, Sectors, Reject, Blockmap };
 
-// The file being written under its temporary name, so that it can be
-// removed whichever way a save ends before it is complete: by unwinding, or
-// by a fatal error that exits the program.
-std::string PendingName;
-FILE* PendingStream = nullptr;
-
-void DiscardPendingFile() {
-  if (PendingStream) std::fclose(PendingStream);
-  PendingStream = nullptr;
-  if (!PendingName.empty()) RemoveFile(PendingName.c_str());
-  PendingName.clear();
-}
-
-struct PendingFileGuard {
-  ~PendingFileGuard() { DiscardPendingFile(); }
-};
-
-std::string TemporaryNameBeside(const char* target) {
-  std::string base = ResolveFileName(target);
-  for (int i = 0;; i++) {
-    std::string name = base + ".$" + std::to_string(i) + "$";
-    if (!FileExists(name.c_str())) return name;
-  }
-}
+// The temporary file the level is being written to; it takes the target's
+// name only once it is complete.
+FILE* SaveStream = nullptr;
+// The WAD file the last copied entry came from, to name it when its data
+// cannot be read.
+const char* CopySource = nullptr;
 
 void PutName(std::vector<uint8_t>& out, const char* name) {
   for (int i = 0; i < 8; i++) out.push_back(static_cast<uint8_t>(name[i]));
@@ -73,7 +56,7 @@ int32_t WriteThings() {
     const Thing& t = ThingTable[i];
     for (int16_t v : {t.x, t.y, t.angle, t.type, t.flags}) AppendInt16(b, v);
   }
-  return WriteBytes(PendingStream, b);
+  return WriteBytes(SaveStream, b);
 }
 
 int32_t WriteLineDefs() {
@@ -83,7 +66,7 @@ int32_t WriteLineDefs() {
     const LineDef& l = LineDefTable[i];
     for (int16_t v : {l.start, l.end, l.flags, l.type, l.tag, l.sidedef1, l.sidedef2}) AppendInt16(b, v);
   }
-  return WriteBytes(PendingStream, b);
+  return WriteBytes(SaveStream, b);
 }
 
 int32_t WriteSideDefs() {
@@ -98,7 +81,7 @@ int32_t WriteSideDefs() {
     PutName(b, s.normal);
     AppendInt16(b, s.sector);
   }
-  return WriteBytes(PendingStream, b);
+  return WriteBytes(SaveStream, b);
 }
 
 int32_t WriteVertexes() {
@@ -108,7 +91,7 @@ int32_t WriteVertexes() {
     AppendInt16(b, VertexTable[i].x);
     AppendInt16(b, VertexTable[i].y);
   }
-  return WriteBytes(PendingStream, b);
+  return WriteBytes(SaveStream, b);
 }
 
 int32_t WriteSectors() {
@@ -122,12 +105,13 @@ int32_t WriteSectors() {
     PutName(b, s.ceilt);
     for (int16_t v : {s.light, s.type, s.tag}) AppendInt16(b, v);
   }
-  return WriteBytes(PendingStream, b);
+  return WriteBytes(SaveStream, b);
 }
 
 int32_t CopyEntry(const MasterEntry* entry) {
+  CopySource = entry->wadfile->fileName;
   WadSeek(entry->wadfile, entry->dir.start);
-  TransferBytes(PendingStream, entry->wadfile->stream, entry->dir.size);
+  TransferBytes(SaveStream, entry->wadfile->stream, entry->dir.size);
   return entry->dir.size;
 }
 
@@ -179,14 +163,67 @@ void ShowProgressScreen() {
   ShowRebuildBox(0, "Rebuilding the NODES...");
 }
 
-// A level the file format cannot hold is not saved at all.
-void RefuseSave(int16_t vertexCount, int16_t levelChanged, const char* reason) {
+// What a save that ends without a file puts back: the level exactly as it
+// was before (the split vertexes were no edit; the bounds were recomputed).
+struct LevelBeforeSave {
+  int16_t vertexCount, levelChanged, mapChanged;
+  int16_t minX, minY, maxX, maxY;
+};
+
+LevelBeforeSave RememberLevel() {
+  return {VertexCount, LevelChanged, MapChanged, BoundsMinX, BoundsMinY, BoundsMaxX, BoundsMaxY};
+}
+
+// A save that is refused or fails changes nothing: the temporary file goes,
+// the target keeps what it held, the level is put back, and the user is
+// told why (on the screen in the editor, on standard error in text mode,
+// and in the log).
+bool AbandonSave(SafeOutput& output, const LevelBeforeSave& before, const std::string& line1,
+                 const std::string& line2) {
+  AbandonSafeOutput(output);
+  SaveStream = nullptr;
   ReleaseNodeBuilderOutput();
-  LevelChanged = levelChanged;   // the split vertexes were no edit
-  DropSplitVertexes(vertexCount);
-  DiscardPendingFile();
-  WriteLog("\t%s Nothing was saved.\n", reason);
-  ShowNotice(-1, -1, reason, "Nothing was saved.");
+  DropSplitVertexes(before.vertexCount);
+  LevelChanged = before.levelChanged;
+  MapChanged = before.mapChanged;
+  BoundsMinX = before.minX;
+  BoundsMinY = before.minY;
+  BoundsMaxX = before.maxX;
+  BoundsMaxY = before.maxY;
+  WriteLog("\t%s %s\n", line1.c_str(), line2.c_str());
+  if (ScreenMode != 0) {
+    ShowNotice(-1, -1, line1.c_str(), line2.c_str());
+  } else {
+    std::fprintf(stderr, "%s %s\n", line1.c_str(), line2.c_str());
+  }
+  return false;
+}
+
+// A level the file format cannot hold is not saved at all.
+bool RefuseSave(SafeOutput& output, const LevelBeforeSave& before, const char* reason) {
+  return AbandonSave(output, before, reason, "Nothing was saved.");
+}
+
+// The file could not be written, with the system's reason.
+bool SaveFailed(SafeOutput& output, const LevelBeforeSave& before, const char* fileName,
+                const std::string& reason) {
+  return AbandonSave(output, before, "Could not save \"" + std::string(fileName) + "\":",
+                     reason + ". Nothing was saved.");
+}
+
+std::string ReasonOf(OutputStatus status, int error) {
+  switch (status) {
+    case OutputNotRegular: return "It is not a regular file";
+    case OutputNotWritable: return "You may not write to it";
+    default: return std::strerror(error ? error : EIO);
+  }
+}
+
+std::string ReasonOf(const CollectedFailure& failure) {
+  if (!failure.reading) return std::strerror(failure.error ? failure.error : EIO);
+  std::string source = CopySource ? CopySource : "the source file";
+  if (failure.error == 0) return "The data to copy from \"" + source + "\" ends early";
+  return "Could not read \"" + source + "\" (" + std::strerror(failure.error) + ")";
 }
 
 }  // namespace
@@ -213,22 +250,20 @@ bool SaveLevel(const char* fileName) {
   ShowMessageBox(-1, -1, "Saving data to \"%s\"...", fileName);
   WriteLog(": Saving data to \"%s\"...\n", fileName);
   if (!LevelEntry) FatalError("BUG: there is no level to save");
-  const int16_t vertexCount = VertexCount;
-  const int16_t levelChanged = LevelChanged;
+  const LevelBeforeSave before = RememberLevel();
 
-  static bool cleanupRegistered = false;
-  if (!cleanupRegistered) {
-    std::atexit(DiscardPendingFile);
-    cleanupRegistered = true;
-  }
-  PendingFileGuard guard;
-  PendingName = TemporaryNameBeside(fileName);
-  PendingStream = OpenFile(PendingName.c_str(), "wb");
-  if (!PendingStream) {
-    PendingName.clear();
-    FatalError("Unable to open file \"%s\"", fileName);
-  }
-  FILE* out = PendingStream;
+  // Written beside the target and renamed over it when complete, and
+  // nothing that goes wrong on the way ends the program: the user keeps the
+  // level in the editor and the old file on disk, and may save elsewhere.
+  SafeOutput output;
+  OutputStatus opened = BeginSafeOutput(output, fileName, "wb");
+  if (opened != OutputOk) return SaveFailed(output, before, fileName, ReasonOf(opened, errno));
+  CollectOutputFailures collecting;
+  auto failed = [] { return OutputFailureSoFar().failed; };
+  auto writeFailure = [&] { return SaveFailed(output, before, fileName, ReasonOf(OutputFailureSoFar())); };
+  SaveStream = output.stream;
+  CopySource = nullptr;
+  FILE* out = SaveStream;
   std::vector<uint8_t> header;
   header.insert(header.end(), {'P', 'W', 'A', 'D'});
   AppendInt32(header, EntryCount);
@@ -243,6 +278,7 @@ bool SaveLevel(const char* fileName) {
 
   sizes[Things] = WriteThings();
   RecomputeBounds();
+  if (failed()) return writeFailure();
 
   bool rebuild = false;
   if (MapChanged)
@@ -253,18 +289,13 @@ bool SaveLevel(const char* fileName) {
     WriteLog("\tThe level's NODES, SEGS, SSECTORS, REJECT or BLOCKMAP are missing: rebuilding them.\n");
     rebuild = true;
   }
-  if (rebuild && !BlockmapFits()) {
-    RefuseSave(vertexCount, levelChanged, "This level is too large for a BLOCKMAP.");
-    return false;
-  }
+  if (rebuild && !BlockmapFits()) return RefuseSave(output, before, "This level is too large for a BLOCKMAP.");
   if (rebuild) {
     ShowProgressScreen();
     BuildNodes(CreateInitialSegs());
     SetRebuildMeter(0, 1.0f);
-    if (NodeBuilderOverflowed()) {
-      RefuseSave(vertexCount, levelChanged, "This level needs more than 32767 segs, subsectors, nodes or vertexes.");
-      return false;
-    }
+    if (NodeBuilderOverflowed())
+      return RefuseSave(output, before, "This level needs more than 32767 segs, subsectors, nodes or vertexes.");
   }
 
   sizes[LineDefs] = WriteLineDefs();
@@ -287,6 +318,7 @@ bool SaveLevel(const char* fileName) {
     sizes[Nodes] = CopyEntry(sources[Nodes]);
   }
   sizes[Sectors] = WriteSectors();
+  if (failed()) return writeFailure();
   sizes[Reject] = rebuild ? BuildReject(out) : CopyEntry(sources[Reject]);
   sizes[Blockmap] = rebuild ? BuildBlockmap(out) : CopyEntry(sources[Blockmap]);
 
@@ -306,15 +338,14 @@ bool SaveLevel(const char* fileName) {
   WriteBytes(out, directory);
   std::vector<uint8_t> offset;
   AppendInt32(offset, position);
-  if (std::fseek(out, 8, SEEK_SET) != 0) FatalError("error writing to file");
+  if (!failed() && std::fseek(out, 8, SEEK_SET) != 0) OutputFailure(false);
   WriteBytes(out, offset);
-  PendingStream = nullptr;
-  if (std::fclose(out) != 0) FatalError("error writing to file");
-  if (RenameFile(PendingName.c_str(), fileName) != 0) FatalError("error writing to file");
-  PendingName.clear();
+  if (failed()) return writeFailure();
+  SaveStream = nullptr;
+  if (!FinishSafeOutput(output)) return SaveFailed(output, before, fileName, std::strerror(errno));
 
   ReleaseNodeBuilderOutput();
-  DropSplitVertexes(vertexCount);
+  DropSplitVertexes(before.vertexCount);
   LevelChanged = 0;
   if (rebuild) MapChanged = 0;
   RequireObjects(0);
@@ -324,7 +355,75 @@ bool SaveLevel(const char* fileName) {
     WriteLog("\tThe level's entries are not all in the master directory: \"%s\" is not merged.\n", fileName);
     return true;
   }
-  MountPatchWad(fileName);
+  // The new WadFile refers to its name for the rest of the run, while the
+  // caller's buffer is the caller's to release: it gets a copy of its own,
+  // kept in a list that outlives the exit handlers, so that leak checkers
+  // see the names as in use.
+  static auto* MountedNames = new std::vector<char*>;
+  size_t length = std::strlen(fileName);
+  auto* mounted = static_cast<char*>(MemAlloc(length + 1));
+  std::memcpy(mounted, fileName, length + 1);
+  MountedNames->push_back(mounted);
+  MountPatchWad(mounted);
   ReleaseUnusedWads();
+  return true;
+}
+
+bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal) {
+  if (!LevelEntry) FatalError("BUG: there is no level to rebuild");
+  const LevelBeforeSave before = RememberLevel();
+  *refusal = nullptr;
+  // Whatever happens, the level is left as it was: the split vertexes go
+  // and the bounds and flags come back.
+  auto putBack = [&] {
+    ReleaseNodeBuilderOutput();
+    DropSplitVertexes(before.vertexCount);
+    LevelChanged = before.levelChanged;
+    MapChanged = before.mapChanged;
+    BoundsMinX = before.minX;
+    BoundsMinY = before.minY;
+    BoundsMaxX = before.maxX;
+    BoundsMaxY = before.maxY;
+    SaveStream = nullptr;
+  };
+  // The entries go through a scratch file because the writers stream, and
+  // the BLOCKMAP seeks back to fill in its offsets; what is written is then
+  // exactly what a save with a rebuild writes into its file.
+  FILE* scratch = std::tmpfile();
+  if (!scratch) FatalError("error writing to file");
+  SaveStream = scratch;
+  auto giveUp = [&](const char* reason) {
+    putBack();
+    std::fclose(scratch);
+    *refusal = reason;
+    return false;
+  };
+  int32_t sizes[10] = {};
+  sizes[Things] = WriteThings();
+  RecomputeBounds();
+  if (!BlockmapFits()) return giveUp("This level is too large for a BLOCKMAP.");
+  BuildNodes(CreateInitialSegs());
+  if (NodeBuilderOverflowed())
+    return giveUp("This level needs more than 32767 segs, subsectors, nodes or vertexes.");
+  sizes[LineDefs] = WriteLineDefs();
+  sizes[SideDefs] = WriteSideDefs();
+  sizes[Vertexes] = WriteVertexes();
+  sizes[Segs] = WriteSegs(scratch);
+  sizes[SSectors] = WriteSSectors(scratch);
+  NodeCount = 0;
+  if (RootNode) WriteNodes(scratch, RootNode);
+  sizes[Nodes] = NodeCount * 28;
+  sizes[Sectors] = WriteSectors();
+  sizes[Reject] = BuildReject(scratch);
+  sizes[Blockmap] = BuildBlockmap(scratch);
+
+  if (std::fflush(scratch) != 0 || std::fseek(scratch, 0, SEEK_SET) != 0) FatalError("error writing to file");
+  for (int i = 0; i < 10; i++) {
+    entries[i].resize(static_cast<size_t>(sizes[i]));
+    if (sizes[i] > 0 && std::fread(entries[i].data(), 1, entries[i].size(), scratch) != entries[i].size())
+      FatalError("error reading from file");
+  }
+  std::fclose(scratch);
+  putBack();
   return true;
 }

@@ -1,14 +1,21 @@
 // Saving the level as a one-level patch WAD.
 #pragma once
+#include <cstdint>
+#include <vector>
 
 // Writes the level under the name of LevelEntry into a new patch WAD and
 // merges it into the master directory. The file is written under a
 // temporary name beside the target and takes the target's name only once
 // it is complete, so a save that fails or is refused leaves whatever was
 // there before untouched.
-// True when the file was written; false when the save was refused (the
-// level too large for the format: a notice has said why), with the level
-// and its change flags as they were.
+// True when the file was written. False when the save was refused (the
+// level too large for the format; a target that is not a regular file or
+// that the user may not write) or failed (the file could not be created,
+// written, closed or renamed, or the entries to copy could not be read):
+// the target is then untouched, no temporary file is left, the level and
+// its change flags are as they were, and the reason has been shown in a
+// notice (on standard error in text mode) and written to the log. The file
+// name stays the caller's: the master directory keeps a copy of its own.
 bool SaveLevel(const char* fileName);
 
 // The progress boxes of a rebuild, one below the other (tops 0, 80, 160):
@@ -16,3 +23,10 @@ bool SaveLevel(const char* fileName);
 // screen is up.
 void ShowRebuildBox(int top, const char* text);
 void SetRebuildMeter(int top, float fraction);
+
+// The ten data entries of the level in memory as a save with a rebuild
+// writes them (THINGS, LINEDEFS, SIDEDEFS, VERTEXES with the split vertexes,
+// SEGS, SSECTORS, NODES, SECTORS, REJECT, BLOCKMAP), without asking
+// anything and without touching any file or the change flags. False, with
+// the reason, when the format cannot hold the rebuilt level.
+bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal);

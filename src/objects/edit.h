@@ -3,7 +3,11 @@
 #include <cstdint>
 #include "objects/selection.h"
 
-extern int16_t DragReferenceX, DragReferenceY;
+// The map point dragged objects follow: the distance from it to the
+// pointer is what they move by. The editor keeps it with its run.
+struct DragPoint {
+  int16_t x = 0, y = 0;
+};
 
 // Object numbers are 16-bit: a level holds at most 32767 objects of a kind.
 constexpr int MaxObjectsOfKind = 32767;
@@ -37,12 +41,12 @@ void RemoveObject(ObjectKind kind, int number);   // number < 0: nothing removed
 // Appends a copy of each listed object and makes the list name the copies
 // instead (linedefs and sectors are copied with their vertexes and sides).
 void DuplicateObjects(ObjectKind kind, SelectionList list);
-// With list null: (x, y), snapped to the grid when grid > 0, becomes the
-// drag reference point and the result is true. Otherwise moves the listed
-// objects (the vertexes of linedefs and sectors) by the snapped point minus
-// the reference point, which becomes the new reference; false when that
-// offset is 0 or the kind cannot be dragged (sidedefs, segs...).
-bool DragObjects(ObjectKind kind, SelectionList list, int x, int y, int grid);
+// With list null: (x, y), snapped to the grid when grid > 0, becomes
+// *reference and the result is true. Otherwise moves the listed objects (the
+// vertexes of linedefs and sectors) by the snapped point minus *reference,
+// which becomes the new reference; false when that offset is 0 or the kind
+// cannot be dragged (sidedefs, segs...).
+bool DragObjects(ObjectKind kind, SelectionList list, int x, int y, int grid, DragPoint* reference);
 // The map point an object stands for: a thing or vertex its position, a
 // linedef its midpoint, a sidedef the midpoint of its linedef, a sector the
 // rounded mean of the ends of its linedefs. A sidedef or sector without

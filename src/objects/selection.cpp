@@ -41,7 +41,7 @@ void ClearSelectionList(SelectionList* list) {
   }
 }
 
-int LastObjectNumber(ObjectKind kind) {
+int LastObjectNumber(int kind) {
   switch (kind) {
     case KindThing: return ThingCount - 1;
     case KindLineDef: return LineDefCount - 1;

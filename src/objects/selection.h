@@ -14,4 +14,4 @@ void SelectObject(SelectionList* list, int number);
 void UnSelectObject(SelectionList* list, int number);
 bool SelectionContains(SelectionList list, int number);
 void ClearSelectionList(SelectionList* list);
-int LastObjectNumber(ObjectKind kind);
+int LastObjectNumber(int kind);

@@ -32,7 +32,7 @@ constexpr KindNames KindNameTable[] = {
 };
 static_assert(std::size(KindNameTable) == KindBlockmap + 1);
 
-const KindNames& FindKind(ObjectKind kind) {
+const KindNames& FindKind(int kind) {
   if (kind < 0 || kind >= static_cast<int>(std::size(KindNameTable))) return KindNameTable[0];
   return KindNameTable[kind];
 }
@@ -253,9 +253,9 @@ const TypeTexts* FindSectorType(int16_t type) {
 
 }  // namespace
 
-const char* ObjectKindName(ObjectKind kind) { return FindKind(kind).singular; }
+const char* ObjectKindName(int kind) { return FindKind(kind).singular; }
 
-const char* ObjectKindPluralName(ObjectKind kind) { return FindKind(kind).plural; }
+const char* ObjectKindPluralName(int kind) { return FindKind(kind).plural; }
 
 const char* LineDefTypeLabel(int16_t type) {
   const TypeTexts* texts = FindLineDefType(type);

@@ -4,8 +4,8 @@
 
 #include "level/level.h"
 
-const char* ObjectKindName(ObjectKind kind);
-const char* ObjectKindPluralName(ObjectKind kind);
+const char* ObjectKindName(int kind);
+const char* ObjectKindPluralName(int kind);
 const char* LineDefTypeLabel(int16_t type);
 const char* LineDefTypeText(int16_t type);
 const char* LineDefFlagText(int16_t flags);

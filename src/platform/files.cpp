@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -167,4 +170,171 @@ std::string MakeTempFileName(const char* prefix) {
   if (fd < 0) return std::string();
   ::close(fd);
   return std::string(buf.data());
+}
+
+// The file a name finally leads to: symbolic links are followed, a relative
+// link from the directory that holds it. A name that does not exist is
+// itself the file to create. False (errno set) for a loop of links or a
+// name that cannot be looked at.
+static bool FollowLinks(std::string path, std::string& real) {
+  for (int hops = 0; hops < 40; hops++) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return false;
+      real = path;
+      return true;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      real = path;
+      return true;
+    }
+    std::vector<char> link(static_cast<size_t>(std::max<off_t>(st.st_size, 255)) + 1);
+    ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n < 0) return false;
+    if (static_cast<size_t>(n) >= link.size()) {   // changed under us
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    std::string next(link.data(), static_cast<size_t>(n));
+    size_t slash = path.rfind('/');
+    if (next.empty() || next[0] != '/') next = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + next;
+    path = next;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// What CheckOutputFile finds out, kept for the temporary file's attributes.
+struct OutputTarget {
+  std::string path;
+  bool exists = false;
+  struct stat old {};
+};
+
+static OutputStatus ExamineTarget(const char* name, OutputTarget& target) {
+  if (!name || !*name) {
+    errno = ENOENT;
+    return OutputFailed;
+  }
+  if (!FollowLinks(NameForWriting(name), target.path)) return OutputFailed;
+  target.exists = ::stat(target.path.c_str(), &target.old) == 0;
+  if (!target.exists) return errno == ENOENT ? OutputOk : OutputFailed;
+  if (!S_ISREG(target.old.st_mode)) return OutputNotRegular;
+  if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
+    return errno == EACCES || errno == EROFS || errno == EPERM ? OutputNotWritable : OutputFailed;
+  return OutputOk;
+}
+
+OutputStatus CheckOutputFile(const char* name) {
+  OutputTarget target;
+  return ExamineTarget(name, target);
+}
+
+// The temporary files not yet renamed or removed. A fatal error leaves
+// through exit(), and the handler below removes them on the way out. The
+// list is never released, so that it outlives every exit handler.
+static std::vector<std::string>* PendingOutputs = nullptr;
+
+static void RemovePendingOutputs() {
+  if (!PendingOutputs) return;
+  for (const std::string& name : *PendingOutputs) ::unlink(name.c_str());
+  PendingOutputs->clear();
+}
+
+static void ForgetPendingOutput(const std::string& name) {
+  if (!PendingOutputs) return;
+  auto it = std::find(PendingOutputs->begin(), PendingOutputs->end(), name);
+  if (it != PendingOutputs->end()) PendingOutputs->erase(it);
+}
+
+static void AddPendingOutput(const std::string& name) {
+  if (!PendingOutputs) {
+    PendingOutputs = new std::vector<std::string>;
+    std::atexit(RemovePendingOutputs);
+  }
+  PendingOutputs->push_back(name);
+}
+
+static mode_t CreationMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+OutputStatus BeginSafeOutput(SafeOutput& out, const char* name, const char* mode) {
+  AbandonSafeOutput(out);
+  IgnoreFileSizeSignal();
+  OutputTarget target;
+  OutputStatus status = ExamineTarget(name, target);
+  if (status != OutputOk) return status;
+  // A short name in the target's own directory: the rename stays on one
+  // file system, and a target name of any valid length leaves room for it.
+  size_t slash = target.path.rfind('/');
+  std::string pattern = (slash == std::string::npos ? "" : target.path.substr(0, slash + 1)) + "{ZANT}XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  int fd = ::mkstemp(buf.data());
+  if (fd < 0) return OutputFailed;
+  std::string temporary = buf.data();
+  AddPendingOutput(temporary);
+  // The new file keeps the old one's owner where we may give it, and its
+  // permission bits: a read-only file stays read-only.
+  if (target.exists && ::fchown(fd, target.old.st_uid, target.old.st_gid) != 0) {
+    // Only the super-user may give a file away; others keep their own.
+  }
+  mode_t bits = target.exists ? target.old.st_mode & 07777 : CreationMode();
+  FILE* stream = ::fchmod(fd, bits) == 0 ? ::fdopen(fd, mode) : nullptr;
+  if (!stream) {
+    int error = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    ForgetPendingOutput(temporary);
+    errno = error;
+    return OutputFailed;
+  }
+  out.stream = stream;
+  out.target = target.path;
+  out.temporary = temporary;
+  return OutputOk;
+}
+
+bool FinishSafeOutput(SafeOutput& out) {
+  if (!out.stream) {
+    errno = EBADF;
+    return false;
+  }
+  FILE* stream = out.stream;
+  out.stream = nullptr;
+  errno = 0;
+  // A full disk may show only when the buffered bytes are written, or when
+  // the system writes them out; the file must not pass for written before.
+  bool ok = std::fflush(stream) == 0 && !std::ferror(stream) && ::fsync(::fileno(stream)) == 0;
+  int error = errno;
+  if (std::fclose(stream) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && ::rename(out.temporary.c_str(), out.target.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) ::unlink(out.temporary.c_str());
+  ForgetPendingOutput(out.temporary);
+  out.temporary.clear();
+  errno = ok ? 0 : (error ? error : EIO);
+  return ok;
+}
+
+void AbandonSafeOutput(SafeOutput& out) {
+  int error = errno;   // callers report the failure that brought them here
+  if (out.stream) std::fclose(out.stream);
+  out.stream = nullptr;
+  if (!out.temporary.empty()) {
+    ::unlink(out.temporary.c_str());
+    ForgetPendingOutput(out.temporary);
+    out.temporary.clear();
+  }
+  errno = error;
 }

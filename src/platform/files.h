@@ -15,6 +15,47 @@ int RenameFile(const char* from, const char* to); // 0 on success
 // The name an existing file really has on disk (the name itself if none).
 std::string ResolveFileName(const char* name);
 
+// Writing an output file so that no failure can destroy what was there: the
+// data goes to a temporary file beside the target, which takes the target's
+// place by a rename only once it is complete. A name that is a symbolic link
+// writes the file the link names; the link stays.
+enum OutputStatus {
+  OutputOk,            // may be written (or: opened)
+  OutputNotRegular,    // a device, a FIFO, a directory: never replaced by a file
+  OutputNotWritable,   // the user may not write it, as an in-place write would fail
+  OutputFailed,        // the system refused (errno tells why)
+};
+// Whether the file a name leads to may be replaced by an output file.
+OutputStatus CheckOutputFile(const char* name);
+
+struct SafeOutput;
+void AbandonSafeOutput(SafeOutput& out);
+
+struct SafeOutput {
+  FILE* stream = nullptr;   // the temporary file, open for writing
+  std::string target;       // the file it will replace (links followed)
+  std::string temporary;
+  SafeOutput() = default;
+  SafeOutput(const SafeOutput&) = delete;
+  SafeOutput& operator=(const SafeOutput&) = delete;
+  ~SafeOutput() { AbandonSafeOutput(*this); }   // not finished: nothing happened
+};
+
+// Checks the target as CheckOutputFile does and opens a new temporary file
+// beside it (mode as for fopen: "w" or "wb") with the permission bits of the
+// file it will replace. OutputOk when out.stream is ready.
+OutputStatus BeginSafeOutput(SafeOutput& out, const char* name, const char* mode);
+// Closes the temporary file, making sure every byte reached the disk, and
+// renames it over the target. False (errno set) when any of that fails: the
+// temporary file is then removed and the target left as it was.
+bool FinishSafeOutput(SafeOutput& out);
+// AbandonSafeOutput closes and removes the temporary file. Temporary files
+// still pending when the program exits (a fatal error) are removed too.
+
+// A file-size limit ends a process that writes past it with SIGXFSZ; ignored,
+// the write fails instead and the program reports it like a full disk.
+void IgnoreFileSizeSignal();
+
 // A fresh, unused temporary file name in $TMPDIR (or /tmp) whose file part
 // begins with the prefix. Empty when none can be had.
 std::string MakeTempFileName(const char* prefix);

@@ -15,6 +15,10 @@ void HeadlessPushMouse(int x, int y, int buttons);
 void HeadlessSetShiftFlags(int shiftFlags);
 void HeadlessClearInput();         // keys, mouse states, shift flags and recorded tones
 int HeadlessPendingKeys();
+// True while keys or mouse states are still queued. Once both queues are
+// empty nothing can ever arrive, so a polling loop (the editor's) may turn
+// to a waiting read, which answers Esc and so ends it.
+bool HeadlessInputQueued();
 // Whether MouseDriverReset finds a mouse (default: yes).
 void HeadlessSetMousePresent(bool present);
 

@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -68,3 +71,30 @@ void PlatformFree(void* block) {
 void PlatformSetAllocBudget(size_t bytes) { AllocBudget = bytes; }
 void PlatformFailNextAllocations(int n) { FailuresPending = n > 0 ? n : 0; }
 size_t PlatformBytesInUse() { return BytesInUse; }
+
+namespace {
+
+// MemAvailable counts what the kernel can hand out without swapping (free
+// pages plus reclaimable caches), which is what "free" means to a user; the
+// free page count is the fallback for kernels without it.
+uint64_t SystemAvailableMemory() {
+  if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
+    char line[128];
+    unsigned long long kb = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f))
+      found = std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1;
+    std::fclose(f);
+    if (found) return kb * 1024;
+  }
+  long pages = sysconf(_SC_AVPHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return 0;
+  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+}
+
+}  // namespace
+
+uint64_t PlatformFreeMemory() {
+  if (AllocBudget != 0) return BytesInUse < AllocBudget ? AllocBudget - BytesInUse : 0;
+  return SystemAvailableMemory();
+}

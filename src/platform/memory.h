@@ -3,6 +3,7 @@
 // out-of-memory exits are exercised for real.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 void* PlatformAlloc(size_t size);               // nullptr on failure
 void* PlatformRealloc(void* block, size_t size); // nullptr on failure, block kept
@@ -13,3 +14,8 @@ void PlatformFree(void* block);
 void PlatformSetAllocBudget(size_t bytes);
 void PlatformFailNextAllocations(int n);
 size_t PlatformBytesInUse();
+
+// The bytes that can still be allocated: what the budget leaves when one is
+// set, otherwise the memory the system reports as available (0 when it
+// reports nothing).
+uint64_t PlatformFreeMemory();

@@ -7,13 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "editor/entry.h"
+#include "editor/graphics.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "shell/shell.h"
+#include "viewers/pictures.h"
 #include "wad/memory.h"
 #include "wad/utilities.h"
 #include "wad/wadfile.h"
@@ -110,31 +114,46 @@ bool IsCommand(const char* word, const char* full) {
   return std::strcmp(word, full) == 0 || (word[0] == full[0] && word[1] == '\0');
 }
 
-FILE* CreateOutputFile(const char* fileName, const char* mode) {
-  FILE* out = OpenFile(fileName, mode);
-  if (!out) FatalError("error opening output file \"%s\"", fileName);
-  return out;
+// Output files take the place of a device, a FIFO or a directory of that
+// name, or of a file the user may not write, only by mistake: such a name is
+// refused like any other mistake. True when it was.
+bool RefuseOutputFile(const char* fileName) {
+  switch (CheckOutputFile(fileName)) {
+    case OutputNotRegular:
+      std::printf("[\"%s\" is not a regular file.]\n", fileName);
+      return true;
+    case OutputNotWritable:
+      std::printf("[You may not write to \"%s\".]\n", fileName);
+      return true;
+    default:
+      return false;   // other failures show when the file is created
+  }
 }
 
-// The last buffered bytes reach the disk only when the file is closed, so a
-// full disk shows there and must not pass for a file written.
-void CloseOutputFile(FILE* out) {
-  if (std::ferror(out) | std::fclose(out)) FatalError("error writing to file");
+// Every output file is written beside its target and renamed over it when
+// complete, so a full disk, a fatal error or a kill midway leaves the old
+// file whole; the last buffered bytes are checked too, so a full disk does
+// not pass for a file written.
+template <typename F> void WriteOutputFile(const char* fileName, const char* mode, F write) {
+  SafeOutput out;
+  if (BeginSafeOutput(out, fileName, mode) != OutputOk) FatalError("error opening output file \"%s\"", fileName);
+  write(out.stream);
+  if (!FinishSafeOutput(out)) FatalError("error writing to file");
 }
 
 // A listing written to a file carries the banner on top and a closing line.
 template <typename F> void ListIntoFile(const char* fileName, F writeListing) {
-  FILE* out = CreateOutputFile(fileName, "w");
-  PrintBanner(out);
-  writeListing(out);
-  std::fprintf(out, "\nEnd of file.\n");
-  CloseOutputFile(out);
+  WriteOutputFile(fileName, "w", [&](FILE* out) {
+    PrintBanner(out);
+    writeListing(out);
+    std::fprintf(out, "\nEnd of file.\n");
+  });
 }
 
 // Text listings must not replace a WAD file that is in use: its data would
 // be gone while the master directory still points into it.
 bool RefuseOpenWadAsListing(const char* fileName) {
-  if (!IsOpenWad(fileName)) return false;
+  if (!IsOpenWad(fileName)) return RefuseOutputFile(fileName);
   std::printf("[File \"%s\" is opened and cannot be overwritten.]\n", fileName);
   return true;
 }
@@ -166,10 +185,12 @@ void Quit() {
 // Episode and level numbers as plain decimal text; no digits give 0.
 long NumberArgument(const char* text) { return std::strtol(text, nullptr, 10); }
 
-void EditLevel(const CommandLine& cmd) {
+// Edit and Create: an absent episode or level is 0, and the editor asks.
+void EditLevel(const CommandLine& cmd, bool newLevel) {
+  long episodeNumber = 0, levelNumber = 0;
   const char* episode = cmd.Arg(1);
   if (episode) {
-    long n = NumberArgument(episode);
+    long n = episodeNumber = NumberArgument(episode);
     if (n < 1 || n > 4) {
       std::printf("[Invalid game episode number (%s).]\n", episode);
       return;
@@ -177,13 +198,13 @@ void EditLevel(const CommandLine& cmd) {
   }
   const char* level = cmd.Arg(2);
   if (level) {
-    long n = NumberArgument(level);
+    long n = levelNumber = NumberArgument(level);
     if (n < 1 || n > 9) {
       std::printf("[Invalid game level number (%s).]\n", level);
       return;
     }
   }
-  std::printf("[Not available yet.]\n");
+  StartEditing(static_cast<int>(episodeNumber), static_cast<int>(levelNumber), newLevel);
 }
 
 void BuildMainWad(const CommandLine& cmd) {
@@ -192,7 +213,7 @@ void BuildMainWad(const CommandLine& cmd) {
     std::printf("[Wad file name argument missing.]\n");
   } else if (IsOpenWad(file)) {
     std::printf("[File \"%s\" is opened and cannot be overwritten.]\n", file);
-  } else {
+  } else if (!RefuseOutputFile(file)) {
     BuildWadFile(file, false);
   }
 }
@@ -205,7 +226,7 @@ void GroupPatchWads(const CommandLine& cmd) {
     std::printf("[Wad file name argument missing.]\n");
   } else if (IsOpenWad(file)) {
     std::printf("[File \"%s\" is opened and cannot be overwritten.]\n", file);
-  } else {
+  } else if (!RefuseOutputFile(file)) {
     BuildWadFile(file, true);
   }
 }
@@ -276,7 +297,11 @@ void DumpEntry(const CommandLine& cmd) {
   ListIntoFile(outName, [entry](FILE* out) { HexDumpEntry(out, entry); });
 }
 
-void ViewSprites(const CommandLine&) { std::printf("[Not available yet.]\n"); }
+void ViewSprites(const CommandLine& cmd) {
+  EnterGraphics();
+  BrowseSprites(-1, -1, "Sprite viewer", cmd.Arg(1));
+  LeaveGraphics();
+}
 
 void SaveEntry(const CommandLine& cmd) {
   const char* entry = cmd.Arg(1);
@@ -289,11 +314,9 @@ void SaveEntry(const CommandLine& cmd) {
     std::printf("[Wad file name argument missing.]\n");
   } else if (IsOpenWad(file)) {
     std::printf("[This Wad file is already in use.  You may not overwrite it.]\n");
-  } else {
+  } else if (!RefuseOutputFile(file)) {
     std::printf("Saving directory entry data to \"%s\".\n", file);
-    FILE* out = CreateOutputFile(file, "wb");
-    SaveEntryAsPatchWad(out, entry);
-    CloseOutputFile(out);
+    WriteOutputFile(file, "wb", [entry](FILE* out) { SaveEntryAsPatchWad(out, entry); });
   }
 }
 
@@ -320,11 +343,24 @@ void InsertEntry(const CommandLine& cmd) {
     std::fclose(raw);
     return;
   }
+  // The raw data would be read from the file it is being written over.
+  if (SameFileOnDisk(rawName, outName.c_str())) {
+    std::printf("[\"%s\" is both the input and the output.]\n", outName.c_str());
+    std::fclose(raw);
+    return;
+  }
+  if (RefuseOutputFile(outName.c_str())) {
+    std::fclose(raw);
+    return;
+  }
   std::printf("Including new object %s in \"%s\".\n", entry, outName.c_str());
-  FILE* out = CreateOutputFile(outName.c_str(), "wb");
-  InsertRawFile(out, raw, entry);
-  std::fclose(raw);
-  CloseOutputFile(out);
+  // The raw file is closed however the writing ends (a fatal error unwinds
+  // in the tests).
+  struct CloseFile {
+    void operator()(FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<FILE, CloseFile> input(raw);
+  WriteOutputFile(outName.c_str(), "wb", [&](FILE* out) { InsertRawFile(out, raw, entry); });
 }
 
 void ExtractToRawFile(const CommandLine& cmd) {
@@ -338,11 +374,9 @@ void ExtractToRawFile(const CommandLine& cmd) {
     std::printf("[Raw file name argument missing.]\n");
   } else if (IsOpenWad(rawName)) {
     std::printf("[You may not overwrite an opened Wad file with raw data.]\n");
-  } else {
+  } else if (!RefuseOutputFile(rawName)) {
     std::printf("Saving directory entry data to \"%s\".\n", rawName);
-    FILE* out = CreateOutputFile(rawName, "wb");
-    ExtractEntry(out, entry);
-    CloseOutputFile(out);
+    WriteOutputFile(rawName, "wb", [entry](FILE* out) { ExtractEntry(out, entry); });
   }
 }
 
@@ -359,6 +393,10 @@ void CommandPrompt() {
       Quit();
       return;
     }
+    // A script written on a system that ends its lines with a carriage
+    // return and a line feed: the carriage return is no part of the line.
+    size_t length = std::strlen(line);
+    if (length > 0 && line[length - 1] == '\r') line[length - 1] = '\0';
     UpperCase(line);
     CommandLine cmd = SplitLine(line);
     const char* word = cmd.Arg(0);
@@ -372,7 +410,7 @@ void CommandPrompt() {
       Quit();
       return;
     } else if (IsCommand(word, "EDIT") || IsCommand(word, "CREATE")) {
-      EditLevel(cmd);
+      EditLevel(cmd, word[0] == 'C');
     } else if (IsCommand(word, "BUILD")) {
       BuildMainWad(cmd);
     } else if (IsCommand(word, "GROUP")) {

@@ -123,6 +123,9 @@ bool RegisterExitCleanup(ExitStage stage, void (*step)()) {
   return true;
 }
 
+static FILE* FatalErrorStream = nullptr;   // null: standard output
+void SetFatalErrorStream(FILE* stream) { FatalErrorStream = stream; }
+
 [[noreturn]] void FatalError(const char* format, ...) {
   SoundBeep();
   SoundBeep();
@@ -131,9 +134,10 @@ bool RegisterExitCleanup(ExitStage stage, void (*step)()) {
   va_start(args, format);
   std::va_list logArgs;
   va_copy(logArgs, args);
-  std::printf("\nProgram Error: *** ");
-  std::vprintf(format, args);
-  std::printf(" ***\n");
+  FILE* out = FatalErrorStream ? FatalErrorStream : stdout;
+  std::fprintf(out, "\nProgram Error: *** ");
+  std::vfprintf(out, format, args);
+  std::fprintf(out, " ***\n");
   if (debug && LogStream) {
     std::fprintf(LogStream, "\nProgram Error: *** ");
     std::vfprintf(LogStream, format, logArgs);
@@ -141,7 +145,7 @@ bool RegisterExitCleanup(ExitStage stage, void (*step)()) {
   }
   va_end(logArgs);
   va_end(args);
-  std::fflush(stdout);
+  std::fflush(out);
 
   if (!ReleasingAfterFatal) {
     ReleasingAfterFatal = true;

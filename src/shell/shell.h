@@ -15,6 +15,9 @@ void WriteLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // *** message ***" (and logs it), runs the Release steps once (a fatal
 // error inside them does not start them over) and exits with status 5.
 [[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Where FatalError prints: standard output (null, the default), where the
+// prompt's user reads everything; a batch program sends it to stderr.
+void SetFatalErrorStream(FILE* stream);
 
 // The clean-up of a fatal exit. Each module that holds something registers
 // its own step, once, from a static initialiser:

@@ -74,3 +74,8 @@ void* FarRealloc(void* block, size_t size) {
 }
 
 void FarFree(void* block) { PlatformFree(block); }
+
+uint32_t FreeFarMemory() {
+  uint64_t free = PlatformFreeMemory();
+  return free > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(free);
+}

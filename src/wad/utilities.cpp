@@ -3,6 +3,7 @@
 // the only way WAD data reaches the disk.
 #include "wad/utilities.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -77,10 +78,6 @@ void PutDumpLine(FILE* out, int32_t offset, const unsigned char* bytes, int n) {
   std::fputc('\n', out);
 }
 
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 void PrintMasterListing(FILE* out) {
@@ -121,9 +118,11 @@ void BuildWadFile(const char* fileName, bool compound) {
     std::printf("Building a compound Patch Wad file \"%s\".\n", fileName);
   else
     std::printf("Building a new Main Wad file \"%s\" (size approx 10000K)\n", fileName);
-  std::unique_ptr<FILE, FileCloser> file(OpenFile(fileName, "wb"));
-  if (!file) FatalError("unable to open file \"%s\"", fileName);
-  FILE* out = file.get();
+  // Written beside the target and renamed over it when complete: a full
+  // disk or a kill midway leaves the old file whole.
+  SafeOutput file;
+  if (BeginSafeOutput(file, fileName, "wb") != OutputOk) FatalError("unable to open file \"%s\"", fileName);
+  FILE* out = file.stream;
   PutBytes(out, compound ? "PWAD" : "IWAD", 4);
   PutInt32(out, 12);   // count and directory offset, filled in at the end
   PutInt32(out, 12);
@@ -162,7 +161,7 @@ void BuildWadFile(const char* fileName, bool compound) {
   PutInt32(out, dirStart);
   std::printf("                            \r");
   // Data still buffered is written by the close; losing it must not pass unseen.
-  if (std::fclose(file.release()) != 0) FatalError("error writing to file");
+  if (!FinishSafeOutput(file)) FatalError("error writing to file");
 }
 
 void HexDumpEntry(FILE* out, const char* entryName) {
@@ -222,23 +221,91 @@ void InsertRawFile(FILE* out, FILE* raw, const char* entryName) {
   TransferBytes(out, raw, static_cast<int32_t>(size));
 }
 
+namespace {
+int CollectingDepth = 0;
+CollectedFailure Collected;
+}  // namespace
+
+CollectOutputFailures::CollectOutputFailures() {
+  if (CollectingDepth++ == 0) Collected = CollectedFailure{};
+}
+CollectOutputFailures::~CollectOutputFailures() { CollectingDepth--; }
+const CollectedFailure& OutputFailureSoFar() { return Collected; }
+
+void OutputFailure(bool reading) {
+  if (CollectingDepth == 0) FatalError(reading ? "error reading from file" : "error writing to file");
+  if (Collected.failed) return;
+  Collected.failed = true;
+  Collected.reading = reading;
+  Collected.error = errno;
+}
+
+// After a collected failure the output is lost anyway; writing on would
+// only take time (and disk space).
+static bool OutputLost() { return CollectingDepth > 0 && Collected.failed; }
+
 void PutBytes(FILE* out, const void* buffer, int32_t size) {
   const char* bytes = static_cast<const char*>(buffer);
-  while (size > 0) {
+  while (size > 0 && !OutputLost()) {
     size_t n = size > ChunkBytes ? ChunkBytes : static_cast<size_t>(size);
-    if (std::fwrite(bytes, 1, n, out) != n) FatalError("error writing to file");
+    errno = 0;
+    if (std::fwrite(bytes, 1, n, out) != n) return OutputFailure(false);
     bytes += n;
     size -= static_cast<int32_t>(n);
   }
 }
 
 void TransferBytes(FILE* out, FILE* in, int32_t size) {
-  if (size <= 0) return;
+  if (size <= 0 || OutputLost()) return;
   std::unique_ptr<void, void (*)(void*)> buffer(FarAlloc(ChunkBytes), FarFree);
   while (size > 0) {
     size_t n = size > ChunkBytes ? ChunkBytes : static_cast<size_t>(size);
-    if (std::fread(buffer.get(), 1, n, in) != n) FatalError("error reading from file");
-    if (std::fwrite(buffer.get(), 1, n, out) != n) FatalError("error writing to file");
+    errno = 0;
+    if (std::fread(buffer.get(), 1, n, in) != n) return OutputFailure(true);
+    if (std::fwrite(buffer.get(), 1, n, out) != n) return OutputFailure(false);
     size -= static_cast<int32_t>(n);
   }
+}
+
+bool WriteWadOfEntries(const char* target, const char type[4], const std::vector<WadOutputEntry>& entries,
+                       std::string* why) {
+  int64_t position = 12;
+  for (const WadOutputEntry& e : entries) position += static_cast<int64_t>(e.bytes.size());
+  if (position + 16 * static_cast<int64_t>(entries.size()) > INT32_MAX) {
+    *why = "It would be larger than a WAD file can be";
+    return false;
+  }
+  SafeOutput file;
+  OutputStatus opened = BeginSafeOutput(file, target, "wb");
+  if (opened != OutputOk) {
+    *why = opened == OutputNotRegular    ? "It is not a regular file"
+           : opened == OutputNotWritable ? "You may not write to it"
+                                         : std::strerror(errno);
+    return false;
+  }
+  CollectOutputFailures collecting;
+  FILE* out = file.stream;
+  PutBytes(out, type, 4);
+  PutInt32(out, static_cast<int32_t>(entries.size()));
+  PutInt32(out, static_cast<int32_t>(position));
+  for (const WadOutputEntry& e : entries)
+    if (!e.bytes.empty()) PutBytes(out, e.bytes.data(), static_cast<int32_t>(e.bytes.size()));
+  int32_t start = 12;
+  for (const WadOutputEntry& e : entries) {
+    // Empty entries (level markers) point where their data would be, as the
+    // level save writes its marker.
+    PutInt32(out, start);
+    PutInt32(out, static_cast<int32_t>(e.bytes.size()));
+    PutBytes(out, e.name, 8);
+    start += static_cast<int32_t>(e.bytes.size());
+  }
+  if (OutputFailureSoFar().failed) {
+    *why = std::strerror(OutputFailureSoFar().error ? OutputFailureSoFar().error : EIO);
+    return false;
+  }
+  if (!FinishSafeOutput(file)) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  return true;
 }

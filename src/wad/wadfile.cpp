@@ -197,16 +197,27 @@ void WadSeek(WadFile* wad, int32_t offset) {
   if (std::fseek(wad->stream, offset, SEEK_SET) != 0) std::printf("This Sucks");
 }
 
-void MountMainWad(const char* fileName) {
-  std::printf("\nLoading main WAD file: %s...\n", fileName);
-  WadFile* wad = OpenWadFile(fileName);
-  if (std::memcmp(wad->type, "IWAD", 4) != 0) FatalError("\"%s\" is not the main WAD file", fileName);
+// Every entry of the file, in its order, at the end of the master directory.
+static void AppendWholeDirectory(WadFile* wad) {
   MasterEntry* tail = LastMasterEntry();
   for (int32_t i = 0; i < wad->dirSize; i++) {
     MasterEntry* entry = AppendMasterEntry(tail);
     entry->wadfile = wad;
     entry->dir = wad->directory[i];
   }
+}
+
+void MountMainWad(const char* fileName) {
+  std::printf("\nLoading main WAD file: %s...\n", fileName);
+  WadFile* wad = OpenWadFile(fileName);
+  if (std::memcmp(wad->type, "IWAD", 4) != 0) FatalError("\"%s\" is not the main WAD file", fileName);
+  AppendWholeDirectory(wad);
+}
+
+WadFile* MountWadAlone(const char* fileName) {
+  WadFile* wad = OpenWadFile(fileName);
+  AppendWholeDirectory(wad);
+  return wad;
 }
 
 void MountPatchWad(const char* fileName) {

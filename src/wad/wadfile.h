@@ -35,6 +35,9 @@ void WadRead(WadFile* wad, void* buffer, int32_t size);
 void WadSeek(WadFile* wad, int32_t offset);
 void MountMainWad(const char* fileName);
 void MountPatchWad(const char* fileName);
+// The master directory made of one file of either type, with nothing
+// printed: how the command-line node builder reads the WAD it rebuilds.
+WadFile* MountWadAlone(const char* fileName);
 MasterEntry* FindMasterEntry(MasterEntry* from, const char* name);
 void ReleaseUnusedWads();
 void CloseAllWads();

@@ -2,6 +2,11 @@
 // it prints for every command, character for character.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -106,10 +111,6 @@ TEST_F(PromptTest, MistakesOfEveryCommand) {
       {"e 1 0", "[Invalid game level number (0).]\n"},
       {"c 0 3", "[Invalid game episode number (0).]\n"},
       {"create 2 10", "[Invalid game level number (10).]\n"},
-      {"edit 1 3", "[Not available yet.]\n"},
-      {"c", "[Not available yet.]\n"},
-      {"v", "[Not available yet.]\n"},
-      {"view TROOA1", "[Not available yet.]\n"},
       {"w", mainLine + "  IWAD  (Main wad file)\n"},
   });
 }
@@ -200,8 +201,19 @@ TEST_F(PromptTest, PatchWadsFromTheCommandLineAreUpperCased) {
   EXPECT_NE(run.output.find("\nSOUND.WAD             PWAD  (Patch wad file for NEWSOUND)\n"), std::string::npos);
 }
 
+// The temporary files an output command left in a directory tree.
+std::vector<std::string> LeftoverTemporaries(const std::string& dir = ".") {
+  std::vector<std::string> names;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(dir))
+    if (f.path().filename().string().rfind("{ZANT}", 0) == 0) names.push_back(f.path().string());
+  return names;
+}
+
 TEST_F(PromptTest, FilesThatCannotBeOpenedOrWrittenAreFatal) {
-  struct Case { const char* line; std::string printed; };
+  // Old files that a failed write must leave whole.
+  std::ofstream("OLD.RAW") << "old raw";
+  std::ofstream("OLD.TXT") << "old listing";
+  struct Case { const char* line; std::string printed; long fileSizeLimit = 0; };
   const Case cases[] = {
       {"i nothere.bin NEWSOUND", "\nProgram Error: *** error opening input file \"NOTHERE.BIN\" ***\n"},
       {"m /nonexistent/out.txt",
@@ -210,20 +222,133 @@ TEST_F(PromptTest, FilesThatCannotBeOpenedOrWrittenAreFatal) {
       {"x playpal /nonexistent/raw",
        "Saving directory entry data to \"/NONEXISTENT/RAW\".\n"
        "\nProgram Error: *** error opening output file \"/NONEXISTENT/RAW\" ***\n"},
-      // A full disk shows when the last buffered bytes are written at close.
-      {"x playpal /dev/full",
-       "Saving directory entry data to \"/DEV/FULL\".\n"
-       "\nProgram Error: *** error writing to file ***\n"},
-      {"m /dev/full",
-       "Outputting master directory to \"/DEV/FULL\".\n"
-       "\nProgram Error: *** error writing to file ***\n"},
+      // Past a file-size limit (as on a full disk) the write fails: PLAYPAL
+      // alone is 10752 bytes, the master listing far more.
+      {"x playpal old.raw",
+       "Saving directory entry data to \"OLD.RAW\".\n"
+       "\nProgram Error: *** error writing to file ***\n", 4096},
+      {"m old.txt",
+       "Outputting master directory to \"OLD.TXT\".\n"
+       "\nProgram Error: *** error writing to file ***\n", 4096},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    ZantRun run = RunZant(Freedoom, std::string(c.line) + "\nq\n");
+    ZantRun run = RunZant(Freedoom, std::string(c.line) + "\nq\n", {.fileSizeLimit = c.fileSizeLimit});
     EXPECT_EQ(run.status, 5);
     EXPECT_EQ(run.output, FreedoomStartup() + PromptText + c.printed);
   }
+  EXPECT_EQ(ReadWholeFile("OLD.RAW"), std::vector<uint8_t>({'o', 'l', 'd', ' ', 'r', 'a', 'w'}));
+  std::vector<uint8_t> listing = ReadWholeFile("OLD.TXT");
+  EXPECT_EQ(std::string(listing.begin(), listing.end()), "old listing");
+  EXPECT_EQ(LeftoverTemporaries(), std::vector<std::string>{});
+}
+
+// Output names that must not be replaced by a file are refused like any
+// other mistake, and leave what is there as it was: devices, FIFOs (which
+// would block the write for ever), directories, files the user may not
+// write, and the raw input of Insert. A link is written through; a file
+// keeps its permission bits; a line from a script that ends in a carriage
+// return names the file without it.
+TEST_F(PromptTest, OutputFilesThatMustNotBeReplacedAreRefused) {
+  namespace fs = std::filesystem;
+  WritePatchWads();
+  std::ofstream("RAW.BIN") << "raw data";
+  std::ofstream("FOO.WAD") << "not a wad: raw data for Insert";
+  std::ofstream("RO.TXT") << "read only";
+  std::ofstream("RO.WAD") << "read only";
+  std::ofstream("KEEP.RAW") << "kept";
+  fs::permissions("RO.TXT", fs::perms(0444));
+  fs::permissions("RO.WAD", fs::perms(0444));
+  fs::permissions("KEEP.RAW", fs::perms(0640));
+  ASSERT_EQ(mkfifo("FIFO", 0666), 0);
+  ASSERT_EQ(mkfifo("FIFO.WAD", 0666), 0);
+  fs::create_directory("DIR");
+  fs::create_directory("real");
+  fs::create_symlink("real/PLAYPAL.RAW", "LINK.RAW");
+  // A scratch device node (a copy of /dev/null) where devices can be made.
+  const bool device = mknod("DEVNODE", S_IFCHR | 0666, makedev(1, 3)) == 0;
+  // The permissions are tested as "nobody" when the tests run as root.
+  if (geteuid() == 0) {
+    for (const auto& f : fs::recursive_directory_iterator(dir.path)) ASSERT_EQ(lchown(f.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(dir.path.c_str(), 65534, 65534), 0);
+  }
+  Exchange exchange = {
+      {"g fifo", "[\"FIFO\" is not a regular file.]\n"},
+      {"s playpal dir", "[\"DIR\" is not a regular file.]\n"},
+      {"x playpal fifo", "[\"FIFO\" is not a regular file.]\n"},
+      {"m dir", "[\"DIR\" is not a regular file.]\n"},
+      {"l sound.wad fifo", "[\"FIFO\" is not a regular file.]\n"},
+      {"i raw.bin fifo", "[\"FIFO.WAD\" is not a regular file.]\n"},
+      {"b ro.txt", "[You may not write to \"RO.TXT\".]\n"},
+      {"d playpal ro.txt", "[You may not write to \"RO.TXT\".]\n"},
+      {"i raw.bin ro", "[You may not write to \"RO.WAD\".]\n"},
+      {"i foo.wad foo", "[\"FOO.WAD\" is both the input and the output.]\n"},
+      {"x playpal link.raw", "Saving directory entry data to \"LINK.RAW\".\n"},
+      {"x playpal keep.raw", "Saving directory entry data to \"KEEP.RAW\".\n"},
+      {"x playpal out.raw\r", "Saving directory entry data to \"OUT.RAW\".\n"},
+  };
+  if (device) {
+    exchange.push_back({"b devnode", "[\"DEVNODE\" is not a regular file.]\n"});
+    exchange.push_back({"d playpal devnode", "[\"DEVNODE\" is not a regular file.]\n"});
+  }
+  std::string input, expected = FreedoomStartup("Patch WAD file: sound.wad.\n") +
+                                "Loading patch WAD file: SOUND.WAD...\n   [Adding new entry NEWSOUND]\n";
+  for (const auto& [line, response] : exchange) {
+    input += line + "\n";
+    expected += PromptText + response;
+  }
+  expected += std::string(PromptText) + ClosingLines;
+  std::vector<std::string> args = Freedoom;
+  args.insert(args.end(), {"-pw", "sound.wad"});
+  ZantRun run = RunZant(args, input, {.unprivileged = true});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, expected);
+
+  EXPECT_TRUE(fs::is_fifo("FIFO"));
+  EXPECT_TRUE(fs::is_fifo("FIFO.WAD"));
+  EXPECT_TRUE(fs::is_directory("DIR"));
+  EXPECT_TRUE(fs::is_empty("DIR"));
+  if (device) {
+    EXPECT_TRUE(fs::is_character_file("DEVNODE"));
+  }
+  for (const char* name : {"RO.TXT", "RO.WAD"}) {
+    std::vector<uint8_t> bytes = ReadWholeFile(name);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "read only") << name;
+  }
+  std::vector<uint8_t> foo = ReadWholeFile("FOO.WAD");
+  EXPECT_EQ(std::string(foo.begin(), foo.end()), "not a wad: raw data for Insert");
+  EXPECT_TRUE(fs::is_symlink("LINK.RAW"));
+  EXPECT_EQ(fs::file_size("real/PLAYPAL.RAW"), 10752u);
+  EXPECT_EQ(fs::file_size("KEEP.RAW"), 10752u);
+  EXPECT_EQ(fs::status("KEEP.RAW").permissions(), fs::perms(0640));
+  EXPECT_EQ(fs::file_size("OUT.RAW"), 10752u);
+  EXPECT_EQ(LeftoverTemporaries(), std::vector<std::string>{});
+}
+
+// A kill in the middle of building a WAD leaves the old file whole: the
+// new one is still a temporary file beside it. The program is stopped
+// mid-write by a screen pipe that nothing reads, which its progress lines
+// soon fill.
+TEST_F(PromptTest, AKillDuringBuildLeavesTheOldFileWhole) {
+  FixtureWad old;
+  old.type = "IWAD";
+  old.Add("OLD", std::vector<uint8_t>(5000, 7));
+  old.Write("OUT.WAD");
+  const std::vector<uint8_t> before = ReadWholeFile("OUT.WAD");
+  ZantProcess zant = StartZant(Freedoom, {.screenPipeBytes = 4096});
+  const std::string line = "b out.wad\n";
+  ASSERT_EQ(write(zant.keyboard, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  // Wait until the new file is being written.
+  bool writing = false;
+  for (int i = 0; i < 3000 && !writing; i++) {
+    for (const std::string& name : LeftoverTemporaries())
+      writing = writing || std::filesystem::file_size(name) > 0;
+    if (!writing) usleep(10000);
+  }
+  EXPECT_TRUE(writing);
+  kill(zant.pid, SIGKILL);
+  EXPECT_EQ(WaitForZant(zant), -1);
+  EXPECT_EQ(ReadWholeFile("OUT.WAD"), before);
 }
 
 // Listings written to a file carry the banner on top and a closing line.

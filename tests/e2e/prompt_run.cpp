@@ -1,5 +1,8 @@
 #include "e2e/prompt_run.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,9 +14,10 @@
 #include "shell/shell.h"
 #include "support/testenv.h"
 
-ZantRun RunZant(const std::vector<std::string>& args, const std::string& input) {
+ZantProcess StartZant(const std::vector<std::string>& args, const ZantLimits& limits) {
   int toChild[2], fromChild[2];
   if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
+  if (limits.screenPipeBytes > 0) fcntl(fromChild[1], F_SETPIPE_SZ, limits.screenPipeBytes);
   std::string program = std::string(ZANT_BINARY_DIR) + "/zant";
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -24,6 +28,14 @@ ZantRun RunZant(const std::vector<std::string>& args, const std::string& input) 
     close(toChild[1]);
     close(fromChild[0]);
     close(fromChild[1]);
+    if (limits.fileSizeLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(limits.fileSizeLimit), static_cast<rlim_t>(limits.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    if (limits.unprivileged && geteuid() == 0) {
+      constexpr uid_t Nobody = 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0) _exit(126);
+    }
     std::vector<char*> argv;
     argv.push_back(program.data());
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -36,23 +48,35 @@ ZantRun RunZant(const std::vector<std::string>& args, const std::string& input) 
   // A program that quits before reading all its input must not take the
   // test down with it.
   std::signal(SIGPIPE, SIG_IGN);
+  return {pid, toChild[1], fromChild[0]};
+}
+
+int WaitForZant(ZantProcess& process) {
+  if (process.keyboard >= 0) close(process.keyboard);
+  if (process.screen >= 0) close(process.screen);
+  process.keyboard = process.screen = -1;
+  int wstatus = 0;
+  waitpid(process.pid, &wstatus, 0);
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+ZantRun RunZant(const std::vector<std::string>& args, const std::string& input, const ZantLimits& limits) {
+  ZantProcess process = StartZant(args, limits);
   // The inputs are small enough for the pipe buffer, so writing all of it
   // before reading cannot block.
   size_t written = 0;
   while (written < input.size()) {
-    ssize_t n = write(toChild[1], input.data() + written, input.size() - written);
+    ssize_t n = write(process.keyboard, input.data() + written, input.size() - written);
     if (n <= 0) break;
     written += static_cast<size_t>(n);
   }
-  close(toChild[1]);
+  close(process.keyboard);
+  process.keyboard = -1;
   ZantRun run;
   char buffer[4096];
   ssize_t n;
-  while ((n = read(fromChild[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<size_t>(n));
-  close(fromChild[0]);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+  while ((n = read(process.screen, buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<size_t>(n));
+  run.status = WaitForZant(process);
   return run;
 }
 

@@ -9,8 +9,28 @@ struct ZantRun {
   std::string output;   // standard output
 };
 
+// What the program runs under, beyond its arguments.
+struct ZantLimits {
+  long fileSizeLimit = 0;     // RLIMIT_FSIZE in bytes; 0 for none
+  bool unprivileged = false;  // run as "nobody" when the tests run as root
+  int screenPipeBytes = 0;    // capacity of the output pipe; 0 for the system's
+};
+
 // Runs ZANT_BINARY_DIR/zant with the arguments in the current directory.
-ZantRun RunZant(const std::vector<std::string>& args, const std::string& input);
+ZantRun RunZant(const std::vector<std::string>& args, const std::string& input, const ZantLimits& limits = {});
+
+// A run that goes on while the test looks at it: its keyboard and its
+// screen are pipes the test holds. Nothing reads the screen pipe, so with a
+// small one the program stops in its printing as soon as the pipe is full.
+struct ZantProcess {
+  int pid = -1;
+  int keyboard = -1;   // write end
+  int screen = -1;     // read end
+};
+ZantProcess StartZant(const std::vector<std::string>& args, const ZantLimits& limits = {});
+// Closes the pipes and waits for the process; returns the exit status, or
+// -1 when it did not exit normally.
+int WaitForZant(ZantProcess& process);
 
 // The start-up lines the program prints before its first prompt when it is
 // given `-w <FreedoomWad> +reminder1` and no configuration file exists.

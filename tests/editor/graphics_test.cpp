@@ -220,6 +220,116 @@ TEST_F(Palette, LoadsTheChosenPaletteQuartered) {
   check(2);
 }
 
+// The colour table is made for the game's own palette; a loaded palette
+// that shows a table entry in a colour far from its standard colour gets
+// that standard colour from its nearest entry instead.
+const int StandardTable[16] = {0, 196, 220, 50, 160, 70, 80, 51, 60, 205, 224, 202, 156, 174, 144, 35};
+const uint8_t StandardRgb[16][3] = {
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},   {0, 170, 170}, {170, 0, 0},    {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},  {85, 85, 255}, {85, 255, 85},  {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
+};
+
+void MountPalette(const ScratchDir& dir, const std::vector<uint8_t>& playpal) {
+  CloseAllWads();
+  FixtureWad wad;
+  wad.type = "IWAD";
+  wad.Add("PLAYPAL", playpal);
+  wad.Write(dir.File("PAL.WAD"));
+  testing::internal::CaptureStdout();
+  MountMainWad(dir.File("PAL.WAD").c_str());
+  testing::internal::GetCapturedStdout();
+}
+
+void SetEntry(std::vector<uint8_t>& playpal, int index, int r, int g, int b) {
+  playpal[3 * index] = static_cast<uint8_t>(r);
+  playpal[3 * index + 1] = static_cast<uint8_t>(g);
+  playpal[3 * index + 2] = static_cast<uint8_t>(b);
+}
+
+TEST_F(Palette, FarTableColoursTakeTheNearestOfTheLoadedPalette) {
+  ScratchDir dir;
+  // A palette of a dull purple, with the table's entries a little off their
+  // standard colours and exact copies of all sixteen at 240..255.
+  std::vector<uint8_t> playpal(768);
+  for (int i = 0; i < 256; i++) SetEntry(playpal, i, 120, 60, 140);
+  auto offBy = [](int v, int d) { return v + d > 255 ? v - d : v + d; };
+  for (int c = 0; c < 16; c++) {
+    const uint8_t* rgb = StandardRgb[c];
+    SetEntry(playpal, StandardTable[c], offBy(rgb[0], 25), offBy(rgb[1], 20), offBy(rgb[2], 25));
+    SetEntry(playpal, 240 + c, rgb[0], rgb[1], rgb[2]);
+  }
+  struct Case { const char* what; int index, r, g, b; int colour, expected; };
+  const Case cases[] = {
+      {"near entries stay although exact ones exist", 0, 0, 0, 0, -1, -1},
+      {"light grey shown as cream", 51, 255, 211, 187, 7, 247},
+      {"blue shown as pale blue", 196, 115, 115, 255, 1, 241},
+      {"white shown as dark red", 35, 139, 35, 35, 15, 255},
+      {"light grey 30 steps too light is still grey", 51, 200, 200, 200, 7, 51},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> changed = playpal;
+    if (c.colour >= 0) SetEntry(changed, c.index, c.r, c.g, c.b);
+    MountPalette(dir, changed);
+    ResetGraphicsState();
+    Enter(2);
+    for (int k = 0; k < 16; k++)
+      EXPECT_EQ(PaletteIndexOf(k), k == c.colour ? c.expected : StandardTable[k]) << c.what << ", colour " << k;
+  }
+
+  // Far off, but the palette has nothing much nearer: the choice stands.
+  std::vector<uint8_t> noCyan(768);
+  for (int i = 0; i < 256; i++) SetEntry(noCyan, i, 120, 60, 140);
+  SetEntry(noCyan, 202, 150, 150, 255);   // the best light cyan there is
+  SetEntry(noCyan, 100, 170, 140, 255);
+  MountPalette(dir, noCyan);
+  ResetGraphicsState();
+  Enter(2);
+  EXPECT_EQ(PaletteIndexOf(11), 202);
+
+  // A mode entered again without a palette is back to the plain table.
+  CloseAllWads();
+  ResetGraphicsState();
+  Enter(2);
+  for (int k = 0; k < 16; k++) EXPECT_EQ(PaletteIndexOf(k), StandardTable[k]) << k;
+}
+
+TEST_F(Palette, FreedoomPaletteShowsTheStandardColours) {
+  testing::internal::CaptureStdout();
+  MountMainWad(FreedoomWad);
+  testing::internal::GetCapturedStdout();
+  for (int videoMode : {2, 3}) {
+    ResetGraphicsState();
+    Enter(videoMode);
+    uint8_t shown[16][3];
+    for (int c = 0; c < 16; c++) PaletteColour(PaletteIndexOf(c), &shown[c][0], &shown[c][1], &shown[c][2]);
+    // Each component near the standard one; this palette has no cyan, so
+    // those two only have to keep their blue-green side.
+    for (int c = 0; c < 16; c++) {
+      if (c == 3 || c == 11) continue;
+      for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(shown[c][k], StandardRgb[c][k], 70) << "colour " << c << " component " << k;
+    }
+    EXPECT_GT(shown[3][1], shown[3][0]);
+    EXPECT_GT(shown[11][2], shown[11][0]);
+    // The dialog face is a true grey.
+    EXPECT_EQ(shown[7][0], shown[7][1]);
+    EXPECT_EQ(shown[7][1], shown[7][2]);
+    // Sixteen colours that can be told apart.
+    for (int a = 0; a < 16; a++)
+      for (int b = a + 1; b < 16; b++)
+        EXPECT_NE(std::memcmp(shown[a], shown[b], 3), 0) << a << " and " << b;
+    LeaveGraphics();
+  }
+  // The pictures' mode loads the palette too, and makes the same choice.
+  ResetGraphicsState();
+  Enter(0);
+  ASSERT_EQ(Enter256ColourMode(), 1);
+  uint8_t r, g, b;
+  PaletteColour(PaletteIndexOf(15), &r, &g, &b);
+  EXPECT_GE(r + g + b, 3 * 250);
+}
+
 TEST_F(Palette, WithoutPlaypalNothingChanges) {
   ScratchDir dir;
   FixtureWad wad;

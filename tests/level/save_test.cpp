@@ -1,13 +1,22 @@
 // Saving freedoom levels as one-level patch WADs: what is copied, what is
 // rebuilt, the file's layout, and the state the save leaves behind.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include "editor/screen.h"
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/save.h"
@@ -66,6 +75,14 @@ const char* Keep(const std::string& name) {
   char* copy = static_cast<char*>(MemAlloc(name.size() + 1));
   std::memcpy(copy, name.c_str(), name.size() + 1);
   return copy;
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> FilesIn(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& f : std::filesystem::directory_iterator(path)) names.push_back(f.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 struct SaveTest : ::testing::Test {
@@ -224,11 +241,14 @@ TEST_F(SaveTest, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
   const std::vector<uint8_t> target = ReadWholeFile(dir.File("TARGET.WAD"));
   // The entries to copy now lie beyond the end of their file.
   std::filesystem::resize_file(dir.File("SOURCE.WAD"), 64);
-  EXPECT_EQ(CatchExit([] { SaveLevel(Keep("TARGET.WAD")); }), 5);
+  LevelChanged = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(CatchExit([] { EXPECT_FALSE(SaveLevel(Keep("TARGET.WAD"))); }), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Could not save \"TARGET.WAD\": The data to copy from \"SOURCE.WAD\" ends early. Nothing was saved.\n");
+  EXPECT_EQ(LevelChanged, 1);
   EXPECT_EQ(ReadWholeFile(dir.File("TARGET.WAD")), target);
-  int files = 0;
-  for (const auto& f : std::filesystem::directory_iterator(dir.path)) files += f.is_regular_file();
-  EXPECT_EQ(files, 2);
+  EXPECT_EQ(FilesIn(dir.path), (std::vector<std::string>{"SOURCE.WAD", "TARGET.WAD"}));
 }
 
 TEST_F(SaveTest, AMarkerWithoutItsEntriesIsRebuiltNotCopiedFromAnotherLevel) {
@@ -264,13 +284,233 @@ TEST_F(SaveTest, ALevelTooLargeForABlockmapIsRefusedAndNothingIsWritten) {
   SetArrayLevel(vertexes, lines);
   MapChanged = LevelChanged = 1;
   expert = 1;
-  HeadlessPushKey(' ');   // for the notice
-  SaveLevel(Keep("HUGE.WAD"));
+  // In text mode the refusal goes to standard error, for a batch caller.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(SaveLevel(Keep("HUGE.WAD")));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "This level is too large for a BLOCKMAP. Nothing was saved.\n");
   EXPECT_FALSE(std::filesystem::exists(dir.File("HUGE.WAD")));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path));
   EXPECT_EQ(MapChanged, 1);
   EXPECT_EQ(LevelChanged, 1);
   EXPECT_EQ(VertexCount, 800);
+}
+
+// Permissions do not stop the super-user, who may write anything: a test
+// of them run as root gives the scratch directory to "nobody" and becomes
+// "nobody" in the child process that saves.
+void BecomeUnprivileged(const std::string& dir) {
+  if (geteuid() != 0) return;
+  constexpr uid_t Nobody = 65534;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(dir))
+    if (lchown(f.path().c_str(), Nobody, Nobody) != 0) _exit(100);
+  if (chown(dir.c_str(), Nobody, Nobody) != 0 || setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 ||
+      setuid(Nobody) != 0)
+    _exit(100);
+}
+
+struct ChildSave {
+  int status = -1;      // 0: SaveLevel returned false and the level is as it was
+  std::string errors;   // what it wrote to standard error
+};
+
+// Saves in a child process, so that a file-size limit or a dropped
+// privilege stays there.
+template <typename F> ChildSave SaveInChild(const char* name, F prepare) {
+  int errors[2];
+  if (pipe(errors) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(errors[0]);
+    dup2(errors[1], STDERR_FILENO);
+    prepare();
+    const std::vector<Vertex> vertexes = SnapshotVertexes();
+    const int16_t level = LevelChanged, map = MapChanged;
+    const int16_t bounds[4] = {BoundsMinX, BoundsMinY, BoundsMaxX, BoundsMaxY};
+    bool saved = SaveLevel(Keep(name));
+    const int16_t after[4] = {BoundsMinX, BoundsMinY, BoundsMaxX, BoundsMaxY};
+    const std::vector<Vertex> vertexesAfter = SnapshotVertexes();
+    bool kept = vertexesAfter.size() == vertexes.size() &&
+                std::memcmp(vertexesAfter.data(), vertexes.data(), vertexes.size() * sizeof(Vertex)) == 0 &&
+                LevelChanged == level && MapChanged == map &&
+                std::equal(bounds, bounds + 4, after);
+    _exit(saved ? 1 : kept ? 0 : 2);
+  }
+  close(errors[1]);
+  ChildSave result;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(errors[0], buffer, sizeof buffer)) > 0) result.errors.append(buffer, static_cast<size_t>(n));
+  close(errors[0]);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  return result;
+}
+
+std::filesystem::file_type TypeOf(const std::string& path) { return std::filesystem::symlink_status(path).type(); }
+
+// Every target a save must not replace, and every way writing it can fail:
+// the save returns false, the level is as it was, the target keeps what it
+// was and held, no temporary file is left, and standard error says why.
+TEST_F(SaveTest, TargetsThatCannotBeWrittenAreLeftAsTheyWere) {
+  struct Case {
+    const char* what;
+    const char* name;
+    bool (*make)();           // false: cannot be made here
+    bool unprivileged;
+    rlim_t fileSizeLimit;     // 0: none
+    const char* reason;
+  };
+  auto regular = [] { FixtureWad().Add("OLD", {1, 2, 3}).Write("TARGET.WAD"); return true; };
+  const Case cases[] = {
+      {"device", "TARGET.WAD", [] { return mknod("TARGET.WAD", S_IFCHR | 0666, makedev(1, 3)) == 0; }, false, 0,
+       "It is not a regular file"},
+      {"FIFO", "TARGET.WAD", [] { return mkfifo("TARGET.WAD", 0666) == 0; }, false, 0, "It is not a regular file"},
+      {"directory", "TARGET.WAD", [] { return mkdir("TARGET.WAD", 0777) == 0; }, false, 0, "It is not a regular file"},
+      {"read-only file", "TARGET.WAD", [] { FixtureWad().Add("OLD", {1}).Write("TARGET.WAD"); return chmod("TARGET.WAD", 0444) == 0; },
+       true, 0, "You may not write to it"},
+      {"read-only directory", "RO/TARGET.WAD",
+       [] { return mkdir("RO", 0777) == 0 && (FixtureWad().Add("OLD", {1}).Write("RO/TARGET.WAD"), chmod("RO", 0555) == 0); },
+       true, 0, "Permission denied"},
+      {"file-size limit", "TARGET.WAD", +regular, false, 4096, "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir scratch;
+    if (!c.make()) {
+      std::printf("(%s: cannot be made here, not tested)\n", c.what);
+      continue;
+    }
+    const std::vector<std::string> files = FilesIn(".");
+    const std::filesystem::file_type type = TypeOf(c.name);
+    const std::vector<uint8_t> bytes = type == std::filesystem::file_type::regular ? ReadWholeFile(c.name) : std::vector<uint8_t>{};
+    Load(1, 1);
+    ThingTable[0].x += 8;
+    LevelChanged = 1;
+    if (c.fileSizeLimit) {
+      // A rebuild, so that split vertexes exist when the write fails.
+      expert = 1;
+      MapChanged = 1;
+    }
+    ChildSave run = SaveInChild(c.name, [&] {
+      if (c.unprivileged) BecomeUnprivileged(scratch.path);
+      if (c.fileSizeLimit) {
+        rlimit limit{c.fileSizeLimit, c.fileSizeLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "Could not save \"" + std::string(c.name) + "\": " + c.reason + ". Nothing was saved.\n");
+    chmod("RO", 0755);
+    EXPECT_EQ(FilesIn("."), files);
+    if (TypeOf("RO") == std::filesystem::file_type::directory) {
+      EXPECT_EQ(FilesIn("RO"), std::vector<std::string>{"TARGET.WAD"});
+    }
+    EXPECT_EQ(TypeOf(c.name), type);
+    if (type == std::filesystem::file_type::regular) {
+      EXPECT_EQ(ReadWholeFile(c.name), bytes);
+    }
+    ForgetLevel();
+  }
+}
+
+// A link is written through, to the file it names, which keeps its
+// permission bits; a name of the longest length a file may have is saved
+// (the temporary name beside it is short).
+TEST_F(SaveTest, WritesThroughLinksKeepsPermissionsAndTakesTheLongestNames) {
+  namespace fs = std::filesystem;
+  Load(1, 1);
+  fs::create_directory("real");
+  FixtureWad().Add("OLD", {1}).Write("real/LEVEL.WAD");
+  fs::permissions("real/LEVEL.WAD", fs::perms(0640));
+  fs::create_symlink("real/LEVEL.WAD", "LINK.WAD");
+  EXPECT_TRUE(SaveLevel(Keep("LINK.WAD")));
+  EXPECT_TRUE(fs::is_symlink("LINK.WAD"));
+  EXPECT_EQ(fs::status("real/LEVEL.WAD").permissions(), fs::perms(0640));
+  std::vector<Entry> saved = Directory(ReadWholeFile("real/LEVEL.WAD"));
+  ASSERT_EQ(saved.size(), 11u);
+  EXPECT_EQ(saved[Marker].name, "E1M1");
+  EXPECT_EQ(FilesIn("."), (std::vector<std::string>{"LINK.WAD", "real"}));
+  EXPECT_EQ(FilesIn("real"), std::vector<std::string>{"LEVEL.WAD"});
+
+  const std::string longest = std::string(251, 'L') + ".WAD";
+  EXPECT_TRUE(SaveLevel(Keep(longest)));
+  EXPECT_EQ(Directory(ReadWholeFile(longest)).size(), 11u);
+  EXPECT_EQ(FilesIn(".").size(), 3u);
+}
+
+// In the editor the reason is a notice naming the file, waiting for a key.
+TEST_F(SaveTest, InGraphicsModeAFailureIsANotice) {
+  Load(1, 1);
+  ASSERT_EQ(mkfifo("PIPE.WAD", 0666), 0);
+  const int16_t savedVideo = video;
+  ResetGraphicsState();
+  video = 0;
+  EnterGraphics();
+  HeadlessPushKey(' ');
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(SaveLevel(Keep("PIPE.WAD")));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  const std::string line1 = "Could not save \"PIPE.WAD\":", line2 = "It is not a regular file. Nothing was saved.";
+  const int w = std::max<int>(30, static_cast<int>(line2.size()));
+  const int x = (ScreenMaxX - w * 8 - 22) / 2, y = (ScreenMaxY - 53) / 2;
+  EXPECT_TRUE(TextShown(x + 10, y + 8, line1, 15));
+  EXPECT_TRUE(TextShown(x + 10, y + 18, line2, 15));
+  ResetGraphicsState();
+  video = savedVideo;
+  EXPECT_TRUE(std::filesystem::is_fifo("PIPE.WAD"));
+}
+
+// Levels the node builder cannot finish within the format's 16-bit
+// numbers: a closed saw-toothed chain of 32767 linedefs (every vertex
+// number is taken, and the teeth's lines cut the long closing wall), and
+// 150 x 150 crossing two-sided lines (each crossing cuts four segs, some
+// 90,000 vertexes). The save is refused like any level too large for the
+// format, with the level and its flags as they were.
+TEST_F(SaveTest, ALevelPastTheFormatsLimitsIsRefusedAndNothingIsWritten) {
+  struct Case {
+    const char* name;
+    std::vector<Vertex> vertexes;
+    std::vector<ArrayLine> lines;
+  };
+  Case chain{"chain", {}, {}}, grid{"grid", {}, {}};
+  const int n = 32767;
+  // Teeth 1 unit apart and 20 high, within one row of BLOCKMAP blocks, so
+  // that the BLOCKMAP still fits.
+  for (int i = 0; i < n - 1; i++) chain.vertexes.push_back({static_cast<int16_t>(-16000 + i), static_cast<int16_t>(i % 2 * 20)});
+  chain.vertexes.push_back({-16000, -40});
+  for (int i = 0; i < n; i++) chain.lines.push_back({i, (i + 1) % n});
+  for (int i = 0; i < 150; i++) {
+    const int16_t at = static_cast<int16_t>(-3576 + 48 * i);
+    for (Vertex v : {Vertex{at, -3600}, Vertex{at, 3600}, Vertex{-3600, at}, Vertex{3600, at}}) grid.vertexes.push_back(v);
+    int first = 4 * i;
+    grid.lines.push_back({first, first + 1, 0, 0});
+    grid.lines.push_back({first + 2, first + 3, 0, 0});
+  }
+  for (const Case& c : {chain, grid}) {
+    SCOPED_TRACE(c.name);
+    Load(1, 1);
+    ClearArrayLevel();
+    SetArrayLevel(c.vertexes, c.lines);
+    MapChanged = LevelChanged = 1;
+    expert = 1;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();   // where a fatal error would print
+    bool saved = true;
+    EXPECT_EQ(CatchExit([&] { saved = SaveLevel(Keep("LIMITS.WAD")); }), -1);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "This level needs more than 32767 segs, subsectors, nodes or vertexes. Nothing was saved.\n");
+    EXPECT_EQ(printed.find("BUG"), std::string::npos) << printed;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+    EXPECT_EQ(MapChanged, 1);
+    EXPECT_EQ(LevelChanged, 1);
+    EXPECT_EQ(SnapshotVertexes().size(), c.vertexes.size());
+    EXPECT_EQ(0, std::memcmp(SnapshotVertexes().data(), c.vertexes.data(), c.vertexes.size() * sizeof(Vertex)));
+    ForgetLevel();
+  }
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST(Selection, LastObjectNumberIsTheCountMinusOne) {
       {KindSSector, 8},  {KindNode, -1},   {KindSector, 2},   {KindReject, -1}, {KindBlockmap, -1},
       {0, -1},           {11, -1},
   };
-  for (const Case& c : cases) EXPECT_EQ(LastObjectNumber(static_cast<ObjectKind>(c.kind)), c.last) << "kind " << c.kind;
+  for (const Case& c : cases) EXPECT_EQ(LastObjectNumber(c.kind), c.last) << "kind " << c.kind;
   ThingCount = LineDefCount = SideDefCount = VertexCount = SectorCount = 0;
   SegCount = SSectorCount = NodeCount = 0;
 }

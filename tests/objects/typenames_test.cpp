@@ -21,8 +21,8 @@ TEST(ObjectKindNames, OutOfRangeAndUncountedKinds) {
       {-1, "< Bug! >", "< Bug! >"},
   };
   for (const Case& c : cases) {
-    EXPECT_STREQ(ObjectKindName(static_cast<ObjectKind>(c.kind)), c.singular) << c.kind;
-    EXPECT_STREQ(ObjectKindPluralName(static_cast<ObjectKind>(c.kind)), c.plural) << c.kind;
+    EXPECT_STREQ(ObjectKindName(c.kind), c.singular) << c.kind;
+    EXPECT_STREQ(ObjectKindPluralName(c.kind), c.plural) << c.kind;
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,4 +124,49 @@ TEST(Files, TemporaryNamesAreFreshAndCarryThePrefix) {
   EXPECT_EQ(fs::path(fallback).parent_path(), fs::path("/tmp"));
   EXPECT_EQ(fs::path(fallback).filename().string().rfind("{ZANT}", 0), 0u);
   fs::remove(fallback);
+}
+
+// The safe writer of output files: links followed to the file they name
+// (even one that does not exist yet), a loop of links refused, the old
+// file's name resolved without regard to case, and nothing left behind
+// when the writing is abandoned or its rename fails.
+TEST(Files, SafeOutputReplacesOnlyWhenComplete) {
+  ScratchDir dir;
+  fs::create_directory("sub");
+  WriteText("sub/Level.wad", "old");
+  fs::create_symlink("sub/new.wad", "NEW.LNK");   // dangling
+  fs::create_symlink("LOOP.B", "LOOP.A");
+  fs::create_symlink("LOOP.A", "LOOP.B");
+  auto write = [](const char* name, const char* text) {
+    SafeOutput out;
+    if (BeginSafeOutput(out, name, "w") != OutputOk) return false;
+    EXPECT_EQ(fs::path(out.temporary).filename().string().size(), 12u) << out.temporary;
+    std::fputs(text, out.stream);
+    return FinishSafeOutput(out);
+  };
+  EXPECT_TRUE(write("SUB/LEVEL.WAD", "new"));
+  EXPECT_EQ(ReadText(OpenFile("sub/Level.wad", "rb")), "new");
+  EXPECT_TRUE(write("NEW.LNK", "through"));
+  EXPECT_TRUE(fs::is_symlink("NEW.LNK"));
+  EXPECT_EQ(ReadText(OpenFile("sub/new.wad", "rb")), "through");
+
+  SafeOutput loop;
+  EXPECT_EQ(BeginSafeOutput(loop, "LOOP.A", "w"), OutputFailed);
+  EXPECT_EQ(errno, ELOOP);
+
+  {
+    SafeOutput abandoned;
+    ASSERT_EQ(BeginSafeOutput(abandoned, "sub/Level.wad", "w"), OutputOk);
+    std::fputs("lost", abandoned.stream);
+  }
+  SafeOutput unrenamed;
+  ASSERT_EQ(BeginSafeOutput(unrenamed, "sub/Level.wad", "w"), OutputOk);
+  fs::remove(unrenamed.temporary);
+  EXPECT_FALSE(FinishSafeOutput(unrenamed));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(ReadText(OpenFile("sub/Level.wad", "rb")), "new");
+  std::vector<std::string> left;
+  for (const auto& f : fs::recursive_directory_iterator(".")) left.push_back(f.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"LOOP.A", "LOOP.B", "Level.wad", "NEW.LNK", "new.wad", "sub"}));
 }

@@ -65,6 +65,23 @@ void SetArrayLevel(const std::vector<Vertex>& vertexes, const std::vector<ArrayL
   SetBoundsFromVertexes();
 }
 
+void SetLevelTables(const std::vector<Thing>& things, const std::vector<LineDef>& linedefs,
+                    const std::vector<SideDef>& sidedefs, const std::vector<Vertex>& vertexes,
+                    const std::vector<Sector>& sectors) {
+  ClearArrayLevel();
+  ThingTable = Copy(things);
+  ThingCount = static_cast<int16_t>(things.size());
+  LineDefTable = Copy(linedefs);
+  LineDefCount = static_cast<int16_t>(linedefs.size());
+  SideDefTable = Copy(sidedefs);
+  SideDefCount = static_cast<int16_t>(sidedefs.size());
+  VertexTable = Copy(vertexes);
+  VertexCount = static_cast<int16_t>(vertexes.size());
+  SectorTable = Copy(sectors);
+  SectorCount = static_cast<int16_t>(sectors.size());
+  SetBoundsFromVertexes();
+}
+
 void SetBoundsFromVertexes() {
   BoundsMaxX = BoundsMaxY = -32767;
   BoundsMinX = BoundsMinY = 32767;

@@ -16,6 +16,11 @@ struct ArrayLine {
 void SetArrayLevel(const std::vector<Vertex>& vertexes, const std::vector<ArrayLine>& lines,
                    int sectors = 1);
 void ClearArrayLevel();
+// Replaces the level in memory with exactly these records (for tests that
+// need types, tags, flags and references a loaded level would not have).
+void SetLevelTables(const std::vector<Thing>& things, const std::vector<LineDef>& linedefs,
+                    const std::vector<SideDef>& sidedefs, const std::vector<Vertex>& vertexes,
+                    const std::vector<Sector>& sectors);
 // Sets the bounds from the vertexes, as a save does before building.
 void SetBoundsFromVertexes();
 

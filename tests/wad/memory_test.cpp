@@ -126,3 +126,21 @@ TEST_F(GuardedMemory, SwappingMakesRoomForTheRetry) {
   ThingCount = VertexCount = 0;
   RequireObjects(0);
 }
+
+// What the info bar shows as free: the budget's rest when there is a
+// budget (never below 0, even when a lowered budget is already overdrawn),
+// else the system's available memory, clamped to 32 bits.
+TEST_F(GuardedMemory, FreeMemoryFollowsTheBudget) {
+  size_t used = PlatformBytesInUse();
+  PlatformSetAllocBudget(used + 12345);
+  EXPECT_EQ(FreeFarMemory(), 12345u);
+  void* block = FarAlloc(1000);
+  EXPECT_EQ(FreeFarMemory(), 11345u);
+  PlatformSetAllocBudget(used + 10);
+  EXPECT_EQ(FreeFarMemory(), 0u);
+  FarFree(block);
+  PlatformSetAllocBudget(used + (size_t(1) << 33));
+  EXPECT_EQ(FreeFarMemory(), UINT32_MAX);
+  PlatformSetAllocBudget(0);
+  EXPECT_GT(FreeFarMemory(), 1000000u);
+}

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -274,6 +275,42 @@ TEST(Writers, ChunkedCopiesAndShortTransfersAreFatal) {
   EXPECT_NE(testing::internal::GetCapturedStdout().find("*** error writing to file ***"),
             std::string::npos);
   std::fclose(full);
+}
+
+// A save collects its failures instead of ending the program: the first
+// one is kept with its reason, and nothing more is written after it.
+TEST(Writers, CollectedFailuresKeepTheFirstReasonAndStopTheWriting) {
+  std::vector<uint8_t> data(40000, 1);
+  FILE* full = std::fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  FILE* empty = std::tmpfile();
+  {
+    CollectOutputFailures collecting;
+    EXPECT_FALSE(OutputFailureSoFar().failed);
+    PutBytes(full, data.data(), static_cast<int32_t>(data.size()));
+    EXPECT_TRUE(OutputFailureSoFar().failed);
+    EXPECT_FALSE(OutputFailureSoFar().reading);
+    EXPECT_EQ(OutputFailureSoFar().error, ENOSPC);
+    FILE* out = std::tmpfile();
+    TransferBytes(out, empty, 10);   // would be a read failure; the first one stands
+    PutBytes(out, data.data(), 100);
+    EXPECT_EQ(Contents(out), "");
+    EXPECT_FALSE(OutputFailureSoFar().reading);
+    std::fclose(out);
+  }
+  {
+    CollectOutputFailures collecting;   // a new collection starts clean
+    FILE* out = std::tmpfile();
+    TransferBytes(out, empty, 10);
+    EXPECT_TRUE(OutputFailureSoFar().reading);
+    EXPECT_EQ(OutputFailureSoFar().error, 0);   // the end of the file, no system error
+    std::fclose(out);
+  }
+  testing::internal::CaptureStdout();   // outside a collection, fatal again
+  EXPECT_EQ(CatchExit([] { OutputFailure(false); }), 5);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("*** error writing to file ***"), std::string::npos);
+  std::fclose(full);
+  std::fclose(empty);
 }
 
 TEST(Listings, FileListingsRunStraightThrough) {

@@ -1,0 +1,232 @@
+// The command-line node builder as a build script runs it: the built
+// program over copies of freedoom1.wad and synthetic WADs, its output held
+// against what the editor's own save writes for the same levels.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "level/level.h"
+#include "level/nodes.h"
+#include "level/save.h"
+#include "platform/display.h"
+#include "shell/settings.h"
+#include "support/testenv.h"
+#include "support/wadwriter.h"
+#include "wad/memory.h"
+#include "wad/wadfile.h"
+
+namespace {
+
+struct Entry {
+  std::string name;
+  std::vector<uint8_t> data;
+  bool operator==(const Entry&) const = default;
+};
+
+int32_t Int32At(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<int32_t>(b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) |
+                              (static_cast<uint32_t>(b.at(at + 3)) << 24));
+}
+
+std::vector<Entry> Directory(const std::vector<uint8_t>& wad) {
+  std::vector<Entry> entries;
+  int32_t count = Int32At(wad, 4), offset = Int32At(wad, 8);
+  for (int32_t i = 0; i < count; i++) {
+    size_t at = static_cast<size_t>(offset) + 16 * i;
+    int32_t start = Int32At(wad, at), size = Int32At(wad, at + 4);
+    Entry e;
+    e.name.assign(reinterpret_cast<const char*>(&wad[at + 8]), strnlen(reinterpret_cast<const char*>(&wad[at + 8]), 8));
+    e.data.assign(wad.begin() + start, wad.begin() + start + size);
+    entries.push_back(e);
+  }
+  return entries;
+}
+
+std::vector<Entry> LevelOf(const std::vector<Entry>& all, const std::string& marker) {
+  for (size_t i = 0; i < all.size(); i++)
+    if (all[i].name == marker) return std::vector<Entry>(all.begin() + i, all.begin() + std::min(all.size(), i + 11));
+  return {};
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct BspRun {
+  int status;
+  std::string errors;   // standard error
+  std::string output;   // standard output
+};
+
+BspRun RunBsp(const std::string& arguments) {
+  std::string command = std::string("'" ZANT_BINARY_DIR "/zantbsp' ") + arguments + " >bsp.out 2>bsp.err";
+  int status = std::system(command.c_str());
+  BspRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText("bsp.err"), FileText("bsp.out")};
+  std::filesystem::remove("bsp.out");
+  std::filesystem::remove("bsp.err");
+  return run;
+}
+
+const char* Keep(const std::string& name) {
+  char* copy = static_cast<char*>(MemAlloc(name.size() + 1));
+  std::memcpy(copy, name.c_str(), name.size() + 1);
+  return copy;
+}
+
+// What the editor writes for a level of freedoom1.wad saved with a rebuild.
+std::vector<Entry> EditorSave(int episode, int mission) {
+  UseHeadlessBackend();
+  expert = 1;
+  MountMainWad(FreedoomWad);
+  LoadLevel(episode, mission);
+  MapChanged = 1;
+  std::string name = "E" + std::to_string(episode) + "M" + std::to_string(mission) + "SAVE.WAD";
+  EXPECT_TRUE(SaveLevel(Keep(name)));
+  ForgetLevel();
+  CloseAllWads();
+  expert = 0;
+  return Directory(ReadWholeFile(name));
+}
+
+struct ZantBspTest : testing::Test {
+  ScratchDir dir;
+  void SetUp() override { std::filesystem::copy_file(FreedoomWad, dir.File("FREEDOOM.WAD")); }
+};
+
+// Every level the default run compares; ZANT_ALL_LEVELS=1 compares all 36.
+std::vector<std::pair<int, int>> ComparedLevels() {
+  std::vector<std::pair<int, int>> levels;
+  if (std::getenv("ZANT_ALL_LEVELS")) {
+    for (int e = 1; e <= 4; e++)
+      for (int m = 1; m <= 9; m++) levels.push_back({e, m});
+  } else {
+    levels = {{1, 1}, {1, 5}, {2, 3}, {4, 9}};
+  }
+  return levels;
+}
+
+TEST_F(ZantBspTest, EveryLevelIsWhatTheEditorsSaveWritesAndNothingElseChanges) {
+  BspRun run = RunBsp("-o OUT.WAD FREEDOOM.WAD");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output, "");
+  EXPECT_NE(run.errors.find("E1M1: 812 linedefs, "), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("36 levels rebuilt, 0 not"), std::string::npos) << run.errors;
+
+  std::vector<uint8_t> outBytes = ReadWholeFile("OUT.WAD");
+  ASSERT_GE(outBytes.size(), 12u);
+  EXPECT_EQ(std::string(outBytes.begin(), outBytes.begin() + 4), "IWAD");
+  std::vector<Entry> out = Directory(outBytes);
+  std::vector<Entry> in = Directory(ReadWholeFile(FreedoomWad));
+  ASSERT_EQ(out.size(), in.size());
+  // Names and order are the input's; outside the levels' rebuilt entries the
+  // bytes are too.
+  for (size_t i = 0; i < in.size(); i++) {
+    EXPECT_EQ(out[i].name, in[i].name) << i;
+    bool levelData = false;
+    for (size_t k = i > 10 ? i - 10 : 0; k < i; k++)
+      levelData = levelData || (in[k].name.size() == 4 && in[k].name[0] == 'E' && in[k].name[2] == 'M');
+    if (!levelData) {
+      EXPECT_TRUE(out[i].data == in[i].data) << in[i].name;
+    }
+  }
+  for (auto [e, m] : ComparedLevels()) {
+    std::string marker = "E" + std::to_string(e) + "M" + std::to_string(m);
+    std::vector<Entry> saved = EditorSave(e, m);
+    std::vector<Entry> rebuilt = LevelOf(out, marker);
+    ASSERT_EQ(saved.size(), 11u);
+    ASSERT_EQ(rebuilt.size(), 11u);
+    for (size_t k = 1; k < 11; k++) EXPECT_TRUE(saved[k] == rebuilt[k]) << marker << " " << saved[k].name;
+  }
+}
+
+TEST_F(ZantBspTest, ChosenLevelsOnlyAndTheInputReplacedInPlace) {
+  std::vector<uint8_t> before = ReadWholeFile("FREEDOOM.WAD");
+  BspRun run = RunBsp("-q -l e1m1,E2M2 FREEDOOM.WAD");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");   // -q: nothing but errors
+  std::vector<Entry> in = Directory(before), out = Directory(ReadWholeFile("FREEDOOM.WAD"));
+  ASSERT_EQ(out.size(), in.size());
+  EXPECT_FALSE(LevelOf(out, "E1M1") == LevelOf(in, "E1M1"));   // rebuilt by our builder
+  EXPECT_FALSE(LevelOf(out, "E2M2") == LevelOf(in, "E2M2"));
+  EXPECT_TRUE(LevelOf(out, "E1M2") == LevelOf(in, "E1M2"));    // not chosen: as it was
+  // The replacement went through a temporary file beside it, now gone.
+  int files = 0;
+  for (auto& f : std::filesystem::directory_iterator(dir.path)) files += f.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(ZantBspTest, ExitStatusesAndMessages) {
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string message;   // part of standard error (or output for -h)
+  };
+  FixtureWad damaged;
+  damaged.type = "PWAD";
+  damaged.Add("E1M1");
+  std::vector<uint8_t> bytes = damaged.Bytes();
+  bytes[4] = 0x7F;   // an entry count far beyond the file
+  { std::ofstream("DAMAGED.WAD", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size())); }
+  std::ofstream("SHORT.WAD") << "PWAD";
+  const Case cases[] = {
+      {"-h", 0, "Usage: zantbsp"},
+      {"", 2, "no input WAD given"},
+      {"-x FREEDOOM.WAD", 2, "unknown option -x"},
+      {"-l E1X1 FREEDOOM.WAD", 2, "not a level name"},
+      {"-f eight FREEDOOM.WAD", 2, "-f needs a split factor"},
+      {"-t 0 FREEDOOM.WAD", 2, "-t needs a thread count"},
+      {"-o A.WAD FREEDOOM.WAD OTHER.WAD", 2, "more than one input file"},
+      {"-o A.WAD MISSING.WAD", 2, "\"MISSING.WAD\" does not exist"},
+      {"-o A.WAD DAMAGED.WAD", 2, "is not a valid WAD file"},
+      {"-o A.WAD SHORT.WAD", 2, "error reading from"},
+      {"-o A.WAD -l E1M1,E9M9 FREEDOOM.WAD", 1, "E9M9: no such level"},
+  };
+  for (const Case& c : cases) {
+    BspRun run = RunBsp(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.errors;
+    EXPECT_NE((c.arguments == "-h" ? run.output : run.errors).find(c.message), std::string::npos)
+        << c.arguments << "\n" << run.errors;
+    if (c.status == 2) {
+      EXPECT_FALSE(std::filesystem::exists("A.WAD")) << c.arguments;
+    }
+  }
+}
+
+// A level whose BLOCKMAP the format cannot address is reported and kept as
+// it was; the other levels are still written.
+TEST_F(ZantBspTest, ALevelTooLargeIsKeptAndTheOthersWritten) {
+  FixtureWad wad;
+  wad.type = "PWAD";
+  auto room = [&](const std::string& marker, int size) {
+    AddLevel(wad, marker, ThingsLump({{0, 0, 0, 1, 7}}),
+             LineDefsLump({{0, 1, 1, 0, 0, 0, -1}, {1, 2, 1, 0, 0, 1, -1}, {2, 3, 1, 0, 0, 2, -1}, {3, 0, 1, 0, 0, 3, -1}}),
+             SideDefsLump({{}, {}, {}, {}}), VertexesLump({{-size, -size}, {-size, size}, {size, size}, {size, -size}}),
+             SectorsLump({{}}));
+  };
+  room("E1M1", 30000);   // 469 x 469 blocks: word offsets beyond 16 bits
+  room("E1M2", 256);
+  wad.Write("ROOMS.WAD");
+  BspRun run = RunBsp("-o OUT.WAD ROOMS.WAD");
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_NE(run.errors.find("E1M1: not rebuilt: This level is too large for a BLOCKMAP."), std::string::npos)
+      << run.errors;
+  std::vector<Entry> in = Directory(ReadWholeFile("ROOMS.WAD")), out = Directory(ReadWholeFile("OUT.WAD"));
+  EXPECT_TRUE(LevelOf(out, "E1M1") == LevelOf(in, "E1M1"));
+  std::vector<Entry> second = LevelOf(out, "E1M2");
+  ASSERT_EQ(second.size(), 11u);
+  EXPECT_FALSE(second[5].data.empty());    // SEGS built
+  EXPECT_FALSE(second[10].data.empty());   // BLOCKMAP built
+}
+
+}  // namespace
