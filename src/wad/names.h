@@ -5,13 +5,9 @@
 
 // Fills an 8-byte field from a C string: at most 8 characters, the rest
 // of the field cleared.
-inline void CopyNameField(char* field, const char* name) {
-  bool ended = false;
-  for (int i = 0; i < 8; i++) {
-    ended = ended || name[i] == '\0';   // nothing is read past the terminator
-    field[i] = ended ? '\0' : name[i];
-  }
-}
+// (Out of line: inlined into a caller with a short literal, the compiler
+// takes the loop for a read past the literal.)
+void CopyNameField(char* field, const char* name);
 
 // An 8-byte field as a C string, for messages, lookups and sorting.
 struct NameText {

@@ -22,8 +22,6 @@ namespace {
 
 constexpr int32_t DirEntryBytes = 16;
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // A level marker is exactly four characters of the form ExMy.
 bool IsLevelMarker(const char* name) {
   return name[0] == 'E' && name[1] != '\0' && name[2] == 'M' && name[3] != '\0' &&
@@ -101,14 +99,6 @@ bool KeepsMasterEntries(const WadFile* wad) {
 
 }  // namespace
 
-bool EntryNameEqualsIgnoreCase(const char* a, const char* b) {
-  for (int i = 0; i < 8; i++) {
-    char x = UpperAscii(a[i]), y = UpperAscii(b[i]);
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
-  return true;
-}
 
 WadFile* OpenWadFile(const char* fileName) {
   // A patch WAD opened again is read afresh into its old record; the main

@@ -456,7 +456,7 @@ TEST_F(ChecksTest, MissingWallTexturesAreOfferedTheDefaults) {
     HeadlessPushKey(keys::Space);
     VerifyMissingTextures();
     std::vector<SideDef> expected = before;
-    std::strncpy(reinterpret_cast<char*>(&expected[c.sidedef]) + c.field, c.replacement, 8);
+    CopyNameField(reinterpret_cast<char*>(&expected[c.sidedef]) + c.field, c.replacement);
     EXPECT_EQ(0, std::memcmp(expected.data(), SideDefTable, expected.size() * sizeof(SideDef)));
     EXPECT_EQ(LevelChanged, 1);
   }
