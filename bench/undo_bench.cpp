@@ -7,6 +7,7 @@
 #include "level/level.h"
 #include "level/undo.h"
 #include "platform/display.h"
+#include "platform/headless.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"
 
