@@ -170,6 +170,20 @@ struct LevelBeforeSave {
   int16_t minX, minY, maxX, maxY;
 };
 
+int16_t VertexesOfLevelInSave = -1;
+
+// Marks a save or rebuild as under way for as long as it lives, however
+// it ends (a fatal error in tests throws through it).
+struct SaveUnderWay {
+  int16_t outer;
+  SaveUnderWay() : outer(VertexesOfLevelInSave) {
+    if (outer < 0) VertexesOfLevelInSave = VertexCount;
+  }
+  ~SaveUnderWay() { VertexesOfLevelInSave = outer; }
+  SaveUnderWay(const SaveUnderWay&) = delete;
+  SaveUnderWay& operator=(const SaveUnderWay&) = delete;
+};
+
 LevelBeforeSave RememberLevel() {
   return {VertexCount, LevelChanged, MapChanged, BoundsMinX, BoundsMinY, BoundsMaxX, BoundsMaxY};
 }
@@ -250,6 +264,7 @@ bool SaveLevel(const char* fileName) {
   ShowMessageBox(-1, -1, "Saving data to \"%s\"...", fileName);
   WriteLog(": Saving data to \"%s\"...\n", fileName);
   if (!LevelEntry) FatalError("BUG: there is no level to save");
+  SaveUnderWay underWay;
   const LevelBeforeSave before = RememberLevel();
 
   // Written beside the target and renamed over it when complete, and
@@ -360,8 +375,11 @@ bool SaveLevel(const char* fileName) {
   return true;
 }
 
+int16_t LevelVertexesDuringSave() { return VertexesOfLevelInSave; }
+
 bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal) {
   if (!LevelEntry) FatalError("BUG: there is no level to rebuild");
+  SaveUnderWay underWay;
   const LevelBeforeSave before = RememberLevel();
   *refusal = nullptr;
   // Whatever happens, the level is left as it was: the split vertexes go

@@ -29,3 +29,8 @@ void SetRebuildMeter(int top, float fraction);
 // anything and without touching any file or the change flags. False, with
 // the reason, when the format cannot hold the rebuilt level.
 bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal);
+
+// While SaveLevel or RebuildLevelEntries runs: the number of the level's
+// own vertexes (the node builder appends its split vertexes after them);
+// -1 otherwise. An emergency save during a save writes only these.
+int16_t LevelVertexesDuringSave();

@@ -8,6 +8,7 @@
 
 #include "editor/graphics.h"
 #include "level/level.h"
+#include "level/recovery.h"
 #include "level/texnames.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -108,6 +109,9 @@ static bool ReleasingAfterFatal = false;
 static FILE* FatalErrorStream = nullptr;   // null: standard output
 void SetFatalErrorStream(FILE* stream) { FatalErrorStream = stream; }
 
+static void (*FatalExitSave)(FILE* out) = nullptr;
+void SetFatalExitSave(void (*save)(FILE* out)) { FatalExitSave = save; }
+
 [[noreturn]] void FatalError(const char* format, ...) {
   SoundBeep();
   SoundBeep();
@@ -132,6 +136,9 @@ void SetFatalErrorStream(FILE* stream) { FatalErrorStream = stream; }
   va_end(logArgs);
   va_end(args);
   std::fflush(out);
+  // The user's level is written out while it is still there; the save
+  // guards itself against running into itself.
+  if (FatalExitSave) FatalExitSave(out);
 
   if (!ReleasingAfterFatal) {
     ReleasingAfterFatal = true;
@@ -186,6 +193,7 @@ int ZantMain(int argc, char** argv) {
   // program being killed with its temporary files left behind.
   IgnoreFileSizeSignal();
   ResetSwapSlots();
+  InstallEmergencySave();
   FindConfigFileName(argc, argv);
   ReadConfigFile(config);
   ApplyCommandLine(argc - 1, argv + 1);

@@ -42,6 +42,9 @@ SwapKind Kinds[5] = {
     {KindSector, reinterpret_cast<void**>(&SectorTable), &SectorCount, sizeof(Sector)},
 };
 
+// The file of the swap-in under way per slot, kept until it succeeds.
+char UnfinishedSwapIn[5][sizeof SwapSlot::fileName];
+
 int SlotOfKind(int kind) {
   for (int i = 0; i < 5; i++)
     if (Kinds[i].kind == kind) return i;
@@ -72,8 +75,10 @@ void SwapIn(int slot) {
   // Forget the file before anything can fail: the clean-up of a fatal error
   // asks for the arrays again and must not retry this file.
   std::string name = s.fileName;
+  std::strcpy(UnfinishedSwapIn[slot], s.fileName);
   std::strcpy(s.fileName, NoSwapFile);
   *k.table = ReadSwapFile(name.c_str(), ArrayBytes(k));
+  UnfinishedSwapIn[slot][0] = '\0';
 }
 
 }  // namespace
@@ -136,6 +141,7 @@ void ResetSwapSlots() {
     s.needed = false;
     std::strcpy(s.fileName, NoSwapFile);
   }
+  for (char* name : UnfinishedSwapIn) name[0] = '\0';
 }
 
 void RequireObjectList(std::initializer_list<int> kinds) {
@@ -162,6 +168,13 @@ void DiscardSwapFile(int kind) {
   if (std::strcmp(s.fileName, NoSwapFile) == 0) return;
   RemoveFile(s.fileName);
   std::strcpy(s.fileName, NoSwapFile);
+}
+
+const char* SwapFileOfKind(int kind) {
+  int slot = SlotOfKind(kind);
+  if (slot < 0) return nullptr;
+  if (std::strcmp(SwapSlots[slot].fileName, NoSwapFile) != 0) return SwapSlots[slot].fileName;
+  return UnfinishedSwapIn[slot][0] ? UnfinishedSwapIn[slot] : nullptr;
 }
 
 void SwapOutAll() {
