@@ -353,7 +353,7 @@ bool SaveLevel(const char* fileName) {
   WriteBytes(out, directory);
   std::vector<uint8_t> offset;
   AppendInt32(offset, position);
-  if (!failed() && std::fseek(out, 8, SEEK_SET) != 0) OutputFailure(false);
+  if (!failed() && SeekOutput(out, 8, SEEK_SET) != 0) OutputFailure(false);
   WriteBytes(out, offset);
   if (failed()) return writeFailure();
   SaveStream = nullptr;

@@ -1,6 +1,8 @@
 // The emergency save: a fatal error or a stop signal with unsaved changes
 // leaves a recovery file that loads like any patch WAD and holds the work.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -252,17 +254,24 @@ TEST_F(RecoveryTest, ASignalDuringASaveWaitsForTheSaveToFinish) {
   EXPECT_FALSE(fs::exists("E1M1.R00"));
 }
 
-// A directory the recovery file cannot be written to: the message says so,
-// and nothing is left behind.
-TEST_F(RecoveryTest, AnUnwritableDirectoryIsReported) {
-  if (geteuid() == 0) GTEST_SKIP() << "the super-user may write anywhere";
+// A disk too full for the recovery file: the message says so, and no
+// temporary file or partial recovery file is left. (In a child process,
+// which keeps the file-size limit to itself.)
+TEST_F(RecoveryTest, AFullDiskIsReportedAndLeavesNothing) {
   MoveFirstVertex();
-  fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(CatchExit([] { FatalError("error"); }), 5);
-  fs::permissions(".", fs::perms::owner_all);
-  EXPECT_NE(Messages().find("The unsaved changes of level E1M1 could not be saved to a recovery file (Permission denied)."),
-            std::string::npos)
-      << Messages();
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int status = CatchExit([] { FatalError("error"); });
+    bool reported = Messages().find("The unsaved changes of level E1M1 could not be saved to a recovery file "
+                                    "(File too large).") != std::string::npos;
+    _exit(status == 5 && reported && Temporaries().empty() && !fs::exists("E1M1.R00") ? 0 : 1);
+  }
+  int wstatus = 0;
+  ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
   EXPECT_EQ(Temporaries(), std::vector<std::string>{});
 }
 
