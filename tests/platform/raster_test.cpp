@@ -2,6 +2,7 @@
 // on (inclusive end points and corners, XOR erasing, clipping, text).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -136,6 +137,17 @@ TEST_F(Raster, BarFillsBothCornersWithTheFillColour) {
   cleardevice();
   bar(5, 5, 5, 5);  // a single pixel
   EXPECT_EQ(Lit(), (Points{{5, 5}}));
+}
+
+// Found by fuzzing the texture preview, whose size box lies left of the
+// screen when the preview area starts near its left edge: a bar wholly
+// outside the screen filled its rows backwards, out of bounds.
+TEST_F(Raster, BarsWhollyOutsideTheScreenDrawNothing) {
+  setfillstyle(SOLID_FILL, 12);
+  for (auto [x1, y1, x2, y2] : {std::array{-161, 50, -100, 60}, std::array{700, 50, 800, 60},
+                                std::array{10, -60, 20, -50}, std::array{10, 500, 20, 600}})
+    bar(x1, y1, x2, y2);
+  EXPECT_EQ(Lit(), Points{});
 }
 
 TEST_F(Raster, ViewportShiftsAndClipsEveryPrimitive) {
