@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "editor/graphics.h"
 #include "editor/mouse.h"
 #include "level/blockmap.h"
+#include "level/bspcheck.h"
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/reject.h"
@@ -153,6 +155,54 @@ void DropSplitVertexes(int16_t count) {
   VertexCount = count;
   VertexTable = static_cast<Vertex*>(FarRealloc(VertexTable, (count > 0 ? count : 1) * sizeof(Vertex)));
 }
+
+// What one of the node builder's writers puts out, as bytes: the save
+// checks the tree before it writes it.
+std::vector<uint8_t> WrittenBytes(int32_t (*write)(FILE*)) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* memory = open_memstream(&buffer, &size);
+  if (!memory) FatalError("out of memory (cannot capture the nodes)");
+  write(memory);
+  std::fclose(memory);
+  std::vector<uint8_t> bytes(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
+}
+
+int32_t WriteNodeTree(FILE* out) {
+  NodeCount = 0;
+  if (RootNode) WriteNodes(out, RootNode);
+  return NodeCount * 28;
+}
+
+// The rebuilt SEGS, SSECTORS and NODES of the level in memory (split
+// vertexes included, before they are dropped).
+void CaptureNodeEntries(std::vector<uint8_t>& segs, std::vector<uint8_t>& ssectors, std::vector<uint8_t>& nodes) {
+  segs = WrittenBytes(WriteSegs);
+  ssectors = WrittenBytes(WriteSSectors);
+  nodes = WrittenBytes(WriteNodeTree);
+}
+
+std::string LevelNameOf(const MasterEntry* entry) {
+  char name[9] = {};
+  std::memcpy(name, entry->dir.name, 8);
+  return name;
+}
+
+}  // namespace
+
+std::string CheckRebuiltNodes(const std::vector<uint8_t>& segs, const std::vector<uint8_t>& ssectors,
+                              const std::vector<uint8_t>& nodes) {
+  std::vector<std::string> problems = CheckBspEntries(segs, ssectors, nodes);
+  if (problems.empty()) return std::string();
+  std::string level = LevelEntry ? LevelNameOf(LevelEntry) : "the level";
+  WriteLog("\tThe nodes of %s fail a check: %s\n", level.c_str(), problems[0].c_str());
+  return "The nodes of " + level + " fail a check at " + BspFaultPlace(problems[0]) +
+         ": the level may not play correctly.";
+}
+
+namespace {
 
 void ShowProgressScreen() {
   if (ScreenMode != 0) {
@@ -322,11 +372,23 @@ bool SaveLevel(const char* fileName) {
     sizes[Vertexes] = CopyEntry(sources[Vertexes]);
   }
   if (rebuild) {
-    sizes[Segs] = WriteSegs(out);
-    sizes[SSectors] = WriteSSectors(out);
-    NodeCount = 0;
-    if (RootNode) WriteNodes(out, RootNode);
-    sizes[Nodes] = NodeCount * 28;
+    // Checked before they are written, and written whatever the check
+    // finds: the user's level comes first, and the notice says what to
+    // look at.
+    std::vector<uint8_t> segs, ssectors, nodes;
+    CaptureNodeEntries(segs, ssectors, nodes);
+    std::string fault = CheckRebuiltNodes(segs, ssectors, nodes);
+    if (!fault.empty()) {
+      if (ScreenMode != 0) {
+        size_t cut = fault.rfind(": ");   // two lines: the fault, then what it means
+        ShowNotice(-1, -1, fault.substr(0, cut + 1).c_str(), fault.substr(cut + 2).c_str());
+      } else {
+        std::fprintf(stderr, "%s\n", fault.c_str());
+      }
+    }
+    sizes[Segs] = WriteBytes(out, segs);
+    sizes[SSectors] = WriteBytes(out, ssectors);
+    sizes[Nodes] = WriteBytes(out, nodes);
   } else {
     sizes[Segs] = CopyEntry(sources[Segs]);
     sizes[SSectors] = CopyEntry(sources[SSectors]);
@@ -377,7 +439,7 @@ bool SaveLevel(const char* fileName) {
 
 int16_t LevelVertexesDuringSave() { return VertexesOfLevelInSave; }
 
-bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal) {
+bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal, std::string* checkFault) {
   if (!LevelEntry) FatalError("BUG: there is no level to rebuild");
   SaveUnderWay underWay;
   const LevelBeforeSave before = RememberLevel();
@@ -417,11 +479,12 @@ bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal)
   sizes[LineDefs] = WriteLineDefs();
   sizes[SideDefs] = WriteSideDefs();
   sizes[Vertexes] = WriteVertexes();
-  sizes[Segs] = WriteSegs(scratch);
-  sizes[SSectors] = WriteSSectors(scratch);
-  NodeCount = 0;
-  if (RootNode) WriteNodes(scratch, RootNode);
-  sizes[Nodes] = NodeCount * 28;
+  std::vector<uint8_t> segs, ssectors, nodes;
+  CaptureNodeEntries(segs, ssectors, nodes);
+  if (checkFault) *checkFault = CheckRebuiltNodes(segs, ssectors, nodes);
+  sizes[Segs] = WriteBytes(scratch, segs);
+  sizes[SSectors] = WriteBytes(scratch, ssectors);
+  sizes[Nodes] = WriteBytes(scratch, nodes);
   sizes[Sectors] = WriteSectors();
   sizes[Reject] = BuildReject(scratch);
   sizes[Blockmap] = BuildBlockmap(scratch);

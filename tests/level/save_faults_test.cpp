@@ -12,6 +12,8 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "shell/settings.h"
+#include "shell/shell.h"
+#include "support/level_arrays.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/memory.h"
@@ -109,6 +111,48 @@ TEST_F(SaveFaultTest, EveryFailingOperationLeavesTheOldFileAndTheLevel) {
   }
   std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("Could not save \"OUT.WAD\": No space left on device. Nothing was saved."), std::string::npos);
+}
+
+// A geometry the node builder's integer split points get wrong (found by
+// fuzzing it: two overlapping two-sided lines crossed at a very shallow
+// angle by a third): the save checks the rebuilt tree, writes the level
+// all the same, and says which level and where, on the screen (standard
+// error in text mode) and in the log.
+TEST_F(SaveFaultTest, ARebuildThatFailsTheCheckIsSavedWithANotice) {
+  SetArrayLevel({{1600, 0}, {0, 16}, {8, 8}, {2768, 0}}, {{0, 1, 0, 0}, {3, 2, 0, -1}, {1, 0, 0, 0}}, 4);
+  for (int i = 0; i < SideDefCount; i++) SideDefTable[i].sector = static_cast<int16_t>(i % 4);
+  MapChanged = LevelChanged = 1;
+  FILE* log = std::tmpfile();
+  LogStream = log;
+  debug = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(SaveLevel("CHECKED.WAD"));
+  std::string errors = testing::internal::GetCapturedStderr();
+  debug = 0;
+  LogStream = nullptr;
+  std::rewind(log);
+  char buffer[4096] = {};
+  std::string logged(buffer, std::fread(buffer, 1, sizeof buffer - 1, log));
+  std::fclose(log);
+  EXPECT_NE(errors.find("The nodes of E1M1 fail a check at node "), std::string::npos) << errors;
+  EXPECT_NE(errors.find(": the level may not play correctly.\n"), std::string::npos) << errors;
+  EXPECT_NE(logged.find("\tThe nodes of E1M1 fail a check: node "), std::string::npos) << logged;
+  EXPECT_NE(logged.find("units on the other side\n"), std::string::npos) << logged;
+  std::vector<uint8_t> file = ReadWholeFile("CHECKED.WAD");
+  ASSERT_GE(file.size(), 12u);
+  EXPECT_EQ(file[4], 11);
+  EXPECT_EQ(LevelChanged, 0);
+  EXPECT_EQ(MapChanged, 0);
+}
+
+// A rebuild that passes says nothing.
+TEST_F(SaveFaultTest, ARebuildThatPassesTheCheckShowsNoNotice) {
+  RequireObjects(KindVertex);
+  VertexTable[0].x += 8;
+  MapChanged = LevelChanged = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(SaveLevel("E1M1.WAD"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace
