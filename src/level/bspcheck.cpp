@@ -246,5 +246,5 @@ std::vector<std::string> CheckBspEntries(const std::vector<uint8_t>& segs, const
 
 std::string BspFaultPlace(const std::string& problem) {
   size_t colon = problem.find(':');
-  return colon == std::string::npos ? problem : problem.substr(0, colon);
+  return colon == std::string::npos ? std::string() : problem.substr(0, colon);
 }

@@ -15,5 +15,5 @@
 std::vector<std::string> CheckBspEntries(const std::vector<uint8_t>& segs, const std::vector<uint8_t>& ssectors,
                                          const std::vector<uint8_t>& nodes);
 // Where a problem lies, as its text begins: "node 12", "subsector 3",
-// "linedef 4 side 0"; the whole text when it names no place.
+// "linedef 4 side 0"; empty when its text names no place first.
 std::string BspFaultPlace(const std::string& problem);

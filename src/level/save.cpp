@@ -198,8 +198,9 @@ std::string CheckRebuiltNodes(const std::vector<uint8_t>& segs, const std::vecto
   if (problems.empty()) return std::string();
   std::string level = LevelEntry ? LevelNameOf(LevelEntry) : "the level";
   WriteLog("\tThe nodes of %s fail a check: %s\n", level.c_str(), problems[0].c_str());
-  return "The nodes of " + level + " fail a check at " + BspFaultPlace(problems[0]) +
-         ": the level may not play correctly.";
+  std::string place = BspFaultPlace(problems[0]);
+  return "The nodes of " + level + " fail a check " +
+         (place.empty() ? "(" + problems[0] + ")" : "at " + place) + ": the level may not play correctly.";
 }
 
 namespace {
@@ -377,7 +378,9 @@ bool SaveLevel(const char* fileName) {
     // look at.
     std::vector<uint8_t> segs, ssectors, nodes;
     CaptureNodeEntries(segs, ssectors, nodes);
-    std::string fault = CheckRebuiltNodes(segs, ssectors, nodes);
+    // Once a write has failed the writers skip everything (the save is
+    // lost anyway), and what they captured is no tree to check.
+    std::string fault = failed() ? std::string() : CheckRebuiltNodes(segs, ssectors, nodes);
     if (!fault.empty()) {
       if (ScreenMode != 0) {
         size_t cut = fault.rfind(": ");   // two lines: the fault, then what it means
