@@ -14,6 +14,7 @@
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "support/level_arrays.h"
+#include "support/reference_nodes.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/memory.h"
@@ -121,6 +122,16 @@ TEST_F(SaveFaultTest, EveryFailingOperationLeavesTheOldFileAndTheLevel) {
 TEST_F(SaveFaultTest, ARebuildThatFailsTheCheckIsSavedWithANotice) {
   SetArrayLevel({{1600, 0}, {0, 16}, {8, 8}, {2768, 0}}, {{0, 1, 0, 0}, {3, 2, 0, -1}, {1, 0, 0, 0}}, 4);
   for (int i = 0; i < SideDefCount; i++) SideDefTable[i].sector = static_cast<int16_t>(i % 4);
+  // The plain reference builder gives the same tree: the fault is the
+  // algorithm's integer arithmetic on such input, not the fast builder's.
+  const std::vector<Vertex> level = SnapshotVertexes();
+  SetBoundsFromVertexes();
+  ReferenceNodes reference = BuildReferenceNodes();
+  RestoreVertexes(level);
+  ReferenceNodes real = BuildRealNodes();
+  RestoreVertexes(level);
+  EXPECT_EQ(real.nodes, reference.nodes);
+  EXPECT_EQ(real.segs, reference.segs);
   MapChanged = LevelChanged = 1;
   FILE* log = std::tmpfile();
   LogStream = log;
