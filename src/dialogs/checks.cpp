@@ -26,9 +26,8 @@ namespace {
 
 constexpr int EscapeCharacter = 27;
 
-// Texture and flat names fill their 8 bytes without a terminator.
-bool NameIs(const char* field, const char* name) { return std::strncmp(field, name, 8) == 0; }
-bool NoTexture(const char* field) { return NameIs(field, "-"); }
+bool NameIs(const char* field, const char* name) { return TextureNameIs(field, name); }
+bool NoTexture(const char* field) { return IsNoTexture(field); }
 
 int TextLength(const char* text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
 

@@ -7,12 +7,22 @@
 
 // episode or mission below 1: the user chooses the level first.
 void StartEditing(int episode, int mission, bool newLevel);
+// The level step of StartEditing: clears the screen and loads the level; a
+// new level then drops its objects (LevelEntry still names it) and may be
+// built anywhere from -4000 to 4000 on both axes.
+void OpenLevelForEditing(int episode, int mission, bool newLevel);
 // In/out: the level offered first; the chosen one, or both 0 on cancel.
 void ChooseLevel(int16_t* episode, int16_t* mission);
 // A new 80-byte buffer (MemAlloc) with the file name to save into, owned by
 // the caller; null when the user cancelled or the open patch WAD of that
-// name could not be moved aside (a notice has then said why, and nothing
-// was moved).
+// name could not be moved aside to its ".BAK" name (a notice has then said
+// why, and everything was put back as it was). The main WAD is never
+// offered for writing: naming it, in any spelling, asks again.
 char* GetWadFileName(int episode, int mission);
+// For the save that follows GetWadFileName: when it failed, the patch WAD
+// moved aside to ".BAK" for it takes its own name again (and keeps being
+// read). Nothing happens when nothing was moved. False, after a notice,
+// when the rename back failed (the file then stays under the backup name).
+bool RestoreMovedWad();
 // The help box for the edit mode; waits for a key.
 void ShowHelpScreen(ObjectKind mode, int gridStep);

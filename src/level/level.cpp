@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "editor/dialogs.h"
 #include "shell/shell.h"
@@ -291,3 +292,7 @@ void ForgetLevel() {
   }
   LoadRenumberedVertexes = 0;
 }
+
+bool TextureNameIs(const char* field, const char* name) { return std::strncmp(field, name, 8) == 0; }
+
+bool IsNoTexture(const char* field) { return TextureNameIs(field, "-"); }

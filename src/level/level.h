@@ -55,6 +55,13 @@ struct Sector {      // SECTORS, 26 bytes
   int16_t tag;
 };
 
+// Texture and flat names fill their 8 bytes, and a shorter one ends at its
+// terminator; whatever a field holds after the terminator is not part of the
+// name, as for the game. Every test of a name field goes through these, so
+// that "-" with junk behind it is "no texture" to every part of the editor.
+bool TextureNameIs(const char* field, const char* name);
+bool IsNoTexture(const char* field);   // the "-" that means no texture
+
 // Bytes per record in the WAD entries.
 constexpr int ThingRecordSize = 10, LineDefRecordSize = 14, SideDefRecordSize = 30,
               VertexRecordSize = 4, SectorRecordSize = 26;

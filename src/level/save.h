@@ -15,7 +15,8 @@
 // written, closed or renamed, or the entries to copy could not be read):
 // the target is then untouched, no temporary file is left, the level and
 // its change flags are as they were, and the reason has been shown in a
-// notice (on standard error in text mode) and written to the log.
+// notice (on standard error in text mode) and written to the log. The file
+// name stays the caller's: the master directory keeps a copy of its own.
 bool SaveLevel(const char* fileName);
 
 // The progress boxes of a rebuild, one below the other (tops 0, 80, 160):

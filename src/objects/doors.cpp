@@ -19,7 +19,7 @@ namespace {
 constexpr int DoorType = 1, LiftType = 62, LiftWalkType = 88;
 constexpr int16_t TwoSided = 4, Impassible = 1, LowerUnpegged = 0x10;
 
-bool NoTexture(const char* field) { return std::memcmp(field, "-\0\0\0\0\0\0\0", 8) == 0; }
+bool NoTexture(const char* field) { return IsNoTexture(field); }
 void SetName(char* field, const char* name) { std::strncpy(field, name, 8); }
 void CopyTexture(char* to, const char* from) { std::memcpy(to, from, 8); }
 

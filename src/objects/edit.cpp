@@ -18,8 +18,6 @@
 #include "wad/memory.h"
 #include "wad/swap.h"
 
-int16_t DragReferenceX = 0, DragReferenceY = 0;
-
 namespace {
 
 // Grows an array by one element; returns the new element's number.
@@ -490,7 +488,7 @@ void DuplicateObjects(int kind, SelectionList list) {
   }
 }
 
-bool DragObjects(int kind, SelectionList list, int x, int y, int grid) {
+bool DragObjects(int kind, SelectionList list, int x, int y, int grid, DragPoint* reference) {
   if (!HandledKind(kind) || kind == KindSideDef) return false;
   RequireObjects(kind);
   if (grid > 0) {
@@ -498,11 +496,11 @@ bool DragObjects(int kind, SelectionList list, int x, int y, int grid) {
     y = (y + grid / 2) & ~(grid - 1);
   }
   if (!list) {
-    DragReferenceX = static_cast<int16_t>(x);
-    DragReferenceY = static_cast<int16_t>(y);
+    reference->x = static_cast<int16_t>(x);
+    reference->y = static_cast<int16_t>(y);
     return true;
   }
-  const int dx = x - DragReferenceX, dy = y - DragReferenceY;
+  const int dx = x - reference->x, dy = y - reference->y;
   if (dx == 0 && dy == 0) return false;
   switch (kind) {
     case KindThing:
@@ -511,8 +509,8 @@ bool DragObjects(int kind, SelectionList list, int x, int y, int grid) {
           ThingTable[list->number].x = static_cast<int16_t>(ThingTable[list->number].x + dx);
           ThingTable[list->number].y = static_cast<int16_t>(ThingTable[list->number].y + dy);
         }
-      DragReferenceX = static_cast<int16_t>(x);
-      DragReferenceY = static_cast<int16_t>(y);
+      reference->x = static_cast<int16_t>(x);
+      reference->y = static_cast<int16_t>(y);
       LevelChanged = 1;
       break;
     case KindVertex:
@@ -521,15 +519,15 @@ bool DragObjects(int kind, SelectionList list, int x, int y, int grid) {
           VertexTable[list->number].x = static_cast<int16_t>(VertexTable[list->number].x + dx);
           VertexTable[list->number].y = static_cast<int16_t>(VertexTable[list->number].y + dy);
         }
-      DragReferenceX = static_cast<int16_t>(x);
-      DragReferenceY = static_cast<int16_t>(y);
+      reference->x = static_cast<int16_t>(x);
+      reference->y = static_cast<int16_t>(y);
       LevelChanged = 1;
       MapChanged = 1;
       break;
     case KindLineDef:
     case KindSector: {
       SelectionList vertexes = kind == KindLineDef ? VertexesOfLineDefs(list) : VertexesOfSectors(list);
-      DragObjects(KindVertex, vertexes, x, y, grid);
+      DragObjects(KindVertex, vertexes, x, y, grid, reference);
       ClearSelectionList(&vertexes);
       break;
     }

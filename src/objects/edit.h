@@ -3,7 +3,11 @@
 #include <cstdint>
 #include "objects/selection.h"
 
-extern int16_t DragReferenceX, DragReferenceY;
+// The map point dragged objects follow: the distance from it to the
+// pointer is what they move by. The editor keeps it with its run.
+struct DragPoint {
+  int16_t x = 0, y = 0;
+};
 
 // Object numbers are 16-bit: a level holds at most 32767 objects of a kind.
 constexpr int MaxObjectsOfKind = 32767;
@@ -21,6 +25,10 @@ bool CreateObject(int kind, int source, int x = 0, int y = 0);
 void RemoveObjects(int kind, SelectionList* list);
 void RemoveObject(int kind, int number);
 void DuplicateObjects(int kind, SelectionList list);
-bool DragObjects(int kind, SelectionList list, int x, int y, int grid);
+// With no list: records (x, y), snapped to the grid when grid > 0, as the
+// reference point; true. With a list: moves the objects by the distance
+// from the reference point to the snapped (x, y), which becomes the new
+// reference point; true when anything moved.
+bool DragObjects(int kind, SelectionList list, int x, int y, int grid, DragPoint* reference);
 void ObjectPosition(int kind, int number, int16_t* x, int16_t* y);
 void TurnAndScaleObjects(int kind, SelectionList list, double angle, double scale);

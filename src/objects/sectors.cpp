@@ -162,8 +162,9 @@ void AddLineDefSplitSector(int a, int b) {
 }
 
 void HalveLineDefsSplitSector(int a, int b) {
-  RequireObjects(KindLineDef);
-  RequireObjects(KindSideDef);
+  // Both kinds in one call: reading the sidedefs in may otherwise swap the
+  // linedefs out again.
+  RequireObjects(KindLineDef, KindSideDef);
   if (!ValidLineDef(a) || !ValidLineDef(b)) {
     SoundBeep();
     return;
@@ -211,8 +212,9 @@ void FuseSectors(SelectionList* list) {
 }
 
 void DissolveLineDefs(SelectionList* list) {
-  RequireObjects(KindLineDef);
-  RequireObjects(KindSideDef);
+  // Both kinds in one call: reading the sidedefs in may otherwise swap the
+  // linedefs out again.
+  RequireObjects(KindLineDef, KindSideDef);
   char line[100];
   for (SelectionList node = *list; node; node = node->next) {
     const int n = node->number;

@@ -109,10 +109,23 @@ void RasterLine(const ClipRect& clip, long long x1, long long y1, long long x2, 
   // The minor offset at step i is floor((2 i |db| + da) / (2 da)): the
   // nearest pixel, halves rounded away from the start. Start there directly,
   // then carry the remainder.
-  __int128 q = __int128(2) * first * adb + da;
+  // A line wholly beside the clip rectangle on its minor axis draws nothing.
+  if (std::max(b1, b2) < mlo || std::min(b1, b2) > mhi) return;
   long long twoDa = 2 * da;
-  long long off = static_cast<long long>(q / twoDa);
-  long long rem = static_cast<long long>(q % twoDa);
+  long long off = 0, rem = da;   // a line that starts inside: step 0
+  if (first > 0) {
+    // 128 bits only when the product could pass 63 (coordinates far off
+    // screen at a large zoom); the common case divides in 64 bits.
+    if (first < (1LL << 30) && adb < (1LL << 30)) {
+      long long q = 2 * first * adb + da;
+      off = q / twoDa;
+      rem = q % twoDa;
+    } else {
+      __int128 q = __int128(2) * first * adb + da;
+      off = static_cast<long long>(q / twoDa);
+      rem = static_cast<long long>(q % twoDa);
+    }
+  }
   for (long long i = first; i <= last; ++i) {
     if (pattern & (0x8000u >> (i & 15))) {
       long long b = b1 + step * off;

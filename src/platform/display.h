@@ -37,6 +37,10 @@ void HeadlessPushMouse(int x, int y, int buttons);
 void HeadlessSetShiftFlags(int shiftFlags);
 void HeadlessClearInput();         // keys, mouse states and shift flags
 int HeadlessPendingKeys();
+// True while keys or mouse states are still queued. Once both queues are
+// empty nothing can ever arrive, so a polling loop (the editor's) may turn
+// to a waiting read, which answers Esc and so ends it.
+bool HeadlessInputQueued();
 // Whether MouseDriverReset finds a mouse (default: yes).
 void HeadlessSetMousePresent(bool present);
 

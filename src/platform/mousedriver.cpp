@@ -118,6 +118,7 @@ void MouseButtonsChanged(int buttons) {
 void HeadlessPushMouse(int x, int y, int buttons) { Queued.push_back({x, y, buttons}); }
 void HeadlessSetMousePresent(bool present) { HeadlessMouse = present; }
 bool HeadlessMouseStatesQueued() { return !Queued.empty(); }
+bool HeadlessInputQueued() { return !Queued.empty() || HeadlessPendingKeys() > 0; }
 void HeadlessClearMouse() {
   Queued.clear();
   M.buttons = 0;

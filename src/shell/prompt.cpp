@@ -12,9 +12,12 @@
 #include <system_error>
 #include <vector>
 
+#include "editor/entry.h"
+#include "editor/graphics.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "shell/shell.h"
+#include "viewers/pictures.h"
 #include "wad/memory.h"
 #include "wad/utilities.h"
 #include "wad/wadfile.h"
@@ -182,10 +185,12 @@ void Quit() {
 // Episode and level numbers as plain decimal text; no digits give 0.
 long NumberArgument(const char* text) { return std::strtol(text, nullptr, 10); }
 
-void EditLevel(const CommandLine& cmd) {
+// Edit and Create: an absent episode or level is 0, and the editor asks.
+void EditLevel(const CommandLine& cmd, bool newLevel) {
+  long episodeNumber = 0, levelNumber = 0;
   const char* episode = cmd.Arg(1);
   if (episode) {
-    long n = NumberArgument(episode);
+    long n = episodeNumber = NumberArgument(episode);
     if (n < 1 || n > 4) {
       std::printf("[Invalid game episode number (%s).]\n", episode);
       return;
@@ -193,13 +198,13 @@ void EditLevel(const CommandLine& cmd) {
   }
   const char* level = cmd.Arg(2);
   if (level) {
-    long n = NumberArgument(level);
+    long n = levelNumber = NumberArgument(level);
     if (n < 1 || n > 9) {
       std::printf("[Invalid game level number (%s).]\n", level);
       return;
     }
   }
-  std::printf("[Not available yet.]\n");
+  StartEditing(static_cast<int>(episodeNumber), static_cast<int>(levelNumber), newLevel);
 }
 
 void BuildMainWad(const CommandLine& cmd) {
@@ -292,7 +297,11 @@ void DumpEntry(const CommandLine& cmd) {
   ListIntoFile(outName, [entry](FILE* out) { HexDumpEntry(out, entry); });
 }
 
-void ViewSprites(const CommandLine&) { std::printf("[Not available yet.]\n"); }
+void ViewSprites(const CommandLine& cmd) {
+  EnterGraphics();
+  BrowseSprites(-1, -1, "Sprite viewer", cmd.Arg(1));
+  LeaveGraphics();
+}
 
 void SaveEntry(const CommandLine& cmd) {
   const char* entry = cmd.Arg(1);
@@ -401,7 +410,7 @@ void CommandPrompt() {
       Quit();
       return;
     } else if (IsCommand(word, "EDIT") || IsCommand(word, "CREATE")) {
-      EditLevel(cmd);
+      EditLevel(cmd, word[0] == 'C');
     } else if (IsCommand(word, "BUILD")) {
       BuildMainWad(cmd);
     } else if (IsCommand(word, "GROUP")) {

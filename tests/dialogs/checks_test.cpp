@@ -378,8 +378,14 @@ TEST_F(ChecksTest, SectorsWithoutFlatsOrRoomAreFatal) {
   Sector noCeiling = Room(), noFloor = Room();
   Name(noCeiling.ceilt, "-");
   Name(noFloor.floort, "-");
+  // "-" ends at its terminator, whatever follows it; "--" is a name.
+  Sector junkAfterDash = Room(), twoDashes = Room();
+  std::memcpy(junkAfterDash.ceilt, "-\0JUNK\0\0", 8);
+  Name(twoDashes.ceilt, "--");
   const Case cases[] = {
       {noCeiling, "Error: Sector #1 has no ceiling texture"},
+      {junkAfterDash, "Error: Sector #1 has no ceiling texture"},
+      {twoDashes, nullptr},
       {noFloor, "Error: Sector #1 has no floor texture"},
       {Room(64, 32), "Error: Sector #1 has its ceiling lower than its floor"},
       {Room(0, 1024), "Error: Sector #1 has its ceiling too high"},

@@ -14,7 +14,6 @@
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "support/level_arrays.h"
-#include "support/reference_nodes.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/memory.h"
@@ -114,24 +113,15 @@ TEST_F(SaveFaultTest, EveryFailingOperationLeavesTheOldFileAndTheLevel) {
   EXPECT_NE(errors.find("Could not save \"OUT.WAD\": No space left on device. Nothing was saved."), std::string::npos);
 }
 
-// A geometry the node builder's integer split points get wrong (found by
-// fuzzing it: two overlapping two-sided lines crossed at a very shallow
-// angle by a third): the save checks the rebuilt tree, writes the level
-// all the same, and says which level and where, on the screen (standard
-// error in text mode) and in the log.
+// A rebuild whose tree fails the check (a linedef of no length gets a seg
+// of no length, which the game cannot draw): the save writes the level all
+// the same and says which level and where, on the screen (standard error
+// in text mode) and in the log.
 TEST_F(SaveFaultTest, ARebuildThatFailsTheCheckIsSavedWithANotice) {
-  SetArrayLevel({{1600, 0}, {0, 16}, {8, 8}, {2768, 0}}, {{0, 1, 0, 0}, {3, 2, 0, -1}, {1, 0, 0, 0}}, 4);
-  for (int i = 0; i < SideDefCount; i++) SideDefTable[i].sector = static_cast<int16_t>(i % 4);
-  // The plain reference builder gives the same tree: the fault is the
-  // algorithm's integer arithmetic on such input, not the fast builder's.
-  const std::vector<Vertex> level = SnapshotVertexes();
-  SetBoundsFromVertexes();
-  ReferenceNodes reference = BuildReferenceNodes();
-  RestoreVertexes(level);
-  ReferenceNodes real = BuildRealNodes();
-  RestoreVertexes(level);
-  EXPECT_EQ(real.nodes, reference.nodes);
-  EXPECT_EQ(real.segs, reference.segs);
+  // A square room with a linedef of no length in it, as merging the two
+  // vertexes of a line leaves it.
+  SetArrayLevel({{0, 0}, {0, 256}, {256, 256}, {256, 0}, {128, 128}},
+                {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 4}});
   MapChanged = LevelChanged = 1;
   FILE* log = std::tmpfile();
   LogStream = log;
@@ -145,10 +135,8 @@ TEST_F(SaveFaultTest, ARebuildThatFailsTheCheckIsSavedWithANotice) {
   char buffer[4096] = {};
   std::string logged(buffer, std::fread(buffer, 1, sizeof buffer - 1, log));
   std::fclose(log);
-  EXPECT_NE(errors.find("The nodes of E1M1 fail a check at node "), std::string::npos) << errors;
-  EXPECT_NE(errors.find(": the level may not play correctly.\n"), std::string::npos) << errors;
-  EXPECT_NE(logged.find("\tThe nodes of E1M1 fail a check: node "), std::string::npos) << logged;
-  EXPECT_NE(logged.find("units on the other side\n"), std::string::npos) << logged;
+  EXPECT_EQ(errors, "The nodes of E1M1 fail a check at linedef 4 side 0: the level may not play correctly.\n");
+  EXPECT_NE(logged.find("\tThe nodes of E1M1 fail a check: linedef 4 side 0"), std::string::npos) << logged;
   std::vector<uint8_t> file = ReadWholeFile("CHECKED.WAD");
   ASSERT_GE(file.size(), 12u);
   EXPECT_EQ(file[4], 11);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -182,3 +183,104 @@ TEST_F(DoorsTest, ALiftNeedsANeighbour) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name field holding exactly these 8 bytes.
+void SetField(char* field, const char (&bytes)[9]) { std::memcpy(field, bytes, 8); }
+
+}  // namespace
+
+// "-" is no texture up to its terminator, whatever the field holds after it
+// (as in the game); "--" or "-X" are names like any other.
+TEST_F(DoorsTest, NoTextureIsTheNameUpToItsTerminator) {
+  struct Case { const char bytes[9]; bool none; };
+  const Case cases[] = {
+      {"-\0\0\0\0\0\0\0", true},
+      {"-\0JUNK\0\0", true},
+      {"-\0ABCDEF", true},
+      {"--\0\0\0\0\0\0", false},
+      {"-X\0\0\0\0\0\0", false},
+  };
+  for (const Case& c : cases) {
+    const std::string name = NameOf(c.bytes);
+    // A door: the room's side of A|M, without a normal texture, gets an
+    // upper texture only when it has none.
+    BuildLevel(ThreeInARow());
+    SetName(SideDefTable[2].normal, "-");
+    SetField(SideDefTable[2].upper, c.bytes);
+    BuildDoor(1);
+    EXPECT_EQ(NameOf(SideDefTable[2].upper), c.none ? "DOORWOOD" : name) << name;
+    // A lift: the same for the lower texture of the room's side.
+    BuildLevel(ThreeInARow());
+    SetName(SideDefTable[2].normal, "-");
+    SetField(SideDefTable[2].lower, c.bytes);
+    BuildLift(1);
+    EXPECT_EQ(NameOf(SideDefTable[2].lower), c.none ? "WOODWL" : name) << name;
+    // A wall of the door sector gets METL2 only where it has no texture.
+    BuildLevel(ThreeInARow());
+    SetField(SideDefTable[6].normal, c.bytes);
+    BuildDoor(1);
+    EXPECT_EQ(NameOf(SideDefTable[6].normal), c.none ? "METL2" : name) << name;
+  }
+}
+
+TEST_F(DoorsTest, ALiftNeighbourBetweenTheLowestAndTheTopShowsAStepButStaysALowerLift) {
+  // M's north wall (linedef 4) opens onto a fourth sector with floor 32,
+  // between A's 0 and B's 64. M is on its first side, so it is turned.
+  FixtureLevel level = ThreeInARow();
+  level.linedefs[4].sidedef2 = 12;
+  level.linedefs[4].flags = 4;
+  level.sidedefSectors.push_back(3);
+  level.sectorTags.push_back(0);
+  BuildLevel(level);
+  SectorTable[0].floorh = 0;
+  SectorTable[1].floorh = 0;
+  SectorTable[1].ceilh = 100;
+  SectorTable[2].floorh = 64;
+  SectorTable[3].floorh = 32;
+  BuildLift(1);
+  EXPECT_EQ(std::vector<int>({SectorTable[1].floorh, SectorTable[1].ceilh}), std::vector<int>({64, 120}));
+  // Type 62 and not turned back: the lift's top is above this neighbour.
+  EXPECT_EQ(LineFields(4), std::vector<int>({4, 2, 4, 62, 1, 12, 5}));
+  // Lowered to 0, the lift shows a step of 32 towards it: the lift's side
+  // gets a lower texture; the neighbour's side takes its wall texture down.
+  EXPECT_EQ(Texts(5), std::vector<std::string>({"-", "WOODWL", "-"}));
+  EXPECT_EQ(Texts(12), std::vector<std::string>({"-", "WALL", "-"}));
+  // Towards A, the lowest, no step: no lower texture on the lift's side.
+  EXPECT_EQ(LineFields(2)[3], 62);
+  EXPECT_EQ(Texts(3), std::vector<std::string>({"-", "-", "-"}));
+  EXPECT_EQ(LineFields(6)[3], 88);
+  EXPECT_EQ(BadReference(), "");
+}
+
+TEST_F(DoorsTest, ALineDefWithTheDoorOnBothSidesCountsTwiceAndIsTurnedOnce) {
+  // A two-sided linedef inside M, from vertex 2 to vertex 5, with M on both
+  // of its sides (sidedefs 12 and 13).
+  auto withInnerLine = [](bool openToB) {
+    FixtureLevel level = ThreeInARow();
+    if (!openToB) level.linedefs[6].sidedef2 = -1;
+    level.linedefs.push_back({2, 5, 12, 13, 4});
+    level.sidedefSectors.push_back(1);
+    level.sidedefSectors.push_back(1);
+    return level;
+  };
+  // With A as the only real neighbour, the inner linedef's two sides make
+  // three: the question is asked (and declined: nothing changes).
+  BuildLevel(withInnerLine(false));
+  HeadlessPushKey(KeyNo);
+  const std::string before = LevelBytes();
+  BuildDoor(1);
+  EXPECT_TRUE(QuestionShown("The door will have more than two sides.", "Do you still want to create it?"));
+  EXPECT_EQ(LevelBytes(), before);
+
+  expert = 1;
+  BuildLevel(withInnerLine(true));
+  BuildDoor(1);
+  // In both lists, but turned round only once.
+  EXPECT_EQ(LineFields(10), std::vector<int>({5, 2, 4, 1, 0, 13, 12}));
+  EXPECT_EQ(Texts(13), std::vector<std::string>({"WALL", "-", "-"}));
+  EXPECT_EQ(Texts(12), std::vector<std::string>({"-", "-", "-"}));
+  EXPECT_EQ(SectorTable[1].ceilh, SectorTable[1].floorh);
+  EXPECT_EQ(BadReference(), "");
+}

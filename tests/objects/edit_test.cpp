@@ -288,25 +288,26 @@ TEST_F(EditTest, DuplicatingThingsAndVertexes) {
 TEST_F(EditTest, DraggingOnAGrid) {
   BuildLevel(TwoRooms());
   SelectionList list = MakeList({1, 2});   // linedefs 1 and 2 share vertex 2
-  EXPECT_TRUE(DragObjects(KindLineDef, nullptr, 13, 3, 8));
-  EXPECT_EQ(DragReferenceX, 16);
-  EXPECT_EQ(DragReferenceY, 0);
-  EXPECT_FALSE(DragObjects(KindLineDef, list, 14, 2, 8));
+  DragPoint ref;
+  EXPECT_TRUE(DragObjects(KindLineDef, nullptr, 13, 3, 8, &ref));
+  EXPECT_EQ(ref.x, 16);
+  EXPECT_EQ(ref.y, 0);
+  EXPECT_FALSE(DragObjects(KindLineDef, list, 14, 2, 8, &ref));
   EXPECT_EQ(LevelChanged, 0);
-  EXPECT_TRUE(DragObjects(KindLineDef, list, 21, -5, 8));   // to (24, -8)
+  EXPECT_TRUE(DragObjects(KindLineDef, list, 21, -5, 8, &ref));   // to (24, -8)
   EXPECT_EQ(At(3), std::make_pair(8, 56));
   EXPECT_EQ(At(2), std::make_pair(72, 56));   // moved once, not twice
   EXPECT_EQ(At(1), std::make_pair(72, -8));
   EXPECT_EQ(At(0), std::make_pair(0, 0));
   EXPECT_EQ(MapChanged, 1);
-  EXPECT_EQ(DragReferenceX, 24);
-  EXPECT_EQ(DragReferenceY, -8);
+  EXPECT_EQ(ref.x, 24);
+  EXPECT_EQ(ref.y, -8);
   ClearSelectionList(&list);
 
   // Without a grid the objects follow the pointer exactly.
   list = MakeList({0});
-  EXPECT_TRUE(DragObjects(KindSector, nullptr, 5, 5, 0));
-  EXPECT_TRUE(DragObjects(KindSector, list, 6, 3, 0));
+  EXPECT_TRUE(DragObjects(KindSector, nullptr, 5, 5, 0, &ref));
+  EXPECT_TRUE(DragObjects(KindSector, list, 6, 3, 0, &ref));
   EXPECT_EQ(At(0), std::make_pair(1, -2));
   EXPECT_EQ(At(4), std::make_pair(128, 0));   // room 1 only
   ClearSelectionList(&list);

@@ -168,8 +168,9 @@ void RandomDrag(Randomizer& r) {
   SelectionList list = MakeList(numbers);
   const int grid = r.Below(2) * 8;
   const int x = BoundsMinX + r.Below(BoundsMaxX - BoundsMinX + 1), y = BoundsMinY + r.Below(BoundsMaxY - BoundsMinY + 1);
-  DragObjects(kind, nullptr, x, y, grid);
-  DragObjects(kind, list, x + r.Below(200) - 100, y + r.Below(200) - 100, grid);
+  DragPoint ref;
+  DragObjects(kind, nullptr, x, y, grid, &ref);
+  DragObjects(kind, list, x + r.Below(200) - 100, y + r.Below(200) - 100, grid, &ref);
   ClearSelectionList(&list);
 }
 
@@ -345,8 +346,9 @@ TEST_F(GeometryProperty, OperationsGiveTheSameLevelWhereverTheArraysAreSwappedOu
       {"copy things", [] { WithList({0, 2}, [](SelectionList* l) { DuplicateObjects(KindThing, *l); }); }},
       {"turn sectors", [] { WithList({1, 2}, [](SelectionList* l) { TurnAndScaleObjects(KindSector, *l, 1.0, 1.5); }); }},
       {"drag sectors", [] {
-         DragObjects(KindSector, nullptr, 0, 0, 8);
-         WithList({2}, [](SelectionList* l) { DragObjects(KindSector, *l, 21, -13, 8); });
+         static DragPoint ref;
+         DragObjects(KindSector, nullptr, 0, 0, 8, &ref);
+         WithList({2}, [](SelectionList* l) { DragObjects(KindSector, *l, 21, -13, 8, &ref); });
        }},
       {"halve linedefs", [] { WithList({0, 5}, [](SelectionList* l) { HalveLineDefs(*l); }); }},
       {"join at a corner", [] { WithList({0}, [](SelectionList* l) { JoinLineDefsAtVertices(*l); }); }},

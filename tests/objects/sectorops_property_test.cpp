@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/miscmenus.h"
+#include "editor/keys.h"
 #include "geometry_fixture.h"
 #include "level/level.h"
 #include "objects/alignment.h"
@@ -20,6 +22,7 @@
 #include "platform/memory.h"
 #include "shell/settings.h"
 #include "support/testenv.h"
+#include "wad/swap.h"
 #include "wad/wadfile.h"
 
 namespace {
@@ -182,6 +185,19 @@ TEST_F(SectorOpsProperty, OperationsGiveTheSameLevelWhereverTheArraysAreSwappedO
          VaryCeilings();
          WithList({0, 4, 8}, [](SelectionList* l) { SpreadCeilingHeights(*l); });
        }},
+      // The menus' own work between the operations: a pillar of 16 x 16 in
+      // the middle room, and the sidedef list the alignment is given.
+      {"pillar", [] {
+         HeadlessClearInput();
+         for (int key : {int('1'), int('1'), int('6'), keys::Enter, int('1'), int('6'), keys::Enter}) HeadlessPushKey(key);
+         InsertPredefinedObject(-1, -1, 96, 96);
+       }},
+      {"align y from the menu", [] {
+         VaryCeilings();
+         HeadlessClearInput();
+         HeadlessPushKey('8');
+         WithList({4, 10, 16}, [](SelectionList* l) { RunMiscMenu(-1, -1, KindLineDef, l); });
+       }},
   };
   // Many things and unused sectors: whichever arrays an operation needs,
   // swapping the others out makes room.
@@ -202,6 +218,39 @@ TEST_F(SectorOpsProperty, OperationsGiveTheSameLevelWhereverTheArraysAreSwappedO
       ASSERT_EQ(exit, -1) << op.what << ", " << slack << " bytes to spare";
       ASSERT_EQ(LevelBytes(), expected) << op.what << ", " << slack << " bytes to spare";
     }
+    // The same, starting with every array on disk, as an earlier command
+    // may have left them, under budgets 1 KB apart from what the level needs
+    // on disk to what it needs in memory. Each array an operation reads must
+    // be asked for together with the others it holds, or reading one in may
+    // push the other out again under its feet. Too tight a budget may end
+    // the program with "out of memory", as it must; it may never crash, and
+    // any operation that completes leaves the same level.
+    BuildLevel(level);
+    RequireObjects(0);
+    const size_t resident = PlatformBytesInUse();
+    SwapOutAll();
+    const size_t whole = resident - PlatformBytesInUse() + 1024;   // the level and the slack
+    int completed = 0;
+    for (size_t over = 256; over <= whole; over += 1024) {
+      BuildLevel(level);
+      RequireObjects(0);
+      SwapOutAll();
+      // From what is in use now: a fatal error on the way out forgets the
+      // level but not the lists the operation was holding.
+      PlatformSetAllocBudget(PlatformBytesInUse() + over);
+      testing::internal::CaptureStdout();   // the "out of memory" message
+      const int exit = CatchExit(op.run);
+      testing::internal::GetCapturedStdout();
+      PlatformSetAllocBudget(0);
+      ASSERT_TRUE(exit == -1 || exit == 5) << op.what << ", swapped out, " << over << " bytes over";
+      if (exit == 5) {   // the fatal error left graphics mode and forgot the level
+        EnterGraphics();
+        continue;
+      }
+      completed++;
+      ASSERT_EQ(LevelBytes(), expected) << op.what << ", swapped out, " << over << " bytes over";
+    }
+    EXPECT_GT(completed, 0) << op.what;
   }
   setenv("TMPDIR", oldTmp.c_str(), 1);
   if (oldTmp.empty()) unsetenv("TMPDIR");

@@ -8,6 +8,7 @@
 #include "support/reference_nodes.h"
 
 // The problems found (empty when the output is valid), at most a few dozen.
-inline std::vector<std::string> CheckBsp(const ReferenceNodes& output) {
-  return CheckBspEntries(output.segs, output.ssectors, output.nodes);
+inline std::vector<std::string> CheckBsp(const ReferenceNodes& output, WrongSides* sides = nullptr,
+                                         double tolerance = WrongSideTolerance) {
+  return CheckBspEntries(output.segs, output.ssectors, output.nodes, sides, tolerance);
 }

@@ -1,0 +1,72 @@
+// Runs the editor's misc operations menu once in the window, on a level of
+// a WAD, for the end-to-end window test of the operations that take over
+// the screen (the slanted 3D preview).
+//
+//   zantmisc WAD EPISODE MISSION SCREENSHOT.png
+//
+// The menu is that of the Vertices mode with vertex 0 selected. Whenever the
+// program waits for input with a screen that changed, the framebuffer is
+// written to SCREENSHOT.png with "-N" before ".png" and "snap N" is printed,
+// so the test sees each screen before it answers. "misc done" follows the
+// menu's return, with the level's counts.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dialogs/miscmenus.h"
+#include "editor/graphics.h"
+#include "level/level.h"
+#include "objects/selection.h"
+#include "platform/display.h"
+#include "shell/settings.h"
+#include "wad/wadfile.h"
+
+namespace {
+
+std::string ShotPath;
+std::vector<uint8_t> LastSnap;
+int SnapCount = 0;
+
+void SnapIfChanged() {
+  const uint8_t* pixels = FramebufferPixels();
+  if (!pixels) return;
+  const size_t size = size_t(FramebufferWidth()) * size_t(FramebufferHeight());
+  if (LastSnap.size() == size && std::equal(LastSnap.begin(), LastSnap.end(), pixels)) return;
+  LastSnap.assign(pixels, pixels + size);
+  const std::string base = ShotPath.size() > 4 ? ShotPath.substr(0, ShotPath.size() - 4) : ShotPath;
+  if (SaveScreenPng(base + "-" + std::to_string(SnapCount) + ".png")) {
+    std::printf("snap %d\n", SnapCount);
+    std::fflush(stdout);
+  }
+  ++SnapCount;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: zantmisc WAD EPISODE MISSION SCREENSHOT.png\n");
+    return 2;
+  }
+  ShotPath = argv[4];
+  MountMainWad(argv[1]);
+  LoadLevel(std::atoi(argv[2]), std::atoi(argv[3]));
+  video = 0;   // the 16-colour mode: no game palette needed
+  EnterGraphics();
+  SetInputWaitHook(SnapIfChanged);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  SelectionList selection = nullptr;
+  SelectObject(&selection, 0);
+  RunMiscMenu(-1, -1, KindVertex, &selection);
+  ClearSelectionList(&selection);
+  SetInputWaitHook(nullptr);
+  LeaveGraphics();
+  std::printf("misc done %d %d %d\n", VertexCount, LineDefCount, SectorCount);
+  std::fflush(stdout);
+  ForgetLevel();
+  CloseAllWads();
+  return 0;
+}
