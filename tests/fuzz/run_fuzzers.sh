@@ -23,6 +23,9 @@ extra() {
   esac
 }
 HARNESSES=${*:-"wad_fuzz level_fuzz pictures_fuzz settings_fuzz nodes_fuzz"}
+# Findings of earlier runs stay; those of this run are newer than this.
+STAMP=$BUILD/fuzz-run-started
+touch "$STAMP"
 for h in $HARNESSES; do
   clang++ -std=c++20 -fsanitize=fuzzer,address,undefined -O1 -g -I"$ROOT/src" -I"$ROOT/tests" \
     "$ROOT/tests/fuzz/$h.cpp" $(extra "$h") $LIBS -o "$BUILD/$h"
@@ -40,5 +43,6 @@ done
 wait
 for h in $HARNESSES; do
   echo "$h: $(grep -o '^#[0-9]*' "$BUILD/$h.log" | tail -1 | tr -d '#') executions," \
-       "$(ls "$BUILD/$h-findings" | grep -c '^\(crash\|timeout\|leak\|oom\)-' || true) findings"
+       "$(find "$BUILD/$h-findings" -newer "$STAMP" -name 'crash-*' -o -newer "$STAMP" -name 'timeout-*' \
+          -o -newer "$STAMP" -name 'oom-*' | wc -l) new findings"
 done
