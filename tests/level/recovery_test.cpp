@@ -16,6 +16,7 @@
 #include "level/recovery.h"
 #include "level/save.h"
 #include "platform/display.h"
+#include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/signals.h"

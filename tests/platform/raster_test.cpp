@@ -139,15 +139,16 @@ TEST_F(Raster, BarFillsBothCornersWithTheFillColour) {
   EXPECT_EQ(Lit(), (Points{{5, 5}}));
 }
 
-// Found by fuzzing the texture preview, whose size box lies left of the
-// screen when the preview area starts near its left edge: a bar wholly
-// outside the screen filled its rows backwards, out of bounds.
-TEST_F(Raster, BarsWhollyOutsideTheScreenDrawNothing) {
-  setfillstyle(SOLID_FILL, 12);
-  for (auto [x1, y1, x2, y2] : {std::array{-161, 50, -100, 60}, std::array{700, 50, 800, 60},
-                                std::array{10, -60, 20, -50}, std::array{10, 500, 20, 600}})
-    bar(x1, y1, x2, y2);
-  EXPECT_EQ(Lit(), Points{});
+TEST_F(Raster, BarWhollyOutsideTheClipAreaDrawsNothing) {
+  setfillstyle(SOLID_FILL, 15);
+  // Beside the screen while overlapping it vertically, and beside a viewport.
+  bar(700, 10, 800, 20);
+  bar(-100, 10, -50, 20);
+  bar(10, 500, 20, 600);
+  setviewport(100, 50, 199, 149, 1);
+  bar(110, 10, 150, 20);
+  bar(-60, 10, -10, 20);
+  EXPECT_TRUE(Lit().empty());
 }
 
 TEST_F(Raster, ViewportShiftsAndClipsEveryPrimitive) {
