@@ -139,3 +139,18 @@ TEST_F(MenuStep, ACheckThatStopsAtASideDefShowsItsLineDef) {
   EXPECT_EQ(ViewX, 0);
   EXPECT_EQ(ViewY, 64);
 }
+
+TEST_F(MenuStep, MiscOperationsWorkOnTheCurrentObjectWhenNothingIsMarked) {
+  Begin(TwoRooms());
+  Keys({'l', 'n', 'n'});
+  ASSERT_EQ(state.hotObject, 1);
+  HeadlessPushKey(keys::F8);
+  HeadlessPushKey('6');   // Flip LineDef
+  Cycle();
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_EQ(LineDefTable[1].start, 2);   // was 1 -> 2
+  EXPECT_EQ(LineDefTable[1].end, 1);
+  EXPECT_EQ(LineDefTable[0].start, 0);   // the others stay
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_EQ(state.hotObject, -1);
+}
