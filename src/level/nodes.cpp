@@ -1,7 +1,10 @@
 // The node builder. At every level of the tree it takes the seg whose line
 // divides the remaining segs most evenly, paying `splitfactor` for every seg
 // the line would cut and once more for a line that is neither horizontal
-// nor vertical; the first of equally good candidates wins.
+// nor vertical; the first of equally good candidates wins. A seg the line
+// crosses is cut there, unless the point lies within 7 units of one of the
+// seg's own end points; a seg left whole goes to the side where most of it
+// lies. A seg of length 0 has no line and is never a partition.
 //
 // Scoring is the expensive part: every candidate is measured against every
 // seg of its list. The result must not depend on how fast we are, so the
@@ -20,7 +23,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
+#include <utility>
 #include <unordered_map>
 
 #include "editor/graphics.h"
@@ -35,16 +40,17 @@
 #include "wad/swap.h"
 #include "wad/utilities.h"
 
-std::vector<Seg> SegPool;
+BuilderVector<Seg> SegPool;
 int16_t SegCount = 0, SSectorCount = 0, NodeCount = 0;
 SegList OutputSegs;
-std::vector<SSector> SSectorList;
+BuilderVector<SSector> SSectorList;
 Node* RootNode = nullptr;
 
 // One thread per processor the process may use (a run pinned to two cores
 // gets two), at most four: past that the shared bound gains little.
 static int DefaultThreadCount() { return std::min(PlatformCpuCount(), 4); }
 int NodeBuilderThreads = DefaultThreadCount();
+bool NodeBuilderThreadsRefused = false;
 
 // The format's object numbers are 16-bit: past 32767 the output is refused.
 constexpr int32_t MaxObjects = 32767;
@@ -81,13 +87,22 @@ inline bool GoesRight(int64_t f1, int64_t f2, const SegLine& t, int32_t dx, int3
   return ((t.ex - t.sx > 0) == (dx > 0)) && ((t.ey - t.sy > 0) == (dy > 0));
 }
 
+inline bool Straddles(int64_t f1, int64_t f2) { return f1 != 0 && f2 != 0 && (f1 > 0) != (f2 > 0); }
+
+// A seg reaching across the line that is not cut goes where most of it
+// lies: to the side of the end point farther from the line (of its start
+// when both are as far). Filed by its start, a seg that barely begins on
+// one side would lie almost wholly on the other, and the game would draw it
+// in the wrong order and in the wrong subsector.
+inline bool FartherEndRight(int64_t f1, int64_t f2) {
+  return (f2 < 0 ? -f2 : f2) > (f1 < 0 ? -f1 : f1) ? f2 > 0 : f1 > 0;
+}
+
 inline bool NearPoint(int x, int y, int vx, int vy) {
   return std::abs(x - vx) <= 7 && std::abs(y - vy) <= 7;
 }
 
 // Where the lines through s and t cross, in double precision, truncated.
-// A point within 7 units of one of the four end points is refused, so that
-// no sliver of a seg is cut off.
 bool LinesCross(const SegLine& s, const SegLine& t, int* px, int* py) {
   double sx = s.sx, sy = s.sy, sdx = s.ex - s.sx, sdy = s.ey - s.sy;
   double tx = t.sx, ty = t.sy, tdx = t.ex - t.sx, tdy = t.ey - t.sy;
@@ -105,12 +120,16 @@ bool LinesCross(const SegLine& s, const SegLine& t, int* px, int* py) {
   return true;
 }
 
+// Where the partition line through s cuts the seg t. A point within 7 units
+// (in x and in y) of one of t's end points is refused, so that no sliver of
+// a seg is cut off; where the point lies along s does not matter, as s only
+// stands for its infinite line. Since the products are exact in double
+// precision and the division is correctly rounded, the same two lines give
+// the same point whichever segs describe them.
 bool CrossingPoint(const SegLine& s, const SegLine& t, int16_t* px, int16_t* py) {
   int x, y;
   if (!LinesCross(s, t, &x, &y)) return false;
-  if (NearPoint(x, y, s.sx, s.sy) || NearPoint(x, y, s.ex, s.ey) || NearPoint(x, y, t.sx, t.sy) ||
-      NearPoint(x, y, t.ex, t.ey))
-    return false;
+  if (NearPoint(x, y, t.sx, t.sy) || NearPoint(x, y, t.ex, t.ey)) return false;
   *px = static_cast<int16_t>(x);
   *py = static_cast<int16_t>(y);
   return true;
@@ -130,7 +149,7 @@ Candidate CandidateOf(const SegLine& s) { return {s.sx, s.sy, s.ex - s.sx, s.ey 
 inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left, int& splits) {
   int64_t f1 = SideValue(c.x0, c.y0, c.dx, c.dy, t.sx, t.sy);
   int64_t f2 = SideValue(c.x0, c.y0, c.dx, c.dy, t.ex, t.ey);
-  if (f1 != 0 && f2 != 0 && (f1 > 0) != (f2 > 0)) {
+  if (Straddles(f1, f2)) {
     int16_t x, y;
     if (CrossingPoint(*c.line, t, &x, &y)) {
       right++;
@@ -138,7 +157,7 @@ inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left
       splits++;
       return;
     }
-    (f1 > 0 ? right : left)++;
+    (FartherEndRight(f1, f2) ? right : left)++;
     return;
   }
   (GoesRight(f1, f2, t, c.dx, c.dy) ? right : left)++;
@@ -159,12 +178,13 @@ inline int LeastScore(int larger, int total, int cuts, int diagonal, int factor)
 // nothing else pays, and whenever a negative split factor lets scores fall
 // as counts grow. A candidate given up is never taken, so giving up on the
 // lower bound above rather than on the partial score only saves time.
-int32_t ChooseInOrder(const std::vector<SegLine>& lines, int factor) {
+int32_t ChooseInOrder(const BuilderVector<SegLine>& lines, int factor) {
   int best = 32767;
   int32_t chosen = -1;
   const int32_t n = static_cast<int32_t>(lines.size());
   for (int32_t i = 0; i < n; i++) {
     Candidate c = CandidateOf(lines[i]);
+    if (c.dx == 0 && c.dy == 0) continue;   // a seg of length 0 has no line
     const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
     int right = 0, left = 0, splits = diagonal;
     bool givenUp = false;
@@ -201,7 +221,7 @@ enum { MinX, MaxX, MinY, MaxY };
 // save seg tests.
 constexpr int32_t LeafSize = 16;
 
-void BuildBoxTree(std::vector<BoxNode>& nodes, std::vector<SegLine>& segs, int32_t lo, int32_t hi) {
+void BuildBoxTree(BuilderVector<BoxNode>& nodes, BuilderVector<SegLine>& segs, int32_t lo, int32_t hi) {
   int32_t index = static_cast<int32_t>(nodes.size());
   nodes.push_back({});
   int32_t minx = INT32_MAX, miny = INT32_MAX, maxx = INT32_MIN, maxy = INT32_MIN;
@@ -234,8 +254,8 @@ void BuildBoxTree(std::vector<BoxNode>& nodes, std::vector<SegLine>& segs, int32
 }
 
 struct ScoringTree {
-  std::vector<BoxNode> nodes;
-  std::vector<SegLine> segs;   // the list's segs in tree order
+  BuilderVector<BoxNode> nodes;
+  BuilderVector<SegLine> segs;   // the list's segs in tree order
 };
 
 // Candidates on the same line classify every other seg alike. Their side
@@ -246,88 +266,36 @@ struct ScoringTree {
 // except for a seg of length 0, whose side does not depend on the way the
 // line runs: lists holding one keep the two ways apart.) The score, the
 // larger side plus the cuts, does not change when the sides are exchanged,
-// so every member can be scored from the counts taken along the first
-// member's direction. And they compute the same crossing points: the
-// products are exact in double precision and the division is correctly
-// rounded, so the same point of the plane gives the same result whichever
-// segs describe the two lines. They differ only where a crossing falls
-// within 7 units of their own end points. So a line is measured once for
-// all its candidates, keeping aside the crossings that might lie near one
-// of them.
-struct LineGroup {
-  int32_t first, count;            // its members in ChooserScratch::members
-  int32_t minx, miny, maxx, maxy;  // the members' end points, widened by 8
-};
-
-struct Crossing {
-  int16_t x, y;
-  bool startRight;
-};
-
-struct GroupCounts {
-  int right = 0, left = 0, splits = 0;   // settled for every member
-  int uncertainRight = 0, uncertainLeft = 0;
-  std::vector<Crossing> uncertain;       // cuts that a member may refuse
-  std::vector<int32_t> crossed;          // leaf boxes the line runs through
+// and the crossing points depend on the line alone (see CrossingPoint), so
+// every member of a line scores the same: a line is measured once, and of
+// its members only the earliest can be chosen.
+struct LineCounts {
+  int right = 0, left = 0, splits = 0;
+  BuilderVector<int32_t> crossed;   // leaf boxes the line runs through
 
   void Reset() {
-    right = left = splits = uncertainRight = uncertainLeft = 0;
-    uncertain.clear();
+    right = left = splits = 0;
     crossed.clear();
   }
   int Least(int total, int diagonal, int factor) const {
-    int larger = std::max(right + uncertainRight, left + uncertainLeft);
-    return LeastScore(larger, total, splits, diagonal, factor);
+    return LeastScore(std::max(right, left), total, splits, diagonal, factor);
   }
 };
 
-// The crossing of the lines through s and t, without the refusal near s's
-// own end points (which depends on the member).
-bool RawCrossing(const SegLine& s, const SegLine& t, int16_t* px, int16_t* py) {
-  int x, y;
-  if (!LinesCross(s, t, &x, &y)) return false;
-  if (NearPoint(x, y, t.sx, t.sy) || NearPoint(x, y, t.ex, t.ey)) return false;
-  *px = static_cast<int16_t>(x);
-  *py = static_cast<int16_t>(y);
-  return true;
+// Counts the segs of one leaf box against the line.
+inline void MeasureLeaf(const ScoringTree& tree, const BoxNode& b, const Candidate& c, LineCounts& out) {
+  for (int32_t j = b.first; j < b.first + b.count; j++) CountSeg(c, tree.segs[j], out.right, out.left, out.splits);
 }
 
-// Counts the segs of one leaf box against the group's line.
-inline void MeasureLeaf(const ScoringTree& tree, const BoxNode& b, const LineGroup& group,
-                        const Candidate& c, GroupCounts& out) {
-  const int64_t dx = c.dx, dy = c.dy;
-  for (int32_t j = b.first; j < b.first + b.count; j++) {
-    const SegLine& t = tree.segs[j];
-    int64_t f1 = SideValue(c.x0, c.y0, dx, dy, t.sx, t.sy);
-    int64_t f2 = SideValue(c.x0, c.y0, dx, dy, t.ex, t.ey);
-    if (f1 != 0 && f2 != 0 && (f1 > 0) != (f2 > 0)) {
-      int16_t x, y;
-      if (!RawCrossing(*c.line, t, &x, &y)) {
-        (f1 > 0 ? out.right : out.left)++;
-      } else if (x < group.minx || x > group.maxx || y < group.miny || y > group.maxy) {
-        out.right++;   // too far from every member to be refused
-        out.left++;
-        out.splits++;
-      } else {
-        out.uncertain.push_back({x, y, f1 > 0});
-        (f1 > 0 ? out.uncertainRight : out.uncertainLeft)++;
-      }
-    } else {
-      (GoesRight(f1, f2, t, c.dx, c.dy) ? out.right : out.left)++;
-    }
-  }
-}
-
-// Measures the group's line against every seg, or gives up (false) as soon
-// as every member is sure to score above the bound.
+// Measures the line against every seg, or gives up (false) as soon as it
+// is sure to score above the bound.
 //
 // First the boxes are walked: a box wholly on one side is counted at once,
 // and the leaves the line runs through are only noted, so that a line that
 // leaves too many segs on one side is given up before a single seg has been
 // looked at. Then the noted leaves are measured seg by seg. The counts are
 // sums, so the order in which they are gathered cannot change them.
-bool MeasureGroup(const ScoringTree& tree, const LineGroup& group, const Candidate& c, int factor,
-                  int bound, GroupCounts& out) {
+bool MeasureLine(const ScoringTree& tree, const Candidate& c, int factor, int bound, LineCounts& out) {
   const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
   const int total = static_cast<int>(tree.segs.size());
   if (out.Least(total, diagonal, factor) > bound) return false;
@@ -361,7 +329,7 @@ bool MeasureGroup(const ScoringTree& tree, const LineGroup& group, const Candida
     i = b.skip;
   }
   for (int32_t i : out.crossed) {
-    MeasureLeaf(tree, nodes[i], group, c, out);
+    MeasureLeaf(tree, nodes[i], c, out);
     if (out.Least(total, diagonal, factor) > bound) return false;
   }
   return true;
@@ -376,59 +344,41 @@ bool Better(int score, int32_t index, const Choice& than) {
   return than.index < 0 || score < than.score || (score == than.score && index < than.index);
 }
 
-// What the threads scoring one list share. `order` holds the groups in the
-// order they are measured.
+// What the threads scoring one list share. `order` holds the earliest seg
+// of every line, in the order the lines are measured.
 struct ScoringWork {
   const ScoringTree& tree;
-  const std::vector<SegLine>& lines;
-  const std::vector<LineGroup>& groups;
-  const std::vector<int32_t>& members;   // list positions
-  const std::vector<int32_t>& order;
+  const BuilderVector<SegLine>& lines;
+  const BuilderVector<int32_t>& order;
   int factor;
   std::atomic<int32_t> next{0};
   std::atomic<int> bound{32767};
 };
 
-// Groups are handed out in small chunks; every thread keeps its own best
+// Lines are handed out in small chunks; every thread keeps its own best
 // and lowers the shared bound, which only ever prunes candidates that are
 // worse than one already found, so the earliest of the lowest scores wins
 // however the work was shared.
-void ScoreGroups(ScoringWork& work, Choice& best) {
+void ScoreLines(ScoringWork& work, LineCounts& counts, Choice& best) {
   constexpr int32_t Chunk = 8;
   const int32_t n = static_cast<int32_t>(work.order.size());
   const int factor = work.factor;
-  GroupCounts counts;
   for (;;) {
     int32_t start = work.next.fetch_add(Chunk, std::memory_order_relaxed);
     if (start >= n) return;
     int32_t stop = std::min(n, start + Chunk);
     for (int32_t k = start; k < stop; k++) {
-      const LineGroup& group = work.groups[work.order[k]];
-      Candidate c = CandidateOf(work.lines[work.members[group.first]]);
+      const int32_t m = work.order[k];
+      Candidate c = CandidateOf(work.lines[m]);
       counts.Reset();
-      if (!MeasureGroup(work.tree, group, c, factor, work.bound.load(std::memory_order_relaxed), counts))
-        continue;
+      if (!MeasureLine(work.tree, c, factor, work.bound.load(std::memory_order_relaxed), counts)) continue;
       const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
-      for (int32_t k2 = group.first; k2 < group.first + group.count; k2++) {
-        const int32_t m = work.members[k2];
-        const SegLine& s = work.lines[m];
-        int right = counts.right, left = counts.left, splits = diagonal + counts.splits;
-        for (const Crossing& x : counts.uncertain) {
-          if (NearPoint(x.x, x.y, s.sx, s.sy) || NearPoint(x.x, x.y, s.ex, s.ey)) {
-            (x.startRight ? right : left)++;
-          } else {
-            right++;
-            left++;
-            splits++;
-          }
-        }
-        int score = std::max(right, left) + factor * splits;
-        if (right == 0 || left == 0 || score >= 32767 || !Better(score, m, best)) continue;
-        best.score = score;
-        best.index = m;
-        int current = work.bound.load(std::memory_order_relaxed);
-        while (score < current && !work.bound.compare_exchange_weak(current, score)) {
-        }
+      int score = std::max(counts.right, counts.left) + factor * (diagonal + counts.splits);
+      if (counts.right == 0 || counts.left == 0 || score >= 32767 || !Better(score, m, best)) continue;
+      best.score = score;
+      best.index = m;
+      int current = work.bound.load(std::memory_order_relaxed);
+      while (score < current && !work.bound.compare_exchange_weak(current, score)) {
       }
     }
   }
@@ -436,60 +386,91 @@ void ScoreGroups(ScoringWork& work, Choice& best) {
 
 // The list handed to the chooser: the segs' coordinates, and for each the
 // number of its line (twice the line's number, plus 1 when the seg runs
-// against the line's own direction). A function of the coordinates alone,
-// so that the choice can run beside the rest of the builder.
+// against the line's own direction; 0 for a seg of length 0). A function
+// of the coordinates alone, so that the choice can run beside the rest of
+// the builder.
 struct CandidateList {
-  std::vector<SegLine> lines;
-  std::vector<int32_t> lineIds;
+  BuilderVector<SegLine> lines;
+  BuilderVector<int32_t> lineIds;
   bool pointSeg = false;   // some seg has length 0
 };
 
-// Scratch space of one choosing thread, kept from list to list.
+// The working memory of one choice. It is all reserved beforehand on the
+// main thread (PrepareScratch), where running short can swap the level out
+// or end the program with its message; the choice itself, which may run on
+// other threads, allocates nothing.
 struct ChooserScratch {
   ScoringTree tree;
-  std::vector<LineGroup> groups;
-  std::vector<int32_t> members;
-  std::vector<int32_t> order;
-  std::vector<uint64_t> keys;
-  std::vector<int32_t> groupOfLine;   // -1 outside a call
+  BuilderVector<int32_t> order;
+  BuilderVector<uint64_t> keys;
+  BuilderVector<char> lineSeen;          // all 0 outside a call
+  BuilderVector<LineCounts> counts;     // one per scoring thread
+  BuilderVector<Choice> choices;
+  BuilderVector<std::thread> workers;
+  int threads = 1;
 };
 
-// The candidates by line: one pass over the list, in list order, so that
-// each group's members come in increasing position and its first member is
-// the earliest. With a seg of length 0 in the list, the two ways along a
-// line are kept apart.
-void GroupByLine(const CandidateList& list, ChooserScratch& s) {
+// The size of the box tree over n segs (BuildBoxTree splits at the middle).
+void BoxTreeSize(int32_t n, int32_t* nodes, int32_t* leaves) {
+  ++*nodes;
+  if (n <= LeafSize) {
+    ++*leaves;
+    return;
+  }
+  BoxTreeSize(n / 2, nodes, leaves);
+  BoxTreeSize(n - n / 2, nodes, leaves);
+}
+
+constexpr int32_t DirectThreshold = 20;
+constexpr int32_t ThreadThreshold = 768;
+
+bool ChoosesWithTree(const CandidateList& list, int factor) {
+  return factor >= 0 && static_cast<int32_t>(list.lines.size()) >= DirectThreshold;
+}
+
+template <typename T> void ReserveFor(BuilderVector<T>& v, size_t n) {
+  if (v.capacity() < n) {
+    BuilderVector<T>().swap(v);   // nothing to keep: no copy at twice the size
+    v.reserve(n);
+  }
+}
+
+void PrepareScratch(ChooserScratch& s, const CandidateList& list, int factor) {
+  if (!ChoosesWithTree(list, factor)) return;
+  const int32_t n = static_cast<int32_t>(list.lines.size());
+  int32_t nodes = 0, leaves = 0;
+  BoxTreeSize(n, &nodes, &leaves);
+  ReserveFor(s.tree.segs, n);
+  ReserveFor(s.tree.nodes, nodes);
+  ReserveFor(s.order, n);
+  ReserveFor(s.keys, n);
+  int32_t lastId = 0;
+  for (int32_t id : list.lineIds) lastId = std::max(lastId, id);
+  if (s.lineSeen.size() <= static_cast<size_t>(lastId)) s.lineSeen.resize(lastId + 1, 0);
+  s.threads = n >= ThreadThreshold ? std::max(1, NodeBuilderThreads) : 1;
+  if (s.counts.size() < static_cast<size_t>(s.threads)) s.counts.resize(s.threads);
+  for (LineCounts& c : s.counts) ReserveFor(c.crossed, leaves);
+  ReserveFor(s.choices, s.threads);
+  ReserveFor(s.workers, s.threads);
+}
+
+// The earliest seg of every line, in list order: the only member of a line
+// that can be chosen. With a seg of length 0 in the list, the two ways
+// along a line are kept apart. Segs of length 0 have no line and are no
+// candidates (a node along one would have dx = dy = 0, a line that is no
+// line, hiding one of its subtrees from the game).
+void FirstOfEachLine(const CandidateList& list, ChooserScratch& s) {
   const int32_t n = static_cast<int32_t>(list.lines.size());
   const int shift = list.pointSeg ? 0 : 1;
-  s.groups.clear();
-  s.members.resize(n);
-  std::vector<int32_t>& slot = s.groupOfLine;
+  s.order.clear();
   for (int32_t i = 0; i < n; i++) {
-    size_t key = static_cast<size_t>(list.lineIds[i] >> shift);
-    if (key >= slot.size()) slot.resize(key + 1 + slot.size() / 2, -1);
-    if (slot[key] < 0) {
-      slot[key] = static_cast<int32_t>(s.groups.size());
-      s.groups.push_back({0, 0, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN});
-    }
-    LineGroup& g = s.groups[slot[key]];
-    g.count++;
-    const SegLine& l = list.lines[i];
-    g.minx = std::min({g.minx, l.sx - 8, l.ex - 8});
-    g.maxx = std::max({g.maxx, l.sx + 8, l.ex + 8});
-    g.miny = std::min({g.miny, l.sy - 8, l.ey - 8});
-    g.maxy = std::max({g.maxy, l.sy + 8, l.ey + 8});
+    if (list.lineIds[i] == 0) continue;
+    size_t key = static_cast<size_t>(list.lineIds[i]) >> shift;
+    if (s.lineSeen[key]) continue;
+    s.lineSeen[key] = 1;
+    s.order.push_back(i);
   }
-  int32_t first = 0;
-  for (LineGroup& g : s.groups) {
-    g.first = first;
-    first += g.count;
-    g.count = 0;
-  }
-  for (int32_t i = 0; i < n; i++) {
-    LineGroup& g = s.groups[slot[static_cast<size_t>(list.lineIds[i] >> shift)]];
-    s.members[g.first + g.count++] = i;
-  }
-  for (int32_t i = 0; i < n; i++) slot[static_cast<size_t>(list.lineIds[i] >> shift)] = -1;
+  for (int32_t i : s.order) s.lineSeen[static_cast<size_t>(list.lineIds[i]) >> shift] = 0;
 }
 
 // Lines through the middle of the segs tend to divide them best; measured
@@ -497,7 +478,7 @@ void GroupByLine(const CandidateList& list, ChooserScratch& s) {
 // given up after a few boxes. (The order cannot change the choice.) The
 // key is the squared distance of the line from the centre of the segs, as
 // a float, whose bits order like the (non-negative) value.
-void OrderGroups(const CandidateList& list, ChooserScratch& s) {
+void OrderLines(const CandidateList& list, ChooserScratch& s) {
   double cx = 0, cy = 0;
   for (const SegLine& l : list.lines) {
     cx += l.sx + l.ex;
@@ -506,53 +487,90 @@ void OrderGroups(const CandidateList& list, ChooserScratch& s) {
   cx /= 2.0 * static_cast<double>(list.lines.size());
   cy /= 2.0 * static_cast<double>(list.lines.size());
   s.keys.clear();
-  for (uint32_t g = 0; g < s.groups.size(); g++) {
-    const SegLine& l = list.lines[s.members[s.groups[g].first]];
+  for (int32_t i : s.order) {
+    const SegLine& l = list.lines[i];
     double dx = l.ex - l.sx, dy = l.ey - l.sy, length2 = dx * dx + dy * dy;
     double cross = dy * (cx - l.sx) - dx * (cy - l.sy);
-    float distance2 = length2 > 0 ? static_cast<float>(cross * cross / length2) : 0.0f;
+    float distance2 = static_cast<float>(cross * cross / length2);
     uint32_t bits;
     std::memcpy(&bits, &distance2, sizeof bits);
-    s.keys.push_back(static_cast<uint64_t>(bits) << 32 | g);
+    s.keys.push_back(static_cast<uint64_t>(bits) << 32 | static_cast<uint32_t>(i));
   }
   std::sort(s.keys.begin(), s.keys.end());
   s.order.clear();
   for (uint64_t k : s.keys) s.order.push_back(static_cast<int32_t>(k & 0xFFFFFFFFu));
 }
 
-constexpr int32_t DirectThreshold = 20;
-constexpr int32_t ThreadThreshold = 768;
+// Threads that help the builder: a thread that cannot allocate (see
+// NodeBuilderAllocate) or fails in any other way gives up and says so, and
+// the work is done again on the thread that asked for it.
+thread_local bool InHelperThread = false;
+std::atomic<int> HelperAllocatorCalls{0};
+struct HelperCannotAllocate {};
 
-int32_t ChooseWithTree(const CandidateList& list, int factor) {
-  static thread_local ChooserScratch scratch;
-  ChooserScratch& s = scratch;
-  s.tree.segs = list.lines;
+// Starts fn on a new thread; false when the system gives none (a process or
+// address-space limit, no memory for its stack), and the caller then does
+// the work itself.
+template <typename F> bool StartHelper(std::thread& thread, F&& fn) {
+  if (NodeBuilderThreadsRefused) return false;
+  try {
+    thread = std::thread(std::forward<F>(fn));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Scores the list on the calling thread and the workers it can start. May
+// throw HelperCannotAllocate on a helper thread only.
+int32_t ChooseWithTree(const CandidateList& list, int factor, ChooserScratch& s) {
+  s.tree.segs.assign(list.lines.begin(), list.lines.end());
   s.tree.nodes.clear();
   BuildBoxTree(s.tree.nodes, s.tree.segs, 0, static_cast<int32_t>(s.tree.segs.size()));
-  GroupByLine(list, s);
-  OrderGroups(list, s);
+  FirstOfEachLine(list, s);
+  OrderLines(list, s);
 
-  ScoringWork work{s.tree, list.lines, s.groups, s.members, s.order, factor};
-  const int32_t n = static_cast<int32_t>(list.lines.size());
-  int threads = n >= ThreadThreshold ? std::max(1, NodeBuilderThreads) : 1;
-  std::vector<Choice> choices(threads);
-  std::vector<std::thread> workers;
-  for (int t = 1; t < threads; t++) workers.emplace_back(ScoreGroups, std::ref(work), std::ref(choices[t]));
-  ScoreGroups(work, choices[0]);
-  for (std::thread& w : workers) w.join();
-
-  Choice best;
-  for (const Choice& c : choices)
-    if (c.index >= 0 && Better(c.score, c.index, best)) best = c;
-  return best.index;
+  for (int attempt = 0;; attempt++) {
+    // The second attempt, after a worker failed, runs alone.
+    const int threads = attempt == 0 ? s.threads : 1;
+    ScoringWork work{s.tree, list.lines, s.order, factor};
+    s.choices.assign(threads, Choice{});
+    std::atomic<bool> workerFailed{false};
+    s.workers.clear();
+    for (int t = 1; t < threads; t++) {
+      std::thread worker;
+      auto body = [&work, &s, &workerFailed, t] {
+        InHelperThread = true;
+        try {
+          ScoreLines(work, s.counts[t], s.choices[t]);
+        } catch (...) {
+          workerFailed = true;
+        }
+      };
+      if (!StartHelper(worker, body)) break;
+      s.workers.push_back(std::move(worker));
+    }
+    ScoreLines(work, s.counts[0], s.choices[0]);
+    for (std::thread& w : s.workers) w.join();
+    s.workers.clear();
+    if (workerFailed) continue;
+    Choice best;
+    for (const Choice& c : s.choices)
+      if (c.index >= 0 && Better(c.score, c.index, best)) best = c;
+    return best.index;
+  }
 }
 
-// The position in the list of the chosen seg, or -1.
-int32_t ChooseIndex(const CandidateList& list, int factor) {
-  if (factor < 0 || static_cast<int32_t>(list.lines.size()) < DirectThreshold)
-    return ChooseInOrder(list.lines, factor);
-  return ChooseWithTree(list, factor);
+// The position in the list of the chosen seg, or -1. The scratch must have
+// been prepared for this list.
+int32_t ChooseIndex(const CandidateList& list, int factor, ChooserScratch& scratch) {
+  if (!ChoosesWithTree(list, factor)) return ChooseInOrder(list.lines, factor);
+  return ChooseWithTree(list, factor, scratch);
 }
+
+// The main thread's scratch, kept from list to list and released with the
+// builder's output.
+ChooserScratch MainScratch;
 
 // The lines of the segs, numbered as they are met: the direction reduced
 // to lowest terms with the sign fixed (x positive, or x 0 and y positive),
@@ -570,7 +588,9 @@ struct LineKeyHash {
     return static_cast<size_t>(h ^ (h >> 29));
   }
 };
-std::unordered_map<LineKey, int32_t, LineKeyHash> LineNumbers;
+std::unordered_map<LineKey, int32_t, LineKeyHash, std::equal_to<LineKey>,
+                   BuilderAllocator<std::pair<const LineKey, int32_t>>>
+    LineNumbers;
 
 uint32_t GreatestCommonDivisor(uint32_t a, uint32_t b) {
   while (b != 0) {
@@ -604,7 +624,7 @@ struct CachedLine {
   SegLine line;
   int32_t id;
 };
-std::vector<CachedLine> LineCache;
+BuilderVector<CachedLine> LineCache;
 
 // Main thread only: it owns the line numbers.
 CandidateList LinesOf(const SegList& list) {
@@ -627,18 +647,63 @@ CandidateList LinesOf(const SegList& list) {
 
 // While the right subtree of a node is built, a helper thread can already
 // choose the left list's partition: the left segs and their vertexes do not
-// change until the builder comes back to them.
+// change until the builder comes back to them. Everything the helper needs
+// is made ready here, on the main thread.
 std::atomic<int> HelpersBusy{0};
 constexpr size_t HelperThreshold = 192;
 
 struct PendingChoice {
   CandidateList list;
+  ChooserScratch scratch;
   int32_t index = -1;
+  bool failed = false;
   std::thread worker;
   ~PendingChoice() {
     if (worker.joinable()) worker.join();
   }
 };
+
+void DiscardPending(PendingChoice* pending) {
+  if (!pending) return;
+  pending->~PendingChoice();   // joins the helper
+  NodeBuilderFree(pending);
+}
+
+// Discards the pending choice however it is left (a fatal error in a test
+// unwinds through the builder).
+struct PendingGuard {
+  PendingChoice* pending;
+  ~PendingGuard() { DiscardPending(pending); }
+};
+
+// Starts choosing for the left list on a helper thread when one is free;
+// null when the main thread will choose itself.
+PendingChoice* ChooseInBackground(const SegList& left) {
+  if (NodeBuilderThreads <= 1 || left.size() < HelperThreshold || HelpersBusy.load() >= NodeBuilderThreads - 1)
+    return nullptr;
+  PendingGuard guard{new (NodeBuilderAllocate(sizeof(PendingChoice))) PendingChoice};
+  PendingChoice* pending = guard.pending;
+  const int factor = splitfactor;
+  pending->list = LinesOf(left);
+  PrepareScratch(pending->scratch, pending->list, factor);
+  HelpersBusy++;
+  bool started = StartHelper(pending->worker, [pending, factor] {
+    InHelperThread = true;
+    try {
+      pending->index = ChooseIndex(pending->list, factor, pending->scratch);
+    } catch (...) {
+      pending->failed = true;
+    }
+    HelpersBusy--;
+  });
+  if (!started) {
+    HelpersBusy--;
+    return nullptr;
+  }
+  guard.pending = nullptr;
+  return pending;
+}
+
 // ---------------------------------------------------------------------------
 // Output
 
@@ -648,13 +713,31 @@ int16_t CountOf(size_t n) { return static_cast<int16_t>(std::min<size_t>(n, MaxO
 
 // ---------------------------------------------------------------------------
 
+void* NodeBuilderAllocate(size_t bytes) {
+  if (InHelperThread) {
+    // Only the main thread may swap the level out or end the program.
+    HelperAllocatorCalls++;
+    throw HelperCannotAllocate{};
+  }
+  return FarAlloc(bytes);
+}
+
+void NodeBuilderFree(void* block) {
+  if (InHelperThread) HelperAllocatorCalls++;
+  FarFree(block);
+}
+
+int NodeBuilderHelperAllocatorCalls() { return HelperAllocatorCalls.load(); }
+
 SegList CreateInitialSegs() {
   RequireObjects(KindLineDef, KindVertex);
   SegList list;
   for (int16_t i = 0; i < LineDefCount; i++) {
-    const LineDef& ld = LineDefTable[i];
-    const Vertex& s = VertexTable[ld.start];
-    const Vertex& e = VertexTable[ld.end];
+    // Copies: growing the pool may swap the arrays out and read them back
+    // elsewhere.
+    const LineDef ld = LineDefTable[i];
+    const Vertex s = VertexTable[ld.start];
+    const Vertex e = VertexTable[ld.end];
     if (ld.sidedef1 != -1) {
       SegPool.push_back({ld.start, ld.end, DirectionAngle(e.x - s.x, e.y - s.y), i, 0, 0});
       list.push_back(static_cast<int32_t>(SegPool.size() - 1));
@@ -680,7 +763,10 @@ void BuildNodes(SegList initial) {
     WriteLog("\tNo linedefs: SEGS, SSECTORS and NODES are left empty.\n");
   } else {
     int16_t child = 0;
-    if (!CreateNodes(&RootNode, &child, initial)) {
+    bool divided = CreateNodes(&RootNode, &child, initial);
+    if (NodeBuilderOverflowed()) {
+      WriteLog("\tThe level needs more than 32767 segs, subsectors, nodes or vertexes.\n");
+    } else if (!divided) {
       SoundBeep();
       SoundBeep();
       SoundBeep();
@@ -700,27 +786,17 @@ void BuildNodes(SegList initial) {
 static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int32_t p);
 
 bool CreateNodes(Node** nodeOut, int16_t* childOut, SegList& list) {
-  return CreateNodesOn(nodeOut, childOut, list, ChoosePartition(list));
+  return CreateNodesOn(nodeOut, childOut, list, NodeBuilderOverflowed() ? -1 : ChoosePartition(list));
 }
 
-// CreateNodes with the partition already chosen (a pool number, or -1).
-static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int32_t p) {
-  Node* node = static_cast<Node*>(MemAlloc(sizeof(Node)));
-  if (p < 0) {
-    MemFree(node);
-    *nodeOut = nullptr;
-    *childOut = static_cast<int16_t>(MakeSubsector(list) | 0x8000);
-    return false;
-  }
-  NodesMade++;
-  const SegLine partition = LineOf(SegPool[p]);
+// Splits `list` by the line of pool seg p into `right` and `left`: a seg
+// reaching across is cut where the line crosses it, unless that point lies
+// within 7 units of one of its end points; uncut, it goes to the side of
+// its farther end point. When no vertex number is left for a cut, the
+// output is marked as overflowed (and will be refused) and the seg is left
+// whole.
+static void Distribute(const SegLine& partition, SegList& list, SegList& right, SegList& left) {
   const int32_t dx = partition.ex - partition.sx, dy = partition.ey - partition.sy;
-  node->x = static_cast<int16_t>(partition.sx);
-  node->y = static_cast<int16_t>(partition.sy);
-  node->dx = static_cast<int16_t>(dx);
-  node->dy = static_cast<int16_t>(dy);
-
-  SegList right, left;
   right.reserve(list.size() / 2 + 8);
   left.reserve(list.size() / 2 + 8);
   for (int32_t t : list) {
@@ -728,56 +804,93 @@ static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int3
     const SegLine line = LineOf(seg);
     int64_t f1 = SideValue(partition.sx, partition.sy, dx, dy, line.sx, line.sy);
     int64_t f2 = SideValue(partition.sx, partition.sy, dx, dy, line.ex, line.ey);
-    bool toRight = GoesRight(f1, f2, line, dx, dy);
-    (toRight ? right : left).push_back(t);
-    if (!(toRight ? f2 < 0 : f2 > 0)) continue;
     int16_t x, y;
-    if (!CrossingPoint(partition, line, &x, &y)) continue;
-    if (VertexCount >= MaxObjects) {   // no room for another vertex number
-      OutputOverflowed = true;
+    if (!Straddles(f1, f2)) {
+      (GoesRight(f1, f2, line, dx, dy) ? right : left).push_back(t);
       continue;
     }
+    bool cut = CrossingPoint(partition, line, &x, &y);
+    if (cut && VertexCount >= MaxObjects) {   // no room for another vertex number
+      OutputOverflowed = true;
+      cut = false;
+    }
+    if (!cut) {
+      (FartherEndRight(f1, f2) ? right : left).push_back(t);
+      continue;
+    }
+    const bool startRight = f1 > 0;
+    (startRight ? right : left).push_back(t);
     CreateObject(KindVertex, -2, x, y);
     RequireObjects(KindVertex);
-    int16_t cut = static_cast<int16_t>(VertexCount - 1);
+    const int16_t vertex = static_cast<int16_t>(VertexCount - 1);
     Seg piece = seg;
-    piece.start = cut;
+    piece.start = vertex;
     piece.offset = static_cast<int16_t>(seg.offset + VectorLength(x - line.sx, y - line.sy));
-    SegPool[t].end = cut;
+    SegPool[t].end = vertex;
     SegPool.push_back(piece);
-    (toRight ? left : right).push_back(static_cast<int32_t>(SegPool.size() - 1));
+    (startRight ? left : right).push_back(static_cast<int32_t>(SegPool.size() - 1));
     ShowNodeBuilderProgress(KindVertex);
   }
+}
+
+// CreateNodes with the partition already chosen (a pool number, or -1).
+// The node is linked into the tree as soon as it exists, so that whatever
+// happens below, ReleaseNodeBuilderOutput finds it.
+static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int32_t p) {
+  if (p < 0) {
+    *nodeOut = nullptr;
+    *childOut = static_cast<int16_t>(MakeSubsector(list) | 0x8000);
+    return false;
+  }
+  const SegLine partition = LineOf(SegPool[p]);
+  SegList right, left;
+  Distribute(partition, list, right, left);
   SegList().swap(list);
+  if (NodeBuilderOverflowed()) {
+    // The level cannot be saved: dividing further would only take time, and
+    // a cut that could not be made may have left one side empty.
+    right.insert(right.end(), left.begin(), left.end());
+    *nodeOut = nullptr;
+    *childOut = static_cast<int16_t>(MakeSubsector(right) | 0x8000);
+    return false;
+  }
   if (right.empty() || left.empty()) FatalError("could not split the Segs list (this is a BUG!)");
 
-  PendingChoice pending;
-  if (NodeBuilderThreads > 1 && left.size() >= HelperThreshold && HelpersBusy.load() < NodeBuilderThreads - 1) {
-    HelpersBusy++;
-    pending.list = LinesOf(left);
-    pending.worker = std::thread([&pending, factor = static_cast<int>(splitfactor)] {
-      pending.index = ChooseIndex(pending.list, factor);
-      HelpersBusy--;
-    });
-  }
+  Node* node = static_cast<Node*>(MemAlloc(sizeof(Node)));
+  *node = Node{};
+  *nodeOut = node;
+  *childOut = 0;
+  NodesMade++;
+  node->x = static_cast<int16_t>(partition.sx);
+  node->y = static_cast<int16_t>(partition.sy);
+  node->dx = static_cast<int16_t>(partition.ex - partition.sx);
+  node->dy = static_cast<int16_t>(partition.ey - partition.sy);
+
+  PendingGuard pending{ChooseInBackground(left)};
   ComputeSegListBounds(right, &node->rminx, &node->rmaxx, &node->rminy, &node->rmaxy);
   CreateNodes(&node->right, &node->rightChild, right);
   SegList().swap(right);
   ComputeSegListBounds(left, &node->lminx, &node->lmaxx, &node->lminy, &node->lmaxy);
-  if (pending.worker.joinable()) {
-    pending.worker.join();
-    CreateNodesOn(&node->left, &node->leftChild, left, pending.index < 0 ? -1 : left[pending.index]);
+  if (pending.pending) {
+    pending.pending->worker.join();
+    bool failed = pending.pending->failed;
+    int32_t index = pending.pending->index;
+    DiscardPending(pending.pending);
+    pending.pending = nullptr;
+    if (failed || NodeBuilderOverflowed())
+      CreateNodes(&node->left, &node->leftChild, left);
+    else
+      CreateNodesOn(&node->left, &node->leftChild, left, index < 0 ? -1 : left[index]);
   } else {
     CreateNodes(&node->left, &node->leftChild, left);
   }
-  node->number = 0;
-  *nodeOut = node;
-  *childOut = 0;
   return true;
 }
 
 int32_t ChoosePartition(const SegList& list) {
-  int32_t chosen = ChooseIndex(LinesOf(list), splitfactor);
+  CandidateList candidates = LinesOf(list);
+  PrepareScratch(MainScratch, candidates, splitfactor);
+  int32_t chosen = ChooseIndex(candidates, splitfactor, MainScratch);
   return chosen < 0 ? -1 : list[chosen];
 }
 
@@ -867,7 +980,7 @@ void ShowNodeBuilderProgress(int kind) {
 }
 
 int32_t WriteSegs(FILE* out) {
-  std::vector<uint8_t> bytes(OutputSegs.size() * 12);
+  BuilderVector<uint8_t> bytes(OutputSegs.size() * 12);
   for (size_t i = 0; i < OutputSegs.size(); i++) {
     const Seg& s = SegPool[OutputSegs[i]];
     const int16_t fields[6] = {s.start, s.end, s.angle, s.linedef, s.flag, s.offset};
@@ -878,7 +991,7 @@ int32_t WriteSegs(FILE* out) {
 }
 
 int32_t WriteSSectors(FILE* out) {
-  std::vector<uint8_t> bytes(SSectorList.size() * 4);
+  BuilderVector<uint8_t> bytes(SSectorList.size() * 4);
   for (size_t i = 0; i < SSectorList.size(); i++) {
     StoreInt16(&bytes[i * 4], SSectorList[i].count);
     StoreInt16(&bytes[i * 4 + 2], SSectorList[i].first);
@@ -890,11 +1003,12 @@ int32_t WriteSSectors(FILE* out) {
 void ReleaseNodeBuilderOutput() {
   FreeNodes(RootNode);
   RootNode = nullptr;
-  std::vector<Seg>().swap(SegPool);
-  std::vector<CachedLine>().swap(LineCache);
-  LineNumbers.clear();
+  BuilderVector<Seg>().swap(SegPool);
+  BuilderVector<CachedLine>().swap(LineCache);
+  decltype(LineNumbers)().swap(LineNumbers);
+  MainScratch = ChooserScratch();
   SegList().swap(OutputSegs);
-  std::vector<SSector>().swap(SSectorList);
+  BuilderVector<SSector>().swap(SSectorList);
   SegCount = SSectorCount = NodeCount = 0;
   OutputOverflowed = false;
   NodesMade = 0;

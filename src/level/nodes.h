@@ -2,9 +2,28 @@
 // into convex subsectors and builds the partition tree. Its output exists
 // only while a level is saved.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+
+// The builder's arrays take their memory from the guarded allocator
+// (wad/memory.h), like every other allocation: when memory runs short the
+// level's arrays are swapped out and the request is retried, and a second
+// failure ends the program with its message. The threads that help choose
+// partitions allocate nothing: their memory is made ready beforehand.
+void* NodeBuilderAllocate(size_t bytes);
+void NodeBuilderFree(void* block);
+
+template <typename T> struct BuilderAllocator {
+  using value_type = T;
+  BuilderAllocator() = default;
+  template <typename U> BuilderAllocator(const BuilderAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(NodeBuilderAllocate(n * sizeof(T))); }
+  void deallocate(T* block, size_t) { NodeBuilderFree(block); }
+  template <typename U> bool operator==(const BuilderAllocator<U>&) const { return true; }
+};
+template <typename T> using BuilderVector = std::vector<T, BuilderAllocator<T>>;
 
 // One side of a linedef, or a piece of one. The fields are those of a SEGS
 // record, in its order.
@@ -18,8 +37,8 @@ struct Seg {
 
 // The segs of the rebuild live in one pool; a list holds their numbers in
 // list order, so the hot loops walk flat arrays.
-extern std::vector<Seg> SegPool;
-using SegList = std::vector<int32_t>;
+extern BuilderVector<Seg> SegPool;
+using SegList = BuilderVector<int32_t>;
 
 struct SSector {      // SSECTORS record
   int16_t count;      // number of segs
@@ -38,7 +57,7 @@ struct Node {
 
 extern int16_t SegCount, SSectorCount, NodeCount;
 extern SegList OutputSegs;                // seg pool numbers in output order
-extern std::vector<SSector> SSectorList;  // in creation order
+extern BuilderVector<SSector> SSectorList;  // in creation order
 extern Node* RootNode;                    // null when the level is one subsector
 
 // The initial segs: both sides of every linedef, in linedef order.
@@ -67,5 +86,11 @@ void ReleaseNodeBuilderOutput();
 bool NodeBuilderOverflowed();
 
 // How many threads may score partition candidates (at least 1). The result
-// does not depend on it.
+// does not depend on it. A thread that cannot be started is done without.
 extern int NodeBuilderThreads;
+
+// Test hooks: when set, no thread can be started, as under a process or
+// address-space limit; and the number of times a helper thread called the
+// allocator (which it must never do) since the program started.
+extern bool NodeBuilderThreadsRefused;
+int NodeBuilderHelperAllocatorCalls();

@@ -2,9 +2,13 @@
 // on the levels of the freedoom IWAD, and the validity checker over every
 // level rebuilt. The reference is slow under the sanitizers, so by default
 // it is compared on a representative set (small, middle-sized and the
-// largest levels); ZANT_ALL_LEVELS=1 compares all 36.
+// largest levels); ZANT_ALL_LEVELS=1 compares all 36. ZANT_NODE_STATS=1
+// prints, level by level, the segs made and how far seg end points lie on
+// the wrong side of a partition line above them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,6 +43,11 @@ bool AllLevels() {
   return all && *all && std::string(all) != "0";
 }
 
+bool ReportStats() {
+  const char* stats = std::getenv("ZANT_NODE_STATS");
+  return stats && *stats && std::string(stats) != "0";
+}
+
 bool Representative(int e, int m) {
   return (e == 1 && m == 1) || (e == 1 && m == 5) || (e == 2 && m == 8) || (e == 3 && m == 2) ||
          (e == 4 && m == 7);
@@ -46,14 +55,25 @@ bool Representative(int e, int m) {
 
 TEST_F(FreedoomLevels, RebuiltNodesAreValidAndMatchTheReference) {
   splitfactor = 8;
+  WrongSides total;
+  size_t totalSegs = 0;
   for (int e = 1; e <= 4; e++) {
     for (int m = 1; m <= 9; m++) {
       SCOPED_TRACE(testing::Message() << "E" << e << "M" << m);
       LoadLevel(e, m);
       std::vector<Vertex> original = SnapshotVertexes();
       ReferenceNodes fast = BuildRealNodes();
-      std::vector<std::string> problems = CheckBsp(fast);
+      WrongSides sides;
+      std::vector<std::string> problems = CheckBsp(fast, &sides);
       EXPECT_TRUE(problems.empty()) << problems.size() << " problems, first: " << problems.front();
+      if (ReportStats()) {
+        std::printf("E%dM%d: %zu segs, %zu nodes; wrong side: %d segs, %d by more than 2 units, worst %.2f\n", e,
+                    m, fast.segs.size() / 12, fast.nodes.size() / 28, sides.segs, sides.over2, sides.worst);
+        totalSegs += fast.segs.size() / 12;
+        total.segs += sides.segs;
+        total.over2 += sides.over2;
+        total.worst = std::max(total.worst, sides.worst);
+      }
       if (AllLevels() || Representative(e, m)) {
         std::vector<Vertex> fastVertexes = SnapshotVertexes();
         RestoreVertexes(original);
@@ -68,6 +88,9 @@ TEST_F(FreedoomLevels, RebuiltNodesAreValidAndMatchTheReference) {
       ForgetLevel();
     }
   }
+  if (ReportStats())
+    std::printf("All: %zu segs; wrong side: %d segs, %d by more than 2 units, worst %.2f\n", totalSegs, total.segs,
+                total.over2, total.worst);
 }
 
 TEST_F(FreedoomLevels, BlockmapsMatchTheReference) {

@@ -8,11 +8,14 @@
 #include "level/level.h"
 #include "level/nodes.h"
 #include "platform/display.h"
+#include "platform/memory.h"
 #include "shell/settings.h"
 #include "support/bsp_check.h"
 #include "support/level_arrays.h"
 #include "support/reference_nodes.h"
+#include "support/testenv.h"
 #include "wad/memory.h"
+#include "wad/swap.h"
 
 namespace {
 
@@ -26,6 +29,9 @@ struct NodesTest : ::testing::Test {
     ClearArrayLevel();
     splitfactor = 8;
     NodeBuilderThreads = 2;
+    NodeBuilderThreadsRefused = false;
+    PlatformSetAllocBudget(0);
+    PlatformFailNextAllocations(0);
   }
 };
 
@@ -84,17 +90,22 @@ TEST_F(NodesTest, WithoutASplitFactorTheMostEvenSplitWinsDespiteCuts) {
   EXPECT_EQ(ChoosePartition(list), list[4]);
 }
 
-TEST_F(NodesTest, SplitPointsNearAnEndPointAreRefused) {
+TEST_F(NodesTest, SplitPointsNearAnEndPointOfTheCutSegAreRefused) {
   struct Case { Line4 other; bool cut; int x, y; };
   const Line4 partition = {0, 0, 100, 0};
   const Case cases[] = {
       {{50, -50, 50, 50}, true, 50, 0},
-      {{104, -50, 104, 50}, false, 0, 0},    // 4 units past the partition's end
-      {{107, -50, 107, 50}, false, 0, 0},    // 7 units: still refused
-      {{108, -50, 108, 50}, true, 108, 0},   // 8 units: cut
-      {{-7, -50, -7, 50}, false, 0, 0},      // before its start
-      {{30, -5, 30, 50}, false, 0, 0},       // near the other seg's start
-      {{30, -50, 30, 7}, false, 0, 0},       // near its end
+      {{30, -5, 30, 50}, false, 0, 0},       // 5 units from the cut seg's start
+      {{30, -50, 30, 7}, false, 0, 0},       // 7 units from its end: still refused
+      {{30, -50, 30, 8}, true, 30, 0},       // 8 units: cut
+      {{31, -7, 38, 50}, false, 0, 0},       // within 7 in x and in y
+      {{31, -8, 38, 50}, true, 31, 0},
+      // The partition stands for its whole line: its own end points do not
+      // refuse a cut, however near (the crossing says nothing about them).
+      {{100, -50, 100, 50}, true, 100, 0},
+      {{104, -50, 104, 50}, true, 104, 0},
+      {{-7, -50, -7, 50}, true, -7, 0},
+      {{500, -50, 500, 50}, true, 500, 0},
       {{10, 5, 90, 5}, false, 0, 0},         // parallel
       {{-30, -10, 50, 30}, true, -10, 0},    // diagonal, exact
       {{-31, -10, 50, 30}, true, -10, 0},    // -10.75 truncates towards zero
@@ -142,16 +153,61 @@ TEST_F(NodesTest, ACutSegContinuesAtANewLastVertexWithItsOffset) {
   for (size_t i = 0; i < node.size(); i++) EXPECT_EQ(Field(out.nodes, 0, 28, i), node[i]) << "field " << i;
 }
 
-TEST_F(NodesTest, ARefusedCutLeavesTheSegWholeOnTheSideOfItsStart) {
-  // As above, but the short wall starts within 7 units of the long wall's
-  // line: the long wall is not cut, counts to the right, and nothing divides.
-  for (int start : {5, 7}) {
-    SetArrayLevel({{200, 0}, {0, 0}, {100, static_cast<int16_t>(start)}, {100, 150}}, {{0, 1}, {2, 3}});
-    ReferenceNodes out = BuildRealNodes();
-    EXPECT_EQ(VertexCount, 4);
-    EXPECT_TRUE(out.nodes.empty());
-    EXPECT_EQ(out.ssectors.size(), 4u);
-  }
+// Wall A on the line x 100; wall B starts 4 units right of it and runs 104
+// units left, so A's line would cut it 4 units from its start, which is
+// refused; wall C lies left of the line.
+const std::vector<Vertex> ReachingAcross = {{100, 50}, {100, 150}, {104, 0}, {0, 0}, {0, 50}, {0, 150}};
+const std::vector<ArrayLine> ReachingAcrossLines = {{0, 1}, {2, 3}, {4, 5}};
+
+TEST_F(NodesTest, ASegLeftUncutGoesToTheSideOfItsFartherEnd) {
+  SetArrayLevel(ReachingAcross, ReachingAcrossLines);
+  ReferenceNodes out = BuildRealNodes();
+  EXPECT_EQ(VertexCount, 6);   // nothing was cut
+  std::vector<std::string> problems = CheckBsp(out);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  // A alone on the right; B, nearly all of it left of the line, with C.
+  ASSERT_EQ(out.nodes.size(), 28u);
+  const std::vector<int16_t> node = {100, 50, 0, 100, 150, 50, 100, 100, 150, 0, 0, 104,
+                                     static_cast<int16_t>(0x8000), static_cast<int16_t>(0x8001)};
+  for (size_t i = 0; i < node.size(); i++) EXPECT_EQ(Field(out.nodes, 0, 28, i), node[i]) << "field " << i;
+  const std::vector<int16_t> ssectors = {1, 0, 2, 1};
+  for (size_t i = 0; i < ssectors.size(); i++) EXPECT_EQ(Field(out.ssectors, 0, 0, i), ssectors[i]);
+  EXPECT_EQ(Field(out.segs, 1, 12, 3), 1);   // linedef B
+}
+
+// What the builder made of the level above when an uncut seg went to the
+// side of its start: B filed right of x 100 with A, though all but 4 units
+// of it lie left. The checker must see it.
+TEST_F(NodesTest, TheCheckerFindsASegFiledOnTheWrongSide) {
+  SetArrayLevel(ReachingAcross, ReachingAcrossLines);
+  ReferenceNodes old;
+  auto put = [](std::vector<uint8_t>& bytes, std::vector<int16_t> fields) {
+    for (int16_t f : fields) {
+      bytes.push_back(static_cast<uint8_t>(f & 0xFF));
+      bytes.push_back(static_cast<uint8_t>((f >> 8) & 0xFF));
+    }
+  };
+  put(old.segs, {0, 1, 16384, 0, 0, 0});
+  put(old.segs, {2, 3, -32768, 1, 0, 0});
+  put(old.segs, {4, 5, 16384, 2, 0, 0});
+  put(old.ssectors, {2, 0, 1, 2});
+  put(old.nodes, {100, 50, 0, 100, 150, 0, 0, 104, 150, 50, 0, 0, static_cast<int16_t>(0x8000),
+                  static_cast<int16_t>(0x8001)});
+  std::vector<std::string> problems = CheckBsp(old);
+  bool found = false;
+  for (const std::string& p : problems) found = found || p == "node 0: seg 1 filed right lies 100.0 units on the other side";
+  EXPECT_TRUE(found) << (problems.empty() ? "no problems" : problems.front());
+}
+
+TEST_F(NodesTest, ASegOfLengthZeroIsNeverAPartition) {
+  // The point first: by the side rule for segs on a line, a line of length
+  // 0 puts the wall running left on its right and the one running right on
+  // its left, which would score as well as the first wall and come earlier.
+  SegList list = MakeSegs({{0, 0, 0, 0}, {0, 0, 10, 0}, {10, 10, 0, 10}});
+  EXPECT_EQ(ChoosePartition(list), list[1]);
+  ReleaseNodeBuilderOutput();
+  list = MakeSegs({{5, -5, 5, -5}, {0, 0, 10, 0}});
+  EXPECT_EQ(ChoosePartition(list), -1);
 }
 
 TEST_F(NodesTest, TheTwoSidesOfAColinearLinedefGoToOppositeSides) {
@@ -185,45 +241,60 @@ TEST_F(NodesTest, ALevelWithoutLinedefsHasNoSegsSubsectorsOrNodes) {
   EXPECT_TRUE(out.nodes.empty());
 }
 
-// Rooms of random walls, some two-sided, some crossing: the real builder
-// (tree scoring, several threads) must give the reference's bytes, and the
-// result must be a valid tree. In the last cases the walls lie on a few
-// shared lines, running both ways, and some have length 0: the builder
-// measures a line once for all the walls on it.
-TEST_F(NodesTest, MatchesTheReferenceOnRandomLevels) {
-  struct Case { int walls; int factor; int threads; unsigned seed; bool sharedLines; bool points; };
-  for (Case c : {Case{60, 8, 1, 1, false, false}, Case{400, 8, 2, 2, false, false}, Case{900, 8, 3, 3, false, false},
-                 Case{300, 0, 2, 4, false, false}, Case{300, -3, 1, 5, false, false}, Case{300, 20, 2, 6, false, false},
-                 Case{500, 8, 2, 7, true, false}, Case{300, 0, 1, 9, true, true}, Case{300, 0, 2, 11, true, true}}) {
-    SCOPED_TRACE(testing::Message() << "walls " << c.walls << " factor " << c.factor << " seed " << c.seed);
-    std::mt19937 random(c.seed);
-    std::uniform_int_distribution<int> coordinate(-3000, 3000), length(-200, 200), coin(0, 3), line(-6, 6);
-    std::vector<Vertex> vertexes;
-    std::vector<ArrayLine> lines;
-    for (int i = 0; i < c.walls; i++) {
-      int x = coordinate(random), y = coordinate(random);
-      int dx = length(random), dy = coin(random) == 0 ? 0 : length(random);
-      if (coin(random) == 1) dx = 0;
-      if (c.sharedLines) {   // on x = 400k, y = 400k or y = -x + 400k
-        int k = 400 * line(random), kind = coin(random) % 3;
-        if (kind == 0) { x = k; dx = 0; }
-        if (kind == 1) { y = k; dy = 0; }
-        if (kind == 2) { y = k - x; dy = -dx; }
-        if (c.points && coin(random) == 0) dx = dy = 0;
-      }
-      if (dx == 0 && dy == 0 && !c.points) dx = 16;
-      vertexes.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
-      vertexes.push_back({static_cast<int16_t>(x + dx), static_cast<int16_t>(y + dy)});
-      lines.push_back({2 * i, 2 * i + 1, 0, coin(random) == 0 ? 0 : -1});
+// Rooms of random walls, some two-sided, some crossing. With sharedLines
+// the walls lie on a few shared lines, running both ways, and with points
+// some of them have length 0. Walls crowded into a small spread cross each
+// other near their ends, where cuts are refused.
+struct RandomRoom {
+  int walls;
+  unsigned seed;
+  bool sharedLines = false, points = false;
+  int spread = 3000;
+};
+
+void SetRandomLevel(const RandomRoom& room) {
+  std::mt19937 random(room.seed);
+  std::uniform_int_distribution<int> coordinate(-room.spread, room.spread), length(-200, 200), coin(0, 3), line(-6, 6);
+  std::vector<Vertex> vertexes;
+  std::vector<ArrayLine> lines;
+  for (int i = 0; i < room.walls; i++) {
+    int x = coordinate(random), y = coordinate(random);
+    int dx = length(random), dy = coin(random) == 0 ? 0 : length(random);
+    if (coin(random) == 1) dx = 0;
+    if (room.sharedLines) {   // on x = 400k, y = 400k or y = -x + 400k
+      int k = 400 * line(random), kind = coin(random) % 3;
+      if (kind == 0) { x = k; dx = 0; }
+      if (kind == 1) { y = k; dy = 0; }
+      if (kind == 2) { y = k - x; dy = -dx; }
+      if (room.points && coin(random) == 0) dx = dy = 0;
     }
+    if (dx == 0 && dy == 0 && !room.points) dx = 16;
+    vertexes.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+    vertexes.push_back({static_cast<int16_t>(x + dx), static_cast<int16_t>(y + dy)});
+    lines.push_back({2 * i, 2 * i + 1, 0, coin(random) == 0 ? 0 : -1});
+  }
+  SetArrayLevel(vertexes, lines);
+}
+
+// The real builder (tree scoring, several threads) must give the
+// reference's bytes, and the result must be a valid tree. On shared lines
+// the builder measures a line once for all the walls on it, and it never
+// takes a wall of length 0 as a partition.
+TEST_F(NodesTest, MatchesTheReferenceOnRandomLevels) {
+  struct Case { RandomRoom room; int factor; int threads; };
+  for (Case c : {Case{{60, 1}, 8, 1}, Case{{400, 2}, 8, 2}, Case{{900, 3}, 8, 3}, Case{{300, 4}, 0, 2},
+                 Case{{300, 5}, -3, 1}, Case{{300, 6}, 20, 2}, Case{{500, 7, true}, 8, 2},
+                 Case{{300, 9, true, true}, 0, 1}, Case{{300, 11, true, true}, 0, 2}, Case{{400, 12, true, true}, 8, 2},
+                 Case{{400, 13, false, false, 300}, 8, 2}}) {
+    SCOPED_TRACE(testing::Message() << "walls " << c.room.walls << " factor " << c.factor << " seed " << c.room.seed);
     splitfactor = static_cast<int16_t>(c.factor);
     NodeBuilderThreads = c.threads;
-    SetArrayLevel(vertexes, lines);
+    SetRandomLevel(c.room);
     std::vector<Vertex> original = SnapshotVertexes();
     ReferenceNodes fast = BuildRealNodes();
     std::vector<Vertex> fastVertexes = SnapshotVertexes();
     if (c.factor >= 0) {
-      std::vector<std::string> problems = CheckBsp(fast);
+      std::vector<std::string> problems = CheckBsp(fast, nullptr, RoundedWrongSideBound);
       EXPECT_TRUE(problems.empty()) << problems.front();
     }
     RestoreVertexes(original);
@@ -238,6 +309,83 @@ TEST_F(NodesTest, MatchesTheReferenceOnRandomLevels) {
       EXPECT_EQ(fastVertexes[i].y, referenceVertexes[i].y);
     }
   }
+}
+
+bool SameOutput(const ReferenceNodes& a, const ReferenceNodes& b) {
+  return a.segs == b.segs && a.ssectors == b.ssectors && a.nodes == b.nodes;
+}
+
+// Short of memory, the builder makes room the way every allocation does:
+// the level's arrays are swapped out and the request retried (the output
+// is then the same), and when that is not enough the program ends with the
+// allocator's message. Never anything else: no crash, no stray exception,
+// and the helper threads never touch the allocator, which only the main
+// thread may use to swap or to end the program.
+TEST_F(NodesTest, ShortOfMemoryTheBuilderSwapsThenEndsWithTheAllocatorsMessage) {
+  ScratchDir dir;   // for the swap files
+  const RandomRoom room{900, 21, false, false, 1500};
+  NodeBuilderThreads = 3;
+  SetRandomLevel(room);
+  const ReferenceNodes expected = BuildRealNodes();
+  const int helperCalls = NodeBuilderHelperAllocatorCalls();
+  static int swapWrites;
+  SwapChunkHook = [](bool writing, size_t) { swapWrites += writing; };
+
+  // Builds with the budget (0: the first request refused instead): true when
+  // the build completed, with the expected bytes and whether it swapped.
+  auto build = [&](size_t extra, bool* swapped) {
+    SCOPED_TRACE(testing::Message() << "budget " << extra << " bytes over the level");
+    SetRandomLevel(room);
+    if (extra == 0) PlatformFailNextAllocations(1);
+    else PlatformSetAllocBudget(PlatformBytesInUse() + extra);
+    swapWrites = 0;
+    ReferenceNodes out;
+    testing::internal::CaptureStdout();
+    int status = CatchExit([&] { out = BuildRealNodes(); });
+    std::string printed = testing::internal::GetCapturedStdout();
+    PlatformSetAllocBudget(0);
+    PlatformFailNextAllocations(0);
+    *swapped = swapWrites > 0;
+    if (status == -1) {
+      EXPECT_TRUE(SameOutput(out, expected));
+      return true;
+    }
+    EXPECT_EQ(status, 5);
+    EXPECT_NE(printed.find("Program Error: *** out of memory (cannot "), std::string::npos) << printed;
+    EXPECT_TRUE(*swapped);   // the level went to disk first
+    ReleaseNodeBuilderOutput();
+    return false;
+  };
+  bool swapped = false;
+  EXPECT_TRUE(build(0, &swapped));
+  EXPECT_TRUE(swapped);
+  // The least budget the build gets by with: below it the build ends with
+  // the message, at it the build needs the room swapping makes.
+  size_t fails = 1, builds = size_t{1} << 24;
+  ASSERT_TRUE(build(builds, &swapped));
+  ASSERT_FALSE(build(fails, &swapped));
+  while (builds - fails > 4096) {
+    size_t middle = fails + (builds - fails) / 2;
+    (build(middle, &swapped) ? builds : fails) = middle;
+  }
+  EXPECT_TRUE(build(builds, &swapped));
+  EXPECT_TRUE(swapped);
+  SwapChunkHook = nullptr;
+  EXPECT_EQ(NodeBuilderHelperAllocatorCalls(), helperCalls);
+}
+
+// Without threads (a process limit, an address-space limit) the builder
+// does all the work itself, to the same bytes.
+TEST_F(NodesTest, WhenNoThreadCanStartTheBuilderWorksAlone) {
+  const RandomRoom room{900, 22};
+  NodeBuilderThreads = 4;
+  SetRandomLevel(room);
+  const ReferenceNodes threaded = BuildRealNodes();
+  NodeBuilderThreadsRefused = true;
+  SetRandomLevel(room);
+  const ReferenceNodes alone = BuildRealNodes();
+  NodeBuilderThreadsRefused = false;
+  EXPECT_TRUE(SameOutput(alone, threaded));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -421,6 +422,57 @@ TEST_F(SaveTest, InGraphicsModeAFailureIsANotice) {
   ResetGraphicsState();
   video = savedVideo;
   EXPECT_TRUE(std::filesystem::is_fifo("PIPE.WAD"));
+}
+
+// Levels the node builder cannot finish within the format's 16-bit
+// numbers: a closed saw-toothed chain of 32767 linedefs (every vertex
+// number is taken, and the teeth's lines cut the long closing wall), and
+// 150 x 150 crossing two-sided lines (each crossing cuts four segs, some
+// 90,000 vertexes). The save is refused like any level too large for the
+// format, with the level and its flags as they were.
+TEST_F(SaveTest, ALevelPastTheFormatsLimitsIsRefusedAndNothingIsWritten) {
+  struct Case {
+    const char* name;
+    std::vector<Vertex> vertexes;
+    std::vector<ArrayLine> lines;
+  };
+  Case chain{"chain", {}, {}}, grid{"grid", {}, {}};
+  const int n = 32767;
+  // Teeth 1 unit apart and 20 high, within one row of BLOCKMAP blocks, so
+  // that the BLOCKMAP still fits.
+  for (int i = 0; i < n - 1; i++) chain.vertexes.push_back({static_cast<int16_t>(-16000 + i), static_cast<int16_t>(i % 2 * 20)});
+  chain.vertexes.push_back({-16000, -40});
+  for (int i = 0; i < n; i++) chain.lines.push_back({i, (i + 1) % n});
+  for (int i = 0; i < 150; i++) {
+    const int16_t at = static_cast<int16_t>(-3576 + 48 * i);
+    for (Vertex v : {Vertex{at, -3600}, Vertex{at, 3600}, Vertex{-3600, at}, Vertex{3600, at}}) grid.vertexes.push_back(v);
+    int first = 4 * i;
+    grid.lines.push_back({first, first + 1, 0, 0});
+    grid.lines.push_back({first + 2, first + 3, 0, 0});
+  }
+  for (const Case& c : {chain, grid}) {
+    SCOPED_TRACE(c.name);
+    Load(1, 1);
+    ClearArrayLevel();
+    SetArrayLevel(c.vertexes, c.lines);
+    MapChanged = LevelChanged = 1;
+    expert = 1;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();   // where a fatal error would print
+    bool saved = true;
+    EXPECT_EQ(CatchExit([&] { saved = SaveLevel(Keep("LIMITS.WAD")); }), -1);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "This level needs more than 32767 segs, subsectors, nodes or vertexes. Nothing was saved.\n");
+    EXPECT_EQ(printed.find("BUG"), std::string::npos) << printed;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+    EXPECT_EQ(MapChanged, 1);
+    EXPECT_EQ(LevelChanged, 1);
+    EXPECT_EQ(SnapshotVertexes().size(), c.vertexes.size());
+    EXPECT_EQ(0, std::memcmp(SnapshotVertexes().data(), c.vertexes.data(), c.vertexes.size() * sizeof(Vertex)));
+    ForgetLevel();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -26,6 +27,8 @@ struct Checker {
   std::vector<std::string> problems;
   // The vertexes each linedef side passes through (its chain of pieces).
   std::map<std::pair<int, int>, std::set<int>> chains;
+  WrongSides sides;
+  double tolerance = WrongSideTolerance;
 
   void Problem(const char* format, ...) __attribute__((format(printf, 2, 3))) {
     if (problems.size() >= 40) return;
@@ -79,6 +82,31 @@ struct Checker {
     }
   }
 
+  // How far the seg end points filed under one child lie on the wrong side
+  // of the node's line, measured across the line (see WrongSideTolerance).
+  // Further than the tolerance, the game draws the seg in the wrong order
+  // and counts it to the wrong subsector.
+  void MeasureSide(int n, int child, bool right) {
+    const CNode& node = nodes[n];
+    std::vector<int> list;
+    CollectSegs(child, list);
+    double length = std::hypot(node.dx, node.dy);
+    for (int i : list) {
+      const CSeg& s = segs[i];
+      double worst = 0;
+      for (int v : {s.start, s.end}) {
+        double f = Side(node.x, node.y, node.dx, node.dy, V(v).x, V(v).y) / length;
+        worst = std::max(worst, right ? -f : f);
+      }
+      if (worst > 0) sides.segs++;
+      if (worst > 2) sides.over2++;
+      if (worst > sides.worst) sides.worst = worst;
+      if (worst > tolerance)
+        Problem("node %d: seg %d filed %s lies %.1f units on the other side", n, i, right ? "right" : "left",
+                worst);
+    }
+  }
+
   void CheckNodeSide(int n, int child, bool right) {
     const CNode& node = nodes[n];
     std::vector<int> list;
@@ -86,18 +114,22 @@ struct Checker {
     double length = std::hypot(node.dx, node.dy);
     int minx = right ? node.rminx : node.lminx, maxx = right ? node.rmaxx : node.lmaxx;
     int miny = right ? node.rminy : node.lminy, maxy = right ? node.rmaxy : node.lmaxy;
-    std::vector<std::pair<int, int>> ends = {{node.x, node.y}, {node.x + node.dx, node.y + node.dy}};
     for (int i : list) {
       const CSeg& s = segs[i];
       for (int v : {s.start, s.end}) {
         if (V(v).x < minx || V(v).x > maxx || V(v).y < miny || V(v).y > maxy)
           Problem("node %d: seg %d outside its %s box", n, i, right ? "right" : "left");
       }
+      // Closer in: a seg may reach across the line where its cut was refused
+      // near one of its end points, and its split vertexes may stray from
+      // its line, each cut rounding the point it makes on a piece that
+      // already strays (up to 4 units seen on random levels). Anything else
+      // is a seg filed on the wrong side.
       for (int v : {s.start, s.end}) {
         double f = Side(node.x, node.y, node.dx, node.dy, V(v).x, V(v).y) / length;
         double wrong = right ? -f : f;
-        if (wrong > 1.5 && !RefusedCut(s, node.x, node.y, node.dx, node.dy, ends)) {
-          Problem("node %d: seg %d filed %s lies %.1f units on the other side", n, i,
+        if (wrong > 5 && !RefusedCut(s, node.x, node.y, node.dx, node.dy, {})) {
+          Problem("node %d: seg %d filed %s lies %.1f units over the line, away from any refused cut", n, i,
                   right ? "right" : "left", wrong);
           break;
         }
@@ -223,6 +255,13 @@ struct Checker {
       if (nodeUses[n] != 1) Problem("node %d used %d times", static_cast<int>(n), nodeUses[n]);
     if (!problems.empty()) return;
     for (size_t n = 0; n < nodes.size(); n++) {
+      if (nodes[n].dx == 0 && nodes[n].dy == 0) {
+        // No line to divide by: the game puts everything on one side.
+        Problem("node %d has a partition line of length 0", static_cast<int>(n));
+        continue;
+      }
+      MeasureSide(static_cast<int>(n), nodes[n].right, true);
+      MeasureSide(static_cast<int>(n), nodes[n].left, false);
       CheckNodeSide(static_cast<int>(n), nodes[n].right, true);
       CheckNodeSide(static_cast<int>(n), nodes[n].left, false);
     }
@@ -233,8 +272,10 @@ struct Checker {
 
 }  // namespace
 
-std::vector<std::string> CheckBsp(const ReferenceNodes& output) {
+std::vector<std::string> CheckBsp(const ReferenceNodes& output, WrongSides* sides, double tolerance) {
   Checker checker;
+  checker.tolerance = tolerance;
   checker.Run(output);
+  if (sides) *sides = checker.sides;
   return checker.problems;
 }

@@ -67,6 +67,22 @@ int SegSide(int x0, int y0, int dx, int dy, RSeg* t) {
   return agrees ? 1 : -1;
 }
 
+// A's and B's difference for a point: its side times the distance from
+// the line, scaled by the line's length.
+long long SideValue(int x0, int y0, int dx, int dy, int x, int y) {
+  return static_cast<long long>(dy) * (x - x0) - static_cast<long long>(dx) * (y - y0);
+}
+
+// A seg whose ends lie on opposite sides and which is not cut: the side of
+// the end farther from the line, of its start when both are as far.
+int FartherSide(int x0, int y0, int dx, int dy, RSeg* t) {
+  long long a = SideValue(x0, y0, dx, dy, VertexTable[t->start].x, VertexTable[t->start].y);
+  long long b = SideValue(x0, y0, dx, dy, VertexTable[t->end].x, VertexTable[t->end].y);
+  long long farther = std::llabs(b) > std::llabs(a) ? b : a;
+  return farther > 0 ? 1 : -1;
+}
+
+// Refused within 7 units of an end point of t, the seg being cut.
 bool SplitPoint(RSeg* s, RSeg* t, int16_t* px, int16_t* py) {
   double sx = VertexTable[s->start].x, sy = VertexTable[s->start].y;
   double sdx = VertexTable[s->end].x - sx, sdy = VertexTable[s->end].y - sy;
@@ -78,7 +94,7 @@ bool SplitPoint(RSeg* s, RSeg* t, int16_t* px, int16_t* py) {
   double c2 = ty * tdx - tx * tdy;
   int x = static_cast<int>((sdx * c2 - tdx * c1) / d);
   int y = static_cast<int>((sdy * c2 - tdy * c1) / d);
-  for (int16_t v : {s->start, s->end, t->start, t->end})
+  for (int16_t v : {t->start, t->end})
     if (std::abs(x - VertexTable[v].x) <= 7 && std::abs(y - VertexTable[v].y) <= 7) return false;
   *px = static_cast<int16_t>(x);
   *py = static_cast<int16_t>(y);
@@ -91,6 +107,7 @@ RSeg* ChoosePartition(RList list) {
   for (RSeg* s = list.head; s; s = s->next) {
     int x0 = VertexTable[s->start].x, y0 = VertexTable[s->start].y;
     int dx = VertexTable[s->end].x - x0, dy = VertexTable[s->end].y - y0;
+    if (dx == 0 && dy == 0) continue;   // a seg of length 0 has no line
     int splits = (dx != 0 && dy != 0) ? 1 : 0;
     int right = 0, left = 0;
     for (RSeg* t = list.head; t; t = t->next) {
@@ -100,14 +117,14 @@ RSeg* ChoosePartition(RList list) {
         int a = PointSide(x0, y0, dx, dy, VertexTable[t->start].x, VertexTable[t->start].y);
         int b = PointSide(x0, y0, dx, dy, VertexTable[t->end].x, VertexTable[t->end].y);
         int16_t x, y;
-        if (a != 0 && b != 0 && a != b && SplitPoint(s, t, &x, &y)) {
+        bool straddles = a != 0 && b != 0 && a != b;
+        if (straddles && SplitPoint(s, t, &x, &y)) {
           right++;
           left++;
           splits++;
-        } else if (SegSide(x0, y0, dx, dy, t) > 0) {
-          right++;
         } else {
-          left++;
+          int side = straddles ? FartherSide(x0, y0, dx, dy, t) : SegSide(x0, y0, dx, dy, t);
+          (side > 0 ? right : left)++;
         }
       }
       int score = (right > left ? right : left) + splitfactor * splits;
@@ -168,11 +185,15 @@ bool CreateNodes(RNode** nodeOut, int16_t* childOut, RList list) {
   RList right, left;
   for (RSeg* t = list.head; t;) {
     RSeg* next = t->next;
-    int side = SegSide(node->x, node->y, dx, dy, t);
-    Append(side > 0 ? right : left, t);
+    int startSide = PointSide(node->x, node->y, dx, dy, VertexTable[t->start].x, VertexTable[t->start].y);
     int endSide = PointSide(node->x, node->y, dx, dy, VertexTable[t->end].x, VertexTable[t->end].y);
     int16_t x, y;
-    if (((side > 0 && endSide < 0) || (side < 0 && endSide > 0)) && SplitPoint(p, t, &x, &y)) {
+    if (startSide == 0 || endSide == 0 || startSide == endSide) {
+      Append(SegSide(node->x, node->y, dx, dy, t) > 0 ? right : left, t);
+    } else if (!SplitPoint(p, t, &x, &y)) {
+      Append(FartherSide(node->x, node->y, dx, dy, t) > 0 ? right : left, t);
+    } else {
+      Append(startSide > 0 ? right : left, t);
       int sx = VertexTable[t->start].x, sy = VertexTable[t->start].y;
       CreateObject(KindVertex, -2, x, y);
       RSeg* piece = NewSeg();
@@ -183,7 +204,7 @@ bool CreateNodes(RNode** nodeOut, int16_t* childOut, RList list) {
       piece->flag = t->flag;
       piece->offset = static_cast<int16_t>(t->offset + VectorLength(x - sx, y - sy));
       t->end = static_cast<int16_t>(VertexCount - 1);
-      Append(side > 0 ? left : right, piece);
+      Append(startSide > 0 ? left : right, piece);
     }
     t = next;
   }
