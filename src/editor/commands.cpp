@@ -6,10 +6,7 @@
 #include <vector>
 
 #include "dialogs/checks.h"
-#include "dialogs/objectdialogs.h"
-#if __has_include("dialogs/numberpair.h")
 #include "dialogs/numberpair.h"
-#endif
 #include "editor/dialogs.h"
 #include "editor/entry.h"
 #include "editor/graphics.h"

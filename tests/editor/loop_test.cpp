@@ -331,3 +331,17 @@ TEST_F(LoopTest, MenuKeysThatOpenNothingBeep) {
   }
   EXPECT_TRUE(Selected().empty());
 }
+
+TEST_F(LoopTest, DoomConversionAsksFirstAndDoesNotBeep) {
+  Begin(TwoRooms());
+  HeadlessPushKey('z');
+  HeadlessPushKey(0x316E);   // n
+  EXPECT_EQ(Beeps([&] { Cycle(); }), 0);
+  EXPECT_EQ(LevelChanged, 0);
+  HeadlessPushKey('Z');
+  HeadlessPushKey(KeyYes);
+  EXPECT_EQ(Beeps([&] { Cycle(); }), 0);
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_EQ(LevelChanged, 1);
+  EXPECT_EQ(ThingTable[0].type, 1);   // player 1 stays player 1
+}
