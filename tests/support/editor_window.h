@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -188,6 +189,7 @@ struct Session {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ADD_FAILURE() << "the window never showed " << what;
+    if (const char* shots = std::getenv("ZANT_FAILED_SHOTS")) WritePpm(last, std::string(shots) + "/failed.ppm");
     return false;
   }
   // Moves the pointer; the loop shows its map coordinates once it has taken

@@ -104,3 +104,9 @@ bool AreaDiffers(const Picture& a, const Picture& b, int x1, int y1, int x2, int
         if (a.rgb[(size_t(y) * a.width + x) * 3 + k] != b.rgb[(size_t(y) * b.width + x) * 3 + k]) return true;
   return false;
 }
+
+void WritePpm(const Picture& pic, const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << pic.width << " " << pic.height << "\n255\n";
+  out.write(reinterpret_cast<const char*>(pic.rgb.data()), std::streamsize(pic.rgb.size()));
+}

@@ -40,3 +40,7 @@ int TextRowAt(const Picture& pic, int x, const std::string& text, int colour);
 bool AreaIs(const Picture& pic, int x1, int y1, int x2, int y2, int colour);
 // Some pixel of the area differs between the two pictures.
 bool AreaDiffers(const Picture& a, const Picture& b, int x1, int y1, int x2, int y2);
+
+// Writes the picture as a binary PPM file, for a look at what a failed wait
+// saw (the sessions do so when ZANT_FAILED_SHOTS names a directory).
+void WritePpm(const Picture& pic, const std::string& path);
