@@ -122,11 +122,16 @@ void RunInputWaitHook() {
 }
 
 // Pumps window events and waits a little when nothing is there, so that a
-// program polling the keyboard in a loop does not spin a core.
+// program polling the keyboard in a loop does not spin a core. Any event
+// ends the wait at once, so its length only sets how often an idle loop
+// wakes: each wake-up costs a few dozen calls to the X server, and at 4 ms
+// the idle editor took more than 2 % of a core; at 10 ms it stays near 1 %.
+constexpr int IdleWaitMs = 10;
+
 void PumpInput(bool idleWait) {
   if (HeadlessBackend()) return;
   DisplayPoll();
-  if (idleWait && Buffer.empty()) DisplayIdle(4);
+  if (idleWait && Buffer.empty()) DisplayIdle(IdleWaitMs);
 }
 
 }  // namespace
