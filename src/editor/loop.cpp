@@ -39,6 +39,8 @@ namespace {
 // Alt codes (scan codes) of the three menus that run their own menus
 // instead of returning a key code.
 constexpr int ScanMiscMenu = 0x17, ScanObjectsMenu = 0x18, ScanCheckMenu = 0x2E;
+// The longest an idle cycle waits for an event before it polls again.
+constexpr int IdleWaitMs = 50;
 
 bool SoftwarePointer(const EditorState* s) { return fakecursor || s->rulerOn; }
 
@@ -591,6 +593,7 @@ void BeginEditorRun(EditorState* s, int episode, int mission) {
 bool EditorCycle(EditorState* s) {
   s->pendingKey = 0;
   s->keyShift = 0;
+  const int16_t oldX = CursorX, oldY = CursorY, oldButtons = s->lastButtons, oldHot = s->hotObject;
   if (MousePresent) {
     if (SoftwarePointer(s)) ToggleSoftwarePointer(s);
     int16_t buttons = 0;
@@ -610,9 +613,21 @@ bool EditorCycle(EditorState* s) {
   if (s->fullRedraw || CursorX != s->lastPointerX || CursorY != s->lastPointerY)
     ShowPointerCoordinates(s);
   s->fullRedraw = false;
-  if (s->pendingKey != 0 || bioskey(KEYBOARD_READY) || NothingCanArrive(s)) HandleKey(s);
+  bool handled = false;
+  if (s->pendingKey != 0 || bioskey(KEYBOARD_READY) || NothingCanArrive(s)) {
+    HandleKey(s);
+    handled = true;
+  }
   if (s->quit) return false;
   if (!(bioskey(KEYBOARD_SHIFTS) & SHIFT_SCROLL)) EdgeScroll(s);
+  // Nothing happened and nothing is under way: the next cycle would do the
+  // same nothing, so wait for the next event (any key or mouse event ends
+  // the wait at once) instead of polling again, which keeps an idle editor
+  // off the processor.
+  const bool idle = !handled && !s->dragging && !s->selectingBox && !s->fullRedraw && !s->redrawHighlight &&
+                    CursorX == oldX && CursorY == oldY && s->lastButtons == oldButtons &&
+                    s->hotObject == oldHot;
+  if (idle) DisplayWait(IdleWaitMs);
   return true;
 }
 
