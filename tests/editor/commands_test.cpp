@@ -555,3 +555,17 @@ TEST_F(Commands, AFullLevelGetsNothingHalfBuilt) {
   EXPECT_FALSE(state.dragging);
   EXPECT_EQ(LevelChanged, 0);
 }
+
+// ---- Jumping to an object and editing it ----
+
+TEST_F(Commands, EnterEditsTheCurrentObjectWhenNothingIsMarked) {
+  Begin(TwoRooms());
+  EXPECT_EQ(Beeps([&] { Keys({keys::Enter}); }), 1);   // nothing current
+  Keys({'n'});
+  HeadlessPushKey(keys::Enter);
+  HeadlessPushKey(keys::Esc);
+  Cycle();
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_EQ(state.hotObject, 0);
+}
