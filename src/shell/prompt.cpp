@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "editor/entry.h"
+#include "editor/graphics.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "shell/shell.h"
+#include "viewers/pictures.h"
 #include "wad/memory.h"
 #include "wad/utilities.h"
 #include "wad/wadfile.h"
@@ -295,7 +297,11 @@ void DumpEntry(const CommandLine& cmd) {
   ListIntoFile(outName, [entry](FILE* out) { HexDumpEntry(out, entry); });
 }
 
-void ViewSprites(const CommandLine&) { std::printf("[Not available yet.]\n"); }
+void ViewSprites(const CommandLine& cmd) {
+  EnterGraphics();
+  BrowseSprites(-1, -1, "Sprite viewer", cmd.Arg(1));
+  LeaveGraphics();
+}
 
 void SaveEntry(const CommandLine& cmd) {
   const char* entry = cmd.Arg(1);

@@ -169,18 +169,22 @@ void DrawTexturePatches(const TextureDefinition& def, int width, int height) {
 }
 
 // The temporary 256-colour mode is a 320 x 200 screen on which the caller's
-// position means nothing; there the choosers place themselves.
+// position means nothing; there the choosers place themselves. Whether we
+// are in it is what Enter256ColourMode did, not the mode number: a user
+// driver's mode 1 has the same number as the temporary mode but is the
+// editor's own screen, where the caller's place holds and which must not be
+// left for the 16-colour mode afterwards.
 void RunPictureChooser(int x, int y, const char* title, int count, char** names, char* name,
                        int rows, int previewWidth, int previewHeight, PreviewFunction preview,
                        bool centreAcross) {
   MouseHide();
-  Enter256ColourMode();
-  if (ScreenMode == -1) {
+  bool temporaryMode = Enter256ColourMode() != 0;
+  if (temporaryMode) {
     x = centreAcross ? -1 : 0;
     y = -1;
   }
   ChooseFromList(x, y, title, count, names, rows, name, previewWidth, previewHeight, preview);
-  Leave256ColourMode();
+  if (temporaryMode) Leave256ColourMode();
   MouseShow();
 }
 
@@ -276,9 +280,11 @@ void BrowseSprites(int x, int y, const char* title, const char* startName) {
   if (start)
     for (MasterEntry* e = start->next; e && !EntryNameEquals(e->dir.name, "S_END"); e = e->next)
       count++;
-  // Without sprites there is nothing to browse.
+  // Without sprites there is nothing to browse; the user is told why
+  // nothing opens.
   if (count == 0) {
     SoundBeep();
+    ShowNotice(-1, -1, "The main WAD file holds no sprites", "(no entries between S_START and S_END).");
     return;
   }
 

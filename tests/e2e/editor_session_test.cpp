@@ -648,3 +648,93 @@ TEST(EditorSession, CreateStartsAnEmptyLevelThatSaves) {
 }
 
 }  // namespace
+
+// The number of the object a menu title names ("Edit Sector #12"), read from
+// the picture: the longest number whose glyphs all show; -1 when none.
+int NumberInTitle(const Picture& p, int x, int y, const std::string& prefix, int count) {
+  int found = -1;
+  size_t longest = 0;
+  for (int n = 0; n < count; n++) {
+    std::string title = prefix + std::to_string(n);
+    if (title.size() >= longest && TextAt(p, x, y, title, 14)) {
+      found = n;
+      longest = title.size();
+    }
+  }
+  return found;
+}
+
+// The object dialogs in the editor: J to linedef 0 and Enter, its first
+// sidedef's normal texture from the texture chooser; J to sector 0 and
+// Enter, its floor flat from the flat chooser; F2. The saved level holds the
+// two new names and nothing else changed.
+TEST(EditorSession, TexturesChosenInTheObjectDialogsAreSaved) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  Session s;
+  testing::internal::CaptureStdout();
+  MountMainWad("freedoom1.wad");
+  testing::internal::GetCapturedStdout();
+  LoadLevel(1, 1);
+  const LevelCopy original = CopyLevel();
+  ForgetLevel();
+  CloseAllWads();
+
+  ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "-v", "0", "+reminder1"}, "e 1 1"));
+  ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
+
+  // The jump box, centred, names the kind and its last number.
+  auto jumpTo = [&](const char* kind, size_t count) {
+    const std::string prompt = std::string("Enter a ") + kind + " number between 0 and " + std::to_string(count - 1) + ":";
+    const int bx = (639 - (8 * int(prompt.size()) + 25)) / 2 + 10, by = (479 - 55) / 2 + 8;
+    s.Xdo("key j");
+    ASSERT_TRUE(s.WaitUntil("the jump box", [&](const Picture& p) { return TextAt(p, bx, by, prompt, 15); }));
+    s.Xdo("type 0");
+    s.Xdo("key Return");
+    ASSERT_TRUE(s.WaitUntil("the jump box gone", [&](const Picture& p) { return !TextAt(p, bx, by, prompt, 15); }));
+  };
+
+  s.Xdo("key l");
+  ASSERT_TRUE(s.InfoBar("Editing LineDefs & SideDefs on E1M1", false));
+  jumpTo("LineDef", original.linedefs.size());
+  s.Xdo("key Return");
+  ASSERT_TRUE(s.WaitUntil("the linedef menu", [](const Picture& p) { return TextAt(p, 10, 38, "Choose the object to edit:", 14); }));
+  s.Xdo("key 2");
+  ASSERT_TRUE(s.WaitUntil("the sidedef menu", [](const Picture& p) { return TextAt(p, 52, 92, "Edit SideDef #", 14); }));
+  const int sidedef = NumberInTitle(s.last, 52, 92, "Edit SideDef #", int(original.sidedefs.size()));
+  ASSERT_GE(sidedef, 0);
+  s.Xdo("key 1");
+  // The chooser opens in the 256-colour mode: the menu's picture goes.
+  ASSERT_TRUE(s.WaitUntil("the texture chooser", [](const Picture& p) { return !TextAt(p, 52, 92, "Edit SideDef #", 14); }));
+  s.Xdo("type bigdoor2");
+  s.Xdo("key Return");
+  ASSERT_TRUE(s.InfoBar("Editing LineDefs & SideDefs on E1M1 *"));
+
+  s.Xdo("key s");
+  ASSERT_TRUE(s.InfoBar("Editing Sectors on E1M1 *"));
+  jumpTo("Sector", original.sectors.size());
+  s.Xdo("key Return");
+  ASSERT_TRUE(s.WaitUntil("the sector menu", [](const Picture& p) { return TextAt(p, 10, 38, "Edit Sector #", 14); }));
+  const int sector = NumberInTitle(s.last, 10, 38, "Edit Sector #", int(original.sectors.size()));
+  ASSERT_GE(sector, 0);
+  s.Xdo("key 3");
+  ASSERT_TRUE(s.WaitUntil("the flat chooser", [](const Picture& p) { return !TextAt(p, 10, 38, "Edit Sector #", 14); }));
+  s.Xdo("type floor0_7");
+  s.Xdo("key Return");
+  ASSERT_TRUE(s.WaitUntil("the map again", [](const Picture& p) {
+    return !TextAt(p, 10, 38, "Edit Sector #", 14) && Session::InfoBarShows(p, "Editing Sectors on E1M1 *", true);
+  }));
+
+  ASSERT_TRUE(s.SaveAs("E1M1.WAD", "Editing Sectors on E1M1"));
+  ASSERT_TRUE(s.Quit()) << s.zant->seen;
+  EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
+
+  LevelCopy want = original;
+  std::memcpy(want.sidedefs[size_t(sidedef)].normal, "BIGDOOR2", 8);
+  std::memcpy(want.sectors[size_t(sector)].floort, "FLOOR0_7", 8);
+  const LevelCopy saved = SavedLevel("E1M1.WAD", 1, 1);
+  EXPECT_TRUE(SameRecords(saved.sidedefs, want.sidedefs));
+  EXPECT_TRUE(SameRecords(saved.sectors, want.sectors));
+  EXPECT_TRUE(SameRecords(saved.linedefs, original.linedefs));
+  EXPECT_TRUE(SameRecords(saved.things, original.things));
+  EXPECT_TRUE(SameRecords(saved.vertexes, original.vertexes));
+}

@@ -111,8 +111,6 @@ TEST_F(PromptTest, MistakesOfEveryCommand) {
       {"e 1 0", "[Invalid game level number (0).]\n"},
       {"c 0 3", "[Invalid game episode number (0).]\n"},
       {"create 2 10", "[Invalid game level number (10).]\n"},
-      {"v", "[Not available yet.]\n"},
-      {"view TROOA1", "[Not available yet.]\n"},
       {"w", mainLine + "  IWAD  (Main wad file)\n"},
   });
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "editor/screen.h"
+#include "support/rawwad.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/wadfile.h"
@@ -580,23 +583,50 @@ TEST_F(Pictures, SpriteViewerListsTheRangeSortedAndStartsWhereAsked) {
   EXPECT_EQ(PixelsNot(x + 110, y + 70, x + 110 + 64, y + 30 + 110, PaletteIndexOf(7)), 0);
 }
 
-TEST_F(Pictures, SpriteViewerWithoutSpritesReturnsAtOnce) {
+TEST_F(Pictures, SpriteViewerWithoutSpritesSaysSoAndReturns) {
   FixtureWad noStart;
   noStart.Add("TROOA1", SolidPicture(3, 3, [](int, int) { return 40; }));
   FixtureWad emptyRange;
   emptyRange.Add("S_START");
   emptyRange.Add("S_END");
   Enter(0);
+  // The notice is centred on the 640 x 480 screen, as wide as its longer line.
+  const std::string line1 = "The main WAD file holds no sprites";
+  const std::string line2 = "(no entries between S_START and S_END).";
+  const int x = (639 - int(line2.size()) * 8 - 22) / 2, y = (479 - 53) / 2;
   for (const FixtureWad* wad : {&noStart, &emptyRange}) {
     CloseAllWads();
     Mount(*wad);
-    HeadlessPushKey('x');
+    WipeScreen();
+    PushKeys({'x', 'y'});
     BrowseSprites(-1, -1, "Sprite viewer", nullptr);
     EXPECT_EQ(ScreenMode, 2);
-    EXPECT_EQ(HeadlessPendingKeys(), 1);   // no chooser read it
-    EXPECT_EQ(PixelsNot(0, 0, 639, 479, 0), 0);
+    EXPECT_EQ(HeadlessPendingKeys(), 1);   // the notice took one key, no chooser ran
+    EXPECT_TRUE(TextShown(x + 10, y + 8, line1, 15));
+    EXPECT_TRUE(TextShown(x + 10, y + 18, line2, 15));
     HeadlessClearInput();
   }
+}
+
+// A user driver's 256-colour mode 1 has the mode number of the temporary
+// mode, but it is the editor's own screen: the chooser opens where the
+// caller asks and the editor stays in its mode.
+TEST_F(Pictures, ChooserInAUserDriversModeOneKeepsThePlaceAndTheMode) {
+  Mount(FlatWad());
+  Enter(1);
+  ASSERT_EQ(ScreenMode, -1);
+  ASSERT_EQ(ScreenMaxX, 639);
+  ASSERT_EQ(ScreenMaxY, 399);
+  std::vector<std::string> names = {"FLAT1", "FLAT2"};
+  std::vector<char*> list = NameArray(names);
+  char name[9] = "FLAT2";
+  PickFlat(100, 80, "Floor texture", 2, list.data(), name);   // Esc: no keys
+  EXPECT_STREQ(name, "");
+  EXPECT_EQ(ScreenMode, -1);
+  EXPECT_EQ(ScreenMaxY, 399);
+  // The title at (x + 10, y + 8) and the preview 5 x 8 + 113 across.
+  EXPECT_TRUE(TextShown(110, 88, "Floor texture", PaletteIndexOf(15)));
+  ExpectPixels(253, 91, 316, 154, [](int, int) { return 77; }, "preview");
 }
 
 // ---- Real data ----
@@ -684,4 +714,85 @@ TEST_F(Pictures, FreedoomWallTexturesFillNoMoreThanTheirSize) {
   }
   ASSERT_GT(checked, 50);
   EXPECT_GT(full, checked * 3 / 4);   // most walls are solid pictures
+}
+
+// ---- Real data against a decoding of our own ----
+
+namespace {
+
+// Every pixel of (0, 0)..(w - 1, h - 1) against what want says (-1: the
+// drawing leaves it alone).
+void ExpectDrawing(int w, int h, const std::function<void()>& draw, const std::function<int(int, int)>& want,
+                   const std::string& what) {
+  std::vector<bool> drawn = DrawnPixels(w, h, draw);
+  int wrong = 0;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      int expected = want(x, y);
+      bool ok = expected < 0 ? !drawn[size_t(y) * w + x] : drawn[size_t(y) * w + x] && Pixel(x, y) == expected;
+      if (!ok && wrong++ < 3)
+        ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") is " << Pixel(x, y)
+                      << (drawn[size_t(y) * w + x] ? "" : " (not drawn)") << ", want " << expected;
+    }
+  EXPECT_EQ(wrong, 0) << what;
+}
+
+}  // namespace
+
+TEST_F(Pictures, FreedoomSpritesAndPatchesMatchAnIndependentDecoding) {
+  RawWad raw(FreedoomWad);
+  ASSERT_FALSE(raw.dir.empty());
+  MountFile(FreedoomWad);
+  EnterOwn256();
+  std::vector<std::string> names;
+  std::vector<std::string> sprites = raw.Between("S_START", "S_END");
+  ASSERT_GT(sprites.size(), 500u);
+  for (size_t i = 0; i < sprites.size(); i += sprites.size() / 12) names.push_back(sprites[i]);
+  // Patches by their PNAMES names, as the texture preview draws them.
+  const RawWad::Entry* pnames = raw.Find("PNAMES");
+  ASSERT_NE(pnames, nullptr);
+  int patchCount = raw.I32(size_t(pnames->start));
+  for (int k = 0; k < patchCount; k += patchCount / 8)
+    if (raw.Find(PatchNameOf(raw, k))) names.push_back(PatchNameOf(raw, k));
+  ASSERT_GT(names.size(), 15u);
+  for (const std::string& name : names) {
+    int width = 0, height = 0;
+    DecodedPicture picture = DecodePicture(raw, name, &width, &height);
+    ASSERT_FALSE(picture.empty()) << name;
+    // Drawn at (3, 2): the header's offsets do not move it.
+    const int w = std::min(640, width + 8), h = std::min(480, height + 6);
+    ExpectDrawing(w, h, [&] { DrawPicture(3, 2, 639, 479, name.c_str()); }, [&](int x, int y) {
+      auto it = picture.find({x - 3, y - 2});
+      return it == picture.end() ? -1 : it->second;
+    }, name);
+  }
+}
+
+TEST_F(Pictures, FreedoomComposedTexturesMatchAnIndependentComposition) {
+  RawWad raw(FreedoomWad);
+  MountFile(FreedoomWad);
+  EnterOwn256();
+  const RawWad::Entry* t1 = raw.Find("TEXTURE1");
+  ASSERT_NE(t1, nullptr);
+  const size_t base = size_t(t1->start);
+  const int count = raw.I32(base);
+  int composed = 0;
+  for (int i = 0; i < count && composed < 6; i++) {
+    char texture[9] = {};
+    std::memcpy(texture, &raw.file[base + size_t(raw.I32(base + 4 + 4 * size_t(i)))], 8);
+    // What the game shows, cut to the 256 x 128 preview.
+    int w = 0, h = 0, patches = 0;
+    std::vector<int> canvas;
+    ASSERT_TRUE(ComposeTexture(raw, texture, 256, 128, &w, &h, &canvas, &patches));
+    if (patches < 2) continue;   // the ones whose patches meet or overlap
+    const int x0 = 200, y0 = 10;
+    ExpectDrawing(460, 140, [&] { PreviewWallTexture(x0, y0, x0 + 255, y0 + 127, texture); }, [&](int x, int y) {
+      if (x >= x0 && x < x0 + w && y >= y0 && y < y0 + h) return canvas[size_t(y - y0) * w + (x - x0)];
+      // The size text and its box lie left of the area; nothing else changes.
+      if (x >= x0 - 171 && x <= x0 - 110 && y >= y0 + 40 && y <= y0 + 50) return Pixel(x, y);
+      return -1;
+    }, texture);
+    composed++;
+  }
+  EXPECT_EQ(composed, 6);
 }

@@ -1,0 +1,104 @@
+#include "support/rawwad.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+RawWad::RawWad(const char* path) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return;
+  std::fseek(f, 0, SEEK_END);
+  file.resize(static_cast<size_t>(std::ftell(f)));
+  std::fseek(f, 0, SEEK_SET);
+  if (std::fread(file.data(), 1, file.size(), f) != file.size()) file.clear();
+  std::fclose(f);
+  if (file.size() < 12) return;
+  int32_t count = I32(4), at = I32(8);
+  for (int32_t i = 0; i < count; i++, at += 16) {
+    char name[9] = {};
+    std::memcpy(name, &file[size_t(at) + 8], 8);
+    dir.push_back({name, I32(size_t(at)), I32(size_t(at) + 4)});
+  }
+}
+
+int32_t RawWad::I32(size_t at) const {
+  return int32_t(uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
+                 uint32_t(file[at + 3]) << 24);
+}
+
+int RawWad::I16(size_t at) const { return int16_t(file[at] | file[at + 1] << 8); }
+
+const RawWad::Entry* RawWad::Find(const std::string& name) const {
+  for (const Entry& e : dir)
+    if (e.name == name) return &e;
+  return nullptr;
+}
+
+std::vector<std::string> RawWad::Between(const std::string& first, const std::string& last) const {
+  std::vector<std::string> names;
+  bool inside = false;
+  for (const Entry& e : dir) {
+    if (inside && e.name == last) break;
+    if (inside && e.size > 0) names.push_back(e.name);
+    if (e.name == first) inside = true;
+  }
+  return names;
+}
+
+DecodedPicture DecodePicture(const RawWad& wad, const std::string& name, int* width, int* height) {
+  DecodedPicture pixels;
+  const RawWad::Entry* e = wad.Find(name);
+  if (!e) return pixels;
+  const size_t base = size_t(e->start);
+  *width = wad.I16(base);
+  *height = wad.I16(base + 2);
+  for (int col = 0; col < *width; col++) {
+    size_t at = base + size_t(wad.I32(base + 8 + 4 * size_t(col)));
+    while (wad.file[at] != 255) {
+      int top = wad.file[at], n = wad.file[at + 1];
+      for (int j = 0; j < n; j++) pixels[{col, top + j}] = wad.file[at + 3 + size_t(j)];
+      at += size_t(n) + 4;
+    }
+  }
+  return pixels;
+}
+
+std::string PatchNameOf(const RawWad& wad, int k) {
+  const RawWad::Entry* pnames = wad.Find("PNAMES");
+  if (!pnames) return "";
+  char name[9] = {};
+  std::memcpy(name, &wad.file[size_t(pnames->start) + 4 + 8 * size_t(k)], 8);
+  for (char* c = name; *c; c++) *c = char(std::toupper(static_cast<unsigned char>(*c)));
+  return name;
+}
+
+bool ComposeTexture(const RawWad& wad, const std::string& name, int maxWidth, int maxHeight, int* width,
+                    int* height, std::vector<int>* pixels, int* patchCount) {
+  const RawWad::Entry* t1 = wad.Find("TEXTURE1");
+  if (!t1) return false;
+  const size_t base = size_t(t1->start);
+  const int count = wad.I32(base);
+  for (int i = 0; i < count; i++) {
+    const size_t def = base + size_t(wad.I32(base + 4 + 4 * size_t(i)));
+    char raw[9] = {};
+    std::memcpy(raw, &wad.file[def], 8);
+    if (name != raw) continue;
+    *width = std::min(wad.I16(def + 12), maxWidth);
+    *height = std::min(wad.I16(def + 14), maxHeight);
+    const int patches = wad.I16(def + 20);
+    if (patchCount) *patchCount = patches;
+    pixels->assign(size_t(*width) * size_t(*height), -1);
+    for (int p = 0; p < patches; p++) {
+      const size_t at = def + 22 + 10 * size_t(p);
+      const int xo = wad.I16(at), yo = wad.I16(at + 2);
+      int pw = 0, ph = 0;
+      for (const auto& [pos, colour] : DecodePicture(wad, PatchNameOf(wad, wad.I16(at + 4)), &pw, &ph)) {
+        const int x = xo + pos.first, y = yo + pos.second;
+        if (x >= 0 && x < *width && y >= 0 && y < *height) (*pixels)[size_t(y) * size_t(*width) + size_t(x)] = colour;
+      }
+    }
+    return true;
+  }
+  return false;
+}
