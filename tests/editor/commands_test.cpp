@@ -558,6 +558,24 @@ TEST_F(Commands, AFullLevelGetsNothingHalfBuilt) {
 
 // ---- Jumping to an object and editing it ----
 
+TEST_F(Commands, JumpGoesToTheNumberTyped) {
+  Begin(TwoRooms());
+  Mode('V');
+  HeadlessPushKey('j');
+  PushText("4");
+  HeadlessPushKey(keys::Enter);
+  Cycle();
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_EQ(state.hotObject, 4);
+  EXPECT_EQ(ViewX, 256);
+  EXPECT_EQ(ViewY, 128);
+  // Cancelled, nothing changes.
+  for (int k : {int('#'), keys::Esc}) HeadlessPushKey(k);
+  Cycle();
+  EXPECT_EQ(state.hotObject, 4);
+  EXPECT_EQ(ViewX, 256);
+}
+
 TEST_F(Commands, EnterEditsTheCurrentObjectWhenNothingIsMarked) {
   Begin(TwoRooms());
   EXPECT_EQ(Beeps([&] { Keys({keys::Enter}); }), 1);   // nothing current
