@@ -345,3 +345,32 @@ TEST_F(LoopTest, DoomConversionAsksFirstAndDoesNotBeep) {
   EXPECT_EQ(LevelChanged, 1);
   EXPECT_EQ(ThingTable[0].type, 1);   // player 1 stays player 1
 }
+
+// ---- What stays on the screen ----
+
+// Highlights, marks and the software pointer are drawn with XOR and taken
+// away by drawing them again: after any number of cycles the screen must
+// be what a full redraw shows.
+TEST_F(LoopTest, TheScreenAfterManyCyclesIsTheFullRedrawsOne) {
+  struct Case { bool softwarePointer; int mode; };
+  for (Case c : {Case{false, 'v'}, Case{true, 'v'}, Case{true, 't'}, Case{false, 'l'}}) {
+    WithMouse();
+    fakecursor = c.softwarePointer ? 1 : 0;
+    Begin(TwoRooms());
+    Keys({c.mode});
+    // Over objects and between them, marking one on the way.
+    PointAt(0, 0);
+    PointAt(0, 128);
+    Keys({'m'});
+    PointAt(64, 64);
+    PointAt(128, 128);
+    PointAt(192, 64);
+    PointAt(256, 0);
+    const std::vector<uint8_t> cycled = Snapshot();
+    state.fullRedraw = true;
+    Cycle();
+    EXPECT_TRUE(Snapshot() == cycled) << "mode " << char(c.mode) << (c.softwarePointer ? " with" : " without")
+                                      << " the software pointer";
+    EndEditorRun(&state);
+  }
+}
