@@ -44,11 +44,26 @@ constexpr int IdleWaitMs = 50;
 
 bool SoftwarePointer(const EditorState* s) { return fakecursor || s->rulerOn; }
 
-// The software pointer is drawn with XOR: drawing it again erases it.
+// The software pointer is drawn with XOR: drawing it again erases it. It
+// is taken away before anything is painted over the place where it may be
+// (the panel, the coordinates, a command's dialogs) and drawn again after,
+// so that a later erase never XORs over what was painted on top of it.
 void ToggleSoftwarePointer(const EditorState* s) {
   MouseHide();
   DrawCursorMark(s->rulerOn);
   MouseShow();
+}
+
+void HidePointerMark(EditorState* s) {
+  if (!s->pointerDrawn) return;
+  ToggleSoftwarePointer(s);
+  s->pointerDrawn = false;
+}
+
+void ShowPointerMark(EditorState* s) {
+  if (!SoftwarePointer(s) || s->pointerDrawn) return;
+  ToggleSoftwarePointer(s);
+  s->pointerDrawn = true;
 }
 
 bool ShiftHeld(int flags) { return flags & (SHIFT_LEFT | SHIFT_RIGHT); }
@@ -156,6 +171,7 @@ void PickHotObject(EditorState* s) {
 void RedrawScreen(EditorState* s) {
   MouseHide();
   RenderMap(s->activeKind, s->gridStep, s->showGrid ? 1 : 0);
+  s->pointerDrawn = false;   // the new screen has none
   MarkSelection(s->activeKind, s->selection);
   MouseShow();
 }
@@ -172,18 +188,25 @@ void UpdateHighlight(EditorState* s) {
   if (s->hotObject >= 0) MarkObject(s->activeKind, s->hotObject, 14);
   // Drawing the panel would slow down fast key repeat: it waits until the
   // typed-ahead keys are handled.
-  if (bioskey(KEYBOARD_READY))
+  if (bioskey(KEYBOARD_READY)) {
     s->redrawHighlight = true;
-  else
+  } else {
+    const bool wasDrawn = s->pointerDrawn;
+    HidePointerMark(s);
     DrawObjectPanel(s->activeKind, s->hotObject);
+    if (wasDrawn) ShowPointerMark(s);
+  }
   MouseShow();
 }
 
 void ShowPointerCoordinates(EditorState* s) {
+  const bool wasDrawn = s->pointerDrawn;
+  HidePointerMark(s);
   UseColour(7);
   ScreenBox(ScreenMaxX - 170, 4, ScreenMaxX - 50, 12);
   UseColour(1);
   ScreenText(ScreenMaxX - 170, 4, "%d, %d", PointerMapX(), PointerMapY());
+  if (wasDrawn) ShowPointerMark(s);
   s->lastPointerX = CursorX;
   s->lastPointerY = CursorY;
 }
@@ -501,7 +524,7 @@ void HandleKey(EditorState* s) {
   int command = keys::CharacterOf(s->pendingKey);
   if (command >= 'a' && command <= 'z') command -= 'a' - 'A';
   if (command < 32 || command > 126) command = 0;
-  if (SoftwarePointer(s)) ToggleSoftwarePointer(s);
+  HidePointerMark(s);
   if (s->pendingKey == -1) {
     ShowNotYetNotice();
     s->fullRedraw = true;
@@ -509,7 +532,7 @@ void HandleKey(EditorState* s) {
     SoundBeep();
   }
   ForgetVanishedObjects(s);
-  if (SoftwarePointer(s)) ToggleSoftwarePointer(s);
+  ShowPointerMark(s);
 }
 
 // ---- Edge scrolling ----
@@ -519,13 +542,12 @@ void EdgeScroll(EditorState* s) {
   const int d = static_cast<int>(CursorStep * 2.0 / ZoomFactor);
   // Without a mouse the pointer is pushed back from the edge; its XOR mark
   // moves with it, or it would be left behind where the pointer was.
-  const bool moveMark = !MousePresent && SoftwarePointer(s);
   auto push = [&](int dx, int dy) {
     if (MousePresent) return;
-    if (moveMark) ToggleSoftwarePointer(s);
+    HidePointerMark(s);
     CursorX = static_cast<int16_t>(CursorX + dx);
     CursorY = static_cast<int16_t>(CursorY + dy);
-    if (moveMark) ToggleSoftwarePointer(s);
+    ShowPointerMark(s);
   };
   if (CursorY <= top) {
     push(0, CursorStep);
@@ -595,10 +617,10 @@ bool EditorCycle(EditorState* s) {
   s->keyShift = 0;
   const int16_t oldX = CursorX, oldY = CursorY, oldButtons = s->lastButtons, oldHot = s->hotObject;
   if (MousePresent) {
-    if (SoftwarePointer(s)) ToggleSoftwarePointer(s);
+    HidePointerMark(s);
     int16_t buttons = 0;
     GetMouseState(&CursorX, &CursorY, &buttons);
-    if (SoftwarePointer(s)) ToggleSoftwarePointer(s);
+    ShowPointerMark(s);
     TranslateButtons(s, buttons);
   }
   if (s->dragging)
@@ -609,7 +631,7 @@ bool EditorCycle(EditorState* s) {
     PickHotObject(s);
   if (s->fullRedraw) RedrawScreen(s);
   if (s->fullRedraw || s->hotObject != s->prevHotObject || s->redrawHighlight) UpdateHighlight(s);
-  if (s->fullRedraw && SoftwarePointer(s)) ToggleSoftwarePointer(s);
+  if (s->fullRedraw) ShowPointerMark(s);
   if (s->fullRedraw || CursorX != s->lastPointerX || CursorY != s->lastPointerY)
     ShowPointerCoordinates(s);
   s->fullRedraw = false;
