@@ -471,6 +471,7 @@ class RealLevel : public Commands {
  protected:
   static void SetUpTestSuite() { MountMainWad(FreedoomWad); }
   static void TearDownTestSuite() { CloseAllWads(); }
+  void RandomRun(bool mouse);
   void Load(int episode, int mission) {
     LoadLevel(episode, mission);
     BeginEditorRun(&state, episode, mission);
@@ -613,7 +614,17 @@ std::string FirstBrokenReference() {
 // cycle leaves the level's references, the current object and the
 // selection naming objects that exist.
 TEST_F(RealLevel, RandomCommandsKeepTheLevelWhole) {
-  WithMouse();
+  for (bool mouse : {true, false}) {
+    SCOPED_TRACE(mouse ? "with a mouse" : "without a mouse");
+    RandomRun(mouse);
+    EndEditorRun(&state);
+    ForgetLevel();
+  }
+}
+
+void RealLevel::RandomRun(bool mouse) {
+  if (mouse) WithMouse();
+  MousePresent = mouse ? 1 : 0;
   expert = 1;
   zoom = 8;
   Load(1, 1);
@@ -642,4 +653,12 @@ TEST_F(RealLevel, RandomCommandsKeepTheLevelWhole) {
     for (SelectionList n = state.selection; n; n = n->next)
       ASSERT_LE(n->number, LastObjectNumber(state.activeKind)) << "cycle " << cycle;
   }
+  // What the cycles left on the screen is what a full redraw shows.
+  HeadlessPushMouse(320, 240, 0);
+  Cycle();
+  Cycle();
+  const std::vector<uint8_t> cycled = Snapshot();
+  state.fullRedraw = true;
+  Cycle();
+  EXPECT_TRUE(Snapshot() == cycled);
 }
