@@ -156,11 +156,6 @@ SelectionList ConvertedSelection(SelectionList list, ObjectKind from, ObjectKind
   return nullptr;
 }
 
-// ---- Dragging ----
-
-// The start and end vertexes, each once, of the linedefs.
-SelectionList VertexesOf(SelectionList linedefs) { return LineDefsToVertexes(linedefs); }
-
 // ---- Insert ----
 
 int LineDefBetween(int a, int b) {
@@ -481,7 +476,7 @@ void StartOrStopDragging(EditorState* s) {
   } else if (s->activeKind == KindLineDef && (s->selection || s->hotObject >= 0)) {
     SelectionList one = nullptr;
     if (!s->selection) SelectObject(&one, s->hotObject);
-    SelectionList moved = VertexesOf(s->selection ? s->selection : one);
+    SelectionList moved = LineDefsToVertexes(s->selection ? s->selection : one);
     ClearSelectionList(&one);
     merged = MergeAfterMove(&moved);
     ClearSelectionList(&moved);
