@@ -166,3 +166,33 @@ TEST_F(Saving, QuitSavesTheChangesFirst) {
     EXPECT_EQ(std::filesystem::is_regular_file(dir.File("E1M1.WAD")), c.quits) << c.what;
   }
 }
+
+// The whole run as a user drives it: a vertex dragged with the mouse, the
+// level saved on the way out with Q, and the saved file read back.
+TEST_F(Saving, RunEditorDragsAVertexAndSavesOnQuit) {
+  EndEditorRun(&state);
+  WithMouse();
+  zoom = 4;
+  // Where the run will put the view: the level's centre at scale 1/4.
+  ZoomFactor = 0.25f;
+  CentreViewOn((BoundsMinX + BoundsMaxX) / 2, (BoundsMinY + BoundsMaxY) / 2);
+  const int target = 400, targetY = 300;
+  const int mapX = ScreenToMapX(target), mapY = ScreenToMapY(targetY);
+  const int vertexes = VertexCount;
+  ASSERT_FALSE(VertexTable[0].x == mapX && VertexTable[0].y == mapY);
+  // One key and one mouse state per cycle: V, N (vertex 0), D, then the
+  // pointer moves (the vertex follows) and D stops; Q saves into the
+  // suggested file.
+  for (int i = 0; i < 3; i++) HeadlessPushMouse(MidScreenX, MidScreenY, 0);
+  HeadlessPushMouse(target, targetY, 0);
+  for (int k : {int('v'), int('n'), int('d'), int('d'), int('q'), keys::Enter}) HeadlessPushKey(k);
+  RunEditor(1, 1);
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_EQ(LevelChanged, 0);   // saved
+  ForgetLevel();
+  LoadLevel(1, 1);
+  EXPECT_EQ(FileOfLevel("E1M1"), "E1M1.WAD");
+  EXPECT_EQ(VertexCount, vertexes);
+  EXPECT_EQ(VertexTable[0].x, mapX);
+  EXPECT_EQ(VertexTable[0].y, mapY);
+}
