@@ -31,7 +31,6 @@ struct Window {
   bool shown = false;
   SDL_Rect dest = {0, 0, 0, 0};  // where the framebuffer lands, in renderer pixels
   uint32_t lastPresent = 0;
-  uint64_t lastPoll = 0;      // SDL_GetTicks64 of the last poll that asked for events
   int buttons = 0;
   bool scrollLock = false;
   std::vector<uint32_t> rgb;  // conversion buffer
@@ -276,18 +275,9 @@ void DisplayClose() {
   DrainEvents();
 }
 
-// Asking the X server for events costs several system calls, and the
-// editor's loop polls the keyboard, the shift flags and the mouse a dozen
-// times a cycle, hundreds of cycles a second; idle, that alone took more
-// than 2 % of a core. One ask per millisecond loses nothing: an event that
-// arrives meanwhile is taken by the next poll or wait.
 void DisplayPoll() {
   if (Headless || !W.shown) return;
-  const uint64_t now = SDL_GetTicks64();
-  if (now != W.lastPoll) {
-    W.lastPoll = now;
-    DrainEvents();
-  }
+  DrainEvents();
   if (Screen.dirty && SDL_GetTicks() - W.lastPresent >= FrameInterval) Present();
 }
 

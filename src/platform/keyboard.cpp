@@ -126,7 +126,7 @@ void RunInputWaitHook() {
 // program polling the keyboard in a loop does not spin a core. Any event
 // ends the wait at once, so its length only sets how often an idle loop
 // wakes: each wake-up costs a few dozen calls to the X server, and at 4 ms
-// the idle editor took more than 2 % of a core; at 10 ms it stays near 1 %.
+// the idle editor took more than 2 % of a core; at 10 ms it stays under 2 %.
 constexpr int IdleWaitMs = 10;
 
 void PumpInput(bool idleWait) {

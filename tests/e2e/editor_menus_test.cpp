@@ -465,6 +465,15 @@ long CpuTicks(pid_t pid) {
   return utime + stime;
 }
 
+// Time the process has run on a processor, in nanoseconds, as the scheduler
+// counts it (exact, unlike the clock-tick samples of /proc/<pid>/stat);
+// -1 when the kernel does not keep it.
+long long RunNanoseconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  long long ns = -1;
+  return in >> ns ? ns : -1;
+}
+
 // The editor left alone in the real window polls without spinning: over
 // 10 s with no input it uses under 2 % of one core.
 TEST(EditorMenus, IdleEditorUsesLittleProcessorTime) {
@@ -476,16 +485,20 @@ TEST(EditorMenus, IdleEditorUsesLittleProcessorTime) {
   ASSERT_TRUE(s.PointTo(319, 239));
   std::this_thread::sleep_for(std::chrono::seconds(1));   // the last redraw done
   const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-  const long before = CpuTicks(s.zant->pid);
+  const long ticksBefore = CpuTicks(s.zant->pid);
+  const long long nsBefore = RunNanoseconds(s.zant->pid);
   const auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(10));
-  const long after = CpuTicks(s.zant->pid);
+  const long ticksAfter = CpuTicks(s.zant->pid);
+  const long long nsAfter = RunNanoseconds(s.zant->pid);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  ASSERT_GE(before, 0);
-  const double share = 100.0 * double(after - before) / double(ticksPerSecond) / seconds;
-  std::printf("idle editor: %.2f %% of a core over %.1f s (%ld ticks)\n", share, seconds, after - before);
-  RecordProperty("idle_cpu_percent", std::to_string(share));
-  EXPECT_LT(share, 2.0);
+  ASSERT_GE(ticksBefore, 0);
+  const double byTicks = 100.0 * double(ticksAfter - ticksBefore) / double(ticksPerSecond) / seconds;
+  const double byRunTime = nsBefore >= 0 ? 100.0 * double(nsAfter - nsBefore) / 1e9 / seconds : byTicks;
+  std::printf("idle editor over %.1f s: %.2f %% of a core (utime+stime: %ld ticks, %.2f %%)\n", seconds,
+              byRunTime, ticksAfter - ticksBefore, byTicks);
+  RecordProperty("idle_cpu_percent", std::to_string(byRunTime));
+  EXPECT_LT(byRunTime, 2.0);
   ASSERT_TRUE(s.Quit()) << s.zant->seen;
   EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
 }
