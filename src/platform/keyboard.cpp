@@ -125,8 +125,9 @@ void RunInputWaitHook() {
 // Pumps window events and waits a little when nothing is there, so that a
 // program polling the keyboard in a loop does not spin a core. Any event
 // ends the wait at once, so its length only sets how often an idle loop
-// wakes: each wake-up costs a few dozen calls to the X server, and at 4 ms
-// the idle editor took more than 2 % of a core; at 10 ms it stays under 2 %.
+// wakes: each wake-up costs a few dozen calls to the X server. On a quiet
+// machine the idle editor takes about 0.5 % of a core either way; on a busy
+// one it took 2-3 % waking every 4 ms, about half that every 10 ms.
 constexpr int IdleWaitMs = 10;
 
 void PumpInput(bool idleWait) {
