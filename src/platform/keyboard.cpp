@@ -127,7 +127,7 @@ void RunInputWaitHook() {
 // ends the wait at once, so its length only sets how often an idle loop
 // wakes: each wake-up costs a few dozen calls to the X server. On a quiet
 // machine the idle editor takes about 0.5 % of a core either way; on a busy
-// one it took 2-3 % waking every 4 ms, about half that every 10 ms.
+// one it took 2-3 % waking every 4 ms, and less than 2 % every 10 ms.
 constexpr int IdleWaitMs = 10;
 
 void PumpInput(bool idleWait) {
