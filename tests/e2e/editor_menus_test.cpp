@@ -1,5 +1,6 @@
 // The editor's menus in the real window as a new user meets them: a room
-// inserted with F9 in empty space, a door made from a sector with F8, the
+// inserted with F9 in empty space, a gravestone from the menu bar's Objects
+// menu, a door made from a sector with F8, the
 // Check menu going to a broken linedef, the menu bar worked with the mouse,
 // and the editor left idle. Each session runs the real program at a terminal
 // over a scratch copy of freedoom1.wad (support/editor_window.h); the saved
@@ -173,6 +174,70 @@ TEST(EditorMenus, RectangleRoomInsertedWithF9IsSavedAndReloads) {
     EXPECT_EQ(ld.sidedef1, sd + k) << k;
     EXPECT_EQ(ld.sidedef2, -1) << k;
     EXPECT_EQ(saved.sidedefs[size_t(sd + k)].sector, sector) << k;
+  }
+  const std::vector<std::string> problems = SavedNodesProblems(s.dir.File("E1M1.WAD"));
+  EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+// The Objects menu from the bar (Alt+O with the pointer on the bar): the
+// pointer goes to the screen centre first, so the object lands there, not
+// under the bar; the menu has no title. A gravestone at the centre of E1M1,
+// saved and reloaded: its 64 x 16 box in loop order round the centre, inside
+// the sector there a solid pillar (anticlockwise, first sides facing that
+// sector, no height changed), outside a new sector with floor 48.
+TEST(EditorMenus, GravestoneFromTheObjectsMenuLandsAtTheCentre) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  Session s;
+  const FirstView first = LoadFirstView();
+  s.view = first.view;
+  const LevelCopy& original = first.level;
+  const int cx = s.view.ToMapX(319), cy = s.view.ToMapY(239);
+  testing::internal::CaptureStdout();
+  MountMainWad("freedoom1.wad");
+  testing::internal::GetCapturedStdout();
+  LoadLevel(1, 1);
+  const int around = PickObject(KindSector, cx, cy, cx, cy);
+  ForgetLevel();
+  CloseAllWads();
+
+  ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "-v", "0", "+reminder1"}, "e 1 1"));
+  ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
+  ASSERT_TRUE(s.PointTo(300, 8));
+  s.Xdo("key alt+o");
+  // Numbered items at (282, 19): labels at x + 10, texts at x + 26, the
+  // first highlighted.
+  ASSERT_TRUE(s.WaitUntil("the Objects menu", [&](const Picture& p) {
+    return TextAt(p, 282 + 26, 27, "- Rectangle", 15) && TextAt(p, 282 + 26, 47, "- Gravestone", 0) &&
+           TextAt(p, 282 + 26, 57, "- Hidden stairs", 0) == (around >= 0) &&
+           !TextAnywhere(p, "Insert a pre-defined object", 14);
+  }));
+  s.Xdo("key 3");
+  ASSERT_TRUE(s.InfoBar("Editing LineDefs & SideDefs on E1M1 #"));
+  ASSERT_TRUE(s.SaveAs("E1M1.WAD", "Editing LineDefs & SideDefs on E1M1"));
+  ASSERT_TRUE(s.Quit()) << s.zant->seen;
+  EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
+
+  const LevelCopy saved = SavedLevel("E1M1.WAD", 1, 1);
+  const bool outside = around < 0;
+  ASSERT_EQ(saved.vertexes.size(), original.vertexes.size() + 4);
+  ASSERT_EQ(saved.linedefs.size(), original.linedefs.size() + 4);
+  ASSERT_EQ(saved.sectors.size(), original.sectors.size() + (outside ? 1 : 0));
+  const int x0 = (cx - 32) & ~7, y0 = (cy - 8) & ~7, x1 = (cx + 32) & ~7, y1 = (cy + 8) & ~7;
+  const int corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  const int v = int(original.vertexes.size()), l = int(original.linedefs.size());
+  for (int k = 0; k < 4; k++) {
+    EXPECT_EQ(saved.vertexes[size_t(v + k)].x, corners[k][0]) << k;
+    EXPECT_EQ(saved.vertexes[size_t(v + k)].y, corners[k][1]) << k;
+    const LineDef& ld = saved.linedefs[size_t(l + k)];
+    const int a = v + k, b = k == 3 ? v : v + k + 1;
+    EXPECT_EQ(ld.start, outside ? b : a) << k;
+    EXPECT_EQ(ld.end, outside ? a : b) << k;
+    EXPECT_EQ(saved.sidedefs[size_t(ld.sidedef1)].sector, outside ? int(original.sectors.size()) : around) << k;
+  }
+  if (outside) {
+    EXPECT_EQ(saved.sectors.back().floorh, 48);
+  } else {
+    EXPECT_TRUE(SameRecords(saved.sectors, original.sectors)) << "a pillar changes no sector";
   }
   const std::vector<std::string> problems = SavedNodesProblems(s.dir.File("E1M1.WAD"));
   EXPECT_TRUE(problems.empty()) << problems.front();
