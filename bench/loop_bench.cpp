@@ -15,6 +15,7 @@
 #include "level/level.h"
 #include "objects/picking.h"
 #include "platform/display.h"
+#include "platform/headless.h"
 #include "shell/settings.h"
 #include "wad/wadfile.h"
 
