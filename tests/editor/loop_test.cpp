@@ -335,6 +335,7 @@ TEST_F(LoopTest, MenuKeysThatOpenNothingBeep) {
 }
 
 TEST_F(LoopTest, DoomConversionAsksFirstAndDoesNotBeep) {
+  constexpr int KeyYes = 0x1579;
   Begin(TwoRooms());
   HeadlessPushKey('z');
   HeadlessPushKey(0x316E);   // n
