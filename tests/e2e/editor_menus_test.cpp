@@ -1,8 +1,7 @@
 // The editor's menus in the real window as a new user meets them: a room
 // inserted with F9 in empty space, a gravestone from the menu bar's Objects
-// menu, a door made from a sector with F8, the
-// Check menu going to a broken linedef, the menu bar worked with the mouse,
-// and the editor left idle. Each session runs the real program at a terminal
+// menu, a door made from a sector with F8, the Check menu going to a broken
+// linedef, the menu bar worked with the mouse, and the editor left idle. Each session runs the real program at a terminal
 // over a scratch copy of freedoom1.wad (support/editor_window.h); the saved
 // patch WADs are read back with the loader and their nodes checked with the
 // independent validity checker.
