@@ -32,6 +32,9 @@ struct Checker {
   std::map<std::pair<int, int>, std::set<int>> chains;
   WrongSides sides;
   double tolerance = WrongSideTolerance;
+  // Nodes another builder made: its seg angles and offsets follow its own
+  // rounding, so only the structure and the geometry are held to account.
+  bool foreign = false;
 
   void Problem(const char* format, ...) __attribute__((format(printf, 2, 3))) {
     if (problems.size() >= 40) return;
@@ -185,7 +188,7 @@ struct Checker {
         std::map<int, int> byStart;
         for (int i : it->second) {
           if (!byStart.emplace(segs[i].start, i).second) Problem("linedef %d side %d: two segs start at one vertex", l, flag);
-          if (segs[i].angle != angle) Problem("linedef %d side %d: seg %d has angle %d", l, flag, i, segs[i].angle);
+          if (!foreign && segs[i].angle != angle) Problem("linedef %d side %d: seg %d has angle %d", l, flag, i, segs[i].angle);
         }
         // Each cut adds the rounded length from the start of the piece it
         // cut, so offsets may stray from the true distance by a unit a cut.
@@ -198,7 +201,7 @@ struct Checker {
           }
           const CSeg& s = segs[next->second];
           double distance = std::hypot(V(s.start).x - V(from).x, V(s.start).y - V(from).y);
-          if (std::fabs(s.offset - distance) > 1 + used)
+          if (!foreign && std::fabs(s.offset - distance) > 1 + used)
             Problem("linedef %d side %d: seg %d has offset %d at %.1f units", l, flag, next->second, s.offset, distance);
           used++;
           at = s.end;
@@ -282,6 +285,14 @@ std::vector<std::string> CheckBspEntries(const std::vector<uint8_t>& segs, const
   checker.tolerance = tolerance;
   checker.Run(segs, ssectors, nodes);
   if (sides) *sides = checker.sides;
+  return checker.problems;
+}
+
+std::vector<std::string> CheckStoredBspEntries(const std::vector<uint8_t>& segs, const std::vector<uint8_t>& ssectors,
+                                               const std::vector<uint8_t>& nodes) {
+  Checker checker;
+  checker.foreign = true;
+  checker.Run(segs, ssectors, nodes);
   return checker.problems;
 }
 

@@ -34,6 +34,10 @@ struct WrongSides {
 std::vector<std::string> CheckBspEntries(const std::vector<uint8_t>& segs, const std::vector<uint8_t>& ssectors,
                                          const std::vector<uint8_t>& nodes, WrongSides* sides = nullptr,
                                          double tolerance = WrongSideTolerance);
+// The same for nodes made by any builder (a WAD's own): the seg angles and
+// offsets, which each builder rounds its own way, are not compared.
+std::vector<std::string> CheckStoredBspEntries(const std::vector<uint8_t>& segs, const std::vector<uint8_t>& ssectors,
+                                               const std::vector<uint8_t>& nodes);
 // Where a problem lies, as its text begins: "node 12", "subsector 3",
 // "linedef 4 side 0"; empty when its text names no place first.
 std::string BspFaultPlace(const std::string& problem);

@@ -18,6 +18,7 @@
 #include "level/nodes.h"
 #include "level/save.h"
 #include "platform/files.h"
+#include "shell/nodecheck.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "wad/utilities.h"
@@ -242,10 +243,6 @@ int ZantBspMain(int argc, char** argv) {
   Options options;
   int status = ParseArguments(argc, argv, &options);
   if (status >= 0) return status;
-  if (options.check) {
-    std::fprintf(stderr, "zantbsp: --check is not available yet\n");
-    return StatusBadInput;
-  }
   // A batch program: no sounds, no questions, messages on standard error.
   quiet = quieter = 1;
   expert = 1;
@@ -258,6 +255,7 @@ int ZantBspMain(int argc, char** argv) {
       std::fprintf(stderr, "zantbsp: \"%s\" does not exist\n", options.input);
       return StatusBadInput;
     }
+    if (options.check) return CheckWadNodes(options.input, options.levels, options.quiet);
     WadFile* wad = MountWadAlone(options.input);
     status = RunRebuild(options, wad);
     CloseAllWads();
