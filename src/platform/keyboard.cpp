@@ -14,6 +14,7 @@
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -200,6 +201,9 @@ void KeyboardPushCode(int code) {
 }
 
 int bioskey(int cmd) {
+  // Every input poll of the editor passes here: the place where a stop
+  // signal that came meanwhile is acted on (platform/signals.h).
+  PollStopSignal();
   if (cmd == KEYBOARD_SHIFTS) {
     if (HeadlessBackend()) return HeadlessBaseFlags | HeadlessKeyFlags;
     PumpInput(false);
@@ -232,6 +236,7 @@ int bioskey(int cmd) {
       return 0x011B;
     }
     DisplayWait(100);
+    PollStopSignal();
   }
   QueuedKey k = Buffer.front();
   Buffer.pop_front();

@@ -178,10 +178,13 @@ int RunRebuild(const Options& options, WadFile* wad) {
     const int16_t linedefs = LineDefCount;
     std::vector<uint8_t> data[10];
     const char* refusal = nullptr;
-    bool ok = RebuildLevelEntries(data, &refusal);
+    std::string checkFault;
+    bool ok = RebuildLevelEntries(data, &refusal, &checkFault);
     ForgetLevel();
     char name[9] = {};
     std::memcpy(name, e.name, 8);
+    // Written all the same, as the editor's save does.
+    if (ok && !checkFault.empty()) std::fprintf(stderr, "%s: %s\n", name, checkFault.c_str());
     if (!ok) {
       failed++;
       std::fprintf(stderr, "%s: not rebuilt: %s Its entries are copied unchanged.\n", name, refusal);

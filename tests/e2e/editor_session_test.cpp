@@ -738,3 +738,39 @@ TEST(EditorSession, TexturesChosenInTheObjectDialogsAreSaved) {
   EXPECT_TRUE(SameRecords(saved.things, original.things));
   EXPECT_TRUE(SameRecords(saved.vertexes, original.vertexes));
 }
+
+// The terminal closes under an editing session with unsaved changes
+// (SIGHUP), or the session is told to end (SIGTERM, which the window
+// library must leave to the program): the program ends through its fatal
+// exit, and the level, new thing included, is in a recovery file that
+// loads like any patch WAD.
+TEST(EditorSession, ClosingTheTerminalLeavesTheLevelInARecoveryFile) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  for (int signal : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    Session s;
+    testing::internal::CaptureStdout();
+    MountMainWad("freedoom1.wad");
+    testing::internal::GetCapturedStdout();
+    LoadLevel(1, 1);
+    const size_t things = static_cast<size_t>(ThingCount);
+    ForgetLevel();
+    CloseAllWads();
+
+    ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "-v", "0", "+reminder1"}, "e 1 1"));
+    ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
+    s.Xdo("mousemove --window " + s.id + " 641 401");
+    s.Xdo("key Insert");
+    ASSERT_TRUE(s.InfoBar("Editing Things on E1M1 *"));
+    kill(s.zant->pid, signal);
+    EXPECT_EQ(s.zant->Wait(), 5);
+    EXPECT_NE(s.zant->seen.find(signal == SIGHUP ? "stopped by SIGHUP" : "stopped by SIGTERM"), std::string::npos)
+        << s.zant->seen;
+    EXPECT_NE(s.zant->seen.find("were saved to \"E1M1.R00\"."), std::string::npos) << s.zant->seen;
+    ASSERT_TRUE(fs::exists(s.dir.File("E1M1.R00"))) << s.zant->seen;
+    LevelCopy recovered = SavedLevel("E1M1.R00", 1, 1);
+    EXPECT_EQ(recovered.things.size(), things + 1);
+    for (const auto& f : fs::directory_iterator(s.dir.path))
+      EXPECT_NE(f.path().filename().string().rfind("{ZANT}", 0), 0u) << f.path();
+  }
+}
