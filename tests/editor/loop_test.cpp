@@ -13,6 +13,7 @@
 
 namespace {
 
+constexpr int KeyYes = 0x1579;
 
 // The scale as the whole number n of 1/n, or as a negative -m of m/1.
 std::string Scale() {
