@@ -52,6 +52,18 @@ bool FinishSafeOutput(SafeOutput& out);
 // AbandonSafeOutput closes and removes the temporary file. Temporary files
 // still pending when the program exits (a fatal error) are removed too.
 
+// Every write and seek of an output file goes through these two (and the
+// close and rename of FinishSafeOutput), so that a test can make any one
+// of them fail.
+size_t WriteOutput(FILE* out, const void* bytes, size_t size);   // as fwrite
+int SeekOutput(FILE* out, long offset, int whence);               // as fseek
+
+// Test hook: the output operations above are counted from this call on;
+// with failAt n > 0 the n-th of them fails once, as on a full disk
+// (ENOSPC; the write writes nothing). 0: none fails.
+void SetOutputFault(int failAt);
+int OutputOperationCount();
+
 // A file-size limit ends a process that writes past it with SIGXFSZ; ignored,
 // the write fails instead and the program reports it like a full disk.
 void IgnoreFileSizeSignal();

@@ -18,6 +18,7 @@
 #include "level/nodes.h"
 #include "level/save.h"
 #include "platform/files.h"
+#include "shell/nodecheck.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "wad/utilities.h"
@@ -178,10 +179,13 @@ int RunRebuild(const Options& options, WadFile* wad) {
     const int16_t linedefs = LineDefCount;
     std::vector<uint8_t> data[10];
     const char* refusal = nullptr;
-    bool ok = RebuildLevelEntries(data, &refusal);
+    std::string checkFault;
+    bool ok = RebuildLevelEntries(data, &refusal, &checkFault);
     ForgetLevel();
     char name[9] = {};
     std::memcpy(name, e.name, 8);
+    // Written all the same, as the editor's save does.
+    if (ok && !checkFault.empty()) std::fprintf(stderr, "%s: %s\n", name, checkFault.c_str());
     if (!ok) {
       failed++;
       std::fprintf(stderr, "%s: not rebuilt: %s Its entries are copied unchanged.\n", name, refusal);
@@ -239,10 +243,6 @@ int ZantBspMain(int argc, char** argv) {
   Options options;
   int status = ParseArguments(argc, argv, &options);
   if (status >= 0) return status;
-  if (options.check) {
-    std::fprintf(stderr, "zantbsp: --check is not available yet\n");
-    return StatusBadInput;
-  }
   // A batch program: no sounds, no questions, messages on standard error.
   quiet = quieter = 1;
   expert = 1;
@@ -255,6 +255,7 @@ int ZantBspMain(int argc, char** argv) {
       std::fprintf(stderr, "zantbsp: \"%s\" does not exist\n", options.input);
       return StatusBadInput;
     }
+    if (options.check) return CheckWadNodes(options.input, options.levels, options.quiet);
     WadFile* wad = MountWadAlone(options.input);
     status = RunRebuild(options, wad);
     CloseAllWads();

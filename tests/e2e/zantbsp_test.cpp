@@ -229,4 +229,93 @@ TEST_F(ZantBspTest, ALevelTooLargeIsKeptAndTheOthersWritten) {
   EXPECT_FALSE(second[10].data.empty());   // BLOCKMAP built
 }
 
+// A rebuilt tree that fails the node check (a linedef of no length in
+// E1M2) is written all the same, with the check's notice on standard error.
+TEST_F(ZantBspTest, ALevelWhoseNodesFailTheCheckIsWrittenWithANotice) {
+  FixtureWad wad;
+  wad.type = "PWAD";
+  AddLevel(wad, "E1M2", ThingsLump({{0, 0, 0, 1, 7}}),
+           LineDefsLump({{0, 1, 1, 0, 0, 0, -1}, {1, 2, 1, 0, 0, 1, -1}, {2, 3, 1, 0, 0, 2, -1},
+                         {3, 0, 1, 0, 0, 3, -1}, {4, 4, 1, 0, 0, 4, -1}}),
+           SideDefsLump({{}, {}, {}, {}, {}}), VertexesLump({{0, 0}, {0, 256}, {256, 256}, {256, 0}, {128, 128}}),
+           SectorsLump({{}}));
+  wad.Write("ROOMS.WAD");
+  BspRun run = RunBsp("-o OUT.WAD ROOMS.WAD");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find("E1M2: The nodes of E1M2 fail a check at linedef 4 side 0: the level may not play "
+                            "correctly.\n"),
+            std::string::npos)
+      << run.errors;
+  std::vector<Entry> level = LevelOf(Directory(ReadWholeFile("OUT.WAD")), "E1M2");
+  ASSERT_EQ(level.size(), 11u);
+  EXPECT_FALSE(level[5].data.empty());   // SEGS written
+}
+
+}  // namespace
+
+namespace {
+
+// E1M1 of freedoom1.wad as a one-level patch WAD, its entries changed by
+// `damage` first.
+void WriteDamagedE1M1(const std::string& path, void (*damage)(std::vector<Entry>& level)) {
+  std::vector<Entry> level = LevelOf(Directory(ReadWholeFile(FreedoomWad)), "E1M1");
+  damage(level);
+  FixtureWad wad;
+  for (const Entry& e : level) wad.Add(e.name, e.data);
+  wad.Write(path);
+}
+
+TEST_F(ZantBspTest, CheckReportsValidNodesAndTheFirstFaultOfBrokenOnes) {
+  BspRun shipped = RunBsp("--check FREEDOOM.WAD");   // another builder's nodes
+  EXPECT_EQ(shipped.status, 0) << shipped.errors;
+  EXPECT_NE(shipped.errors.find("36 levels valid, 0 not"), std::string::npos) << shipped.errors;
+  ASSERT_EQ(RunBsp("-q -l E1M1,E3M3 -o OURS.WAD FREEDOOM.WAD").status, 0);
+  BspRun ours = RunBsp("--check -l E1M1,E3M3 OURS.WAD");
+  EXPECT_EQ(ours.status, 0) << ours.errors;
+  EXPECT_NE(ours.errors.find("E3M3: valid"), std::string::npos) << ours.errors;
+
+  struct Case {
+    const char* what;
+    void (*damage)(std::vector<Entry>& level);
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"a node child past the last node",
+       [](std::vector<Entry>& l) {
+         std::vector<uint8_t>& nodes = l[7].data;
+         size_t last = nodes.size() - 28;
+         nodes[last + 24] = 0xFF;   // right child: node 32767
+         nodes[last + 25] = 0x7F;
+       },
+       "E1M1: node"},
+      {"no BLOCKMAP", [](std::vector<Entry>& l) { l.pop_back(); }, "E1M1: there is no BLOCKMAP"},
+      {"a block list without its linedef",
+       [](std::vector<Entry>& l) {
+         std::vector<uint8_t>& b = l[10].data;
+         // Every list entry naming linedef 0 becomes linedef 1.
+         int columns = b[4] | b[5] << 8, rows = b[6] | b[7] << 8;
+         for (size_t i = 2 * (4 + size_t(columns) * rows); i + 1 < b.size(); i += 2) {
+           bool start = b[i] == 0 && b[i + 1] == 0 && (i == 2 * (4 + size_t(columns) * rows) || (b[i - 2] == 0xFF && b[i - 1] == 0xFF));
+           if (!start && b[i] == 0 && b[i + 1] == 0) b[i] = 1;
+         }
+       },
+       "E1M1: the BLOCKMAP's block"},
+      {"a seg naming a missing vertex",
+       [](std::vector<Entry>& l) {
+         l[5].data[0] = 0xFF;
+         l[5].data[1] = 0x7F;
+       },
+       "E1M1: seg refers to a missing vertex or linedef"},
+  };
+  for (const Case& c : cases) {
+    WriteDamagedE1M1(dir.File("DAMAGED.WAD"), c.damage);
+    BspRun run = RunBsp("--check DAMAGED.WAD");
+    EXPECT_EQ(run.status, 1) << c.what << "\n" << run.errors;
+    EXPECT_NE(run.errors.find(c.fault), std::string::npos) << c.what << "\n" << run.errors;
+  }
+  BspRun missing = RunBsp("--check -l E2M9 DAMAGED.WAD");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.errors.find("E2M9: no such level"), std::string::npos) << missing.errors;
+}
+
 }  // namespace
