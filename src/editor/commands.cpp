@@ -13,6 +13,7 @@
 #include "editor/keys.h"
 #include "editor/mouse.h"
 #include "level/save.h"
+#include "level/undo.h"
 #include "objects/edit.h"
 #include "objects/picking.h"
 #include "objects/vertices.h"
@@ -531,11 +532,27 @@ void InsertObjects(EditorState* s) {
   s->fullRedraw = true;
 }
 
+namespace {
+
+// Every save of the editor: a file written is noted in the undo history (a
+// state from before it no longer matches what the master directory reads);
+// a failed one takes back the move of an open patch WAD to ".BAK".
+bool SaveLevelTo(const char* name) {
+  if (SaveLevel(name)) {
+    NoteLevelSaved();
+    return true;
+  }
+  RestoreMovedWad();
+  return false;
+}
+
+}  // namespace
+
 void SaveCommand(EditorState* s) {
   if (!ConfirmStartingPoints()) return;
   char* name = GetWadFileName(s->episode, s->mission);
   if (!name) return;
-  SaveLevel(name);
+  SaveLevelTo(name);
   MemFree(name);
 }
 
@@ -559,7 +576,7 @@ void SaveAsCommand(EditorState* s) {
       overwritten = RedirectLevelEntries(target);
     }
   }
-  if (!SaveLevel(name) && !overwritten.empty()) {
+  if (!SaveLevelTo(name) && !overwritten.empty()) {
     // Nothing was written: the master directory and the level's name go
     // back to what they were, so the other level is not lost.
     for (const SavedEntry& saved : overwritten) {
@@ -584,7 +601,7 @@ void QuitWithSaving(EditorState* s) {
   char* name = GetWadFileName(s->episode, s->mission);
   if (!name) return;
   // A save that was refused leaves the user's work in the editor.
-  if (SaveLevel(name)) s->quit = true;
+  if (SaveLevelTo(name)) s->quit = true;
   MemFree(name);
 }
 

@@ -23,6 +23,7 @@ constexpr int Y = 0x1579, N = 0x316E;   // the letters that answer a question
 constexpr int Up = 0x4800, Down = 0x5000, Left = 0x4B00, Right = 0x4D00;
 constexpr int Home = 0x4700, End = 0x4F00, PgUp = 0x4900, PgDn = 0x5100;
 constexpr int Ins = 0x5200, Del = 0x5300;
+constexpr int CtrlZ = 0x2C1A, CtrlY = 0x1519;   // the character is the letter's control code
 constexpr int F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F5 = 0x3F00,
               F8 = 0x4200, F9 = 0x4300, F10 = 0x4400;
 

@@ -23,7 +23,9 @@
 #include "editor/mapdraw.h"
 #include "editor/menubar.h"
 #include "editor/mouse.h"
+#include "editor/testplay.h"
 #include "level/geometry.h"
+#include "level/undo.h"
 #include "objects/picking.h"
 #include "platform/bgi.h"
 #include "platform/display.h"
@@ -512,6 +514,27 @@ bool RunCommand(EditorState* s, int command) {
   return true;
 }
 
+// Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo. They carry no command
+// character, so they come before the command table. Objects may have been
+// renumbered, so nothing stays marked or current; the view stays.
+bool UndoOrRedoKey(EditorState* s) {
+  const int key = s->pendingKey;
+  const bool ctrlZ = key == keys::CtrlZ, ctrlY = key == keys::CtrlY;
+  if (!ctrlZ && !ctrlY) return false;
+  const bool redo = ctrlY || ShiftHeld(s->keyShift);
+  if (!(redo ? RedoLevelAction() : UndoLevelAction())) {
+    SoundBeep();
+    return true;
+  }
+  ClearSelectionList(&s->selection);
+  s->hotObject = -1;
+  s->prevHotObject = -1;
+  s->dragging = false;
+  s->selectingBox = false;
+  s->fullRedraw = true;
+  return true;
+}
+
 void HandleKey(EditorState* s) {
   if (s->pendingKey == 0) {
     s->pendingKey = bioskey(KEYBOARD_READ);
@@ -530,10 +553,17 @@ void HandleKey(EditorState* s) {
   if (s->pendingKey == -1) {
     ShowNotYetNotice();
     s->fullRedraw = true;
+  } else if (UndoOrRedoKey(s)) {
+  } else if (keys::ScanCodeOf(s->pendingKey) == keys::ScanF4) {
+    TestPlayLevel(s->episode, s->mission);
+    s->fullRedraw = true;
   } else if (!RunCommand(s, command) && s->pendingKey != 0) {
     SoundBeep();
   }
   ForgetVanishedObjects(s);
+  // One key is one step of the undo history, a drag from its start to its
+  // end (the objects move in the cycles between the two keys).
+  if (!s->dragging) NoteLevelAction();
   ShowPointerMark(s);
 }
 
@@ -600,6 +630,7 @@ void BeginEditorRun(EditorState* s, int episode, int mission) {
   // A load that renumbered vertexes left the level's built entries stale:
   // the next save must rebuild them although nothing was edited yet.
   MapChanged = LoadRenumberedVertexes ? 1 : 0;
+  StartUndoHistory();
   zoom = static_cast<int16_t>(std::clamp<int>(zoom, 1, 20));
   ZoomFactor = 1.0f / static_cast<float>(zoom);
   CentreViewOn((BoundsMinX + BoundsMaxX) / 2, (BoundsMinY + BoundsMaxY) / 2);
@@ -656,6 +687,7 @@ bool EditorCycle(EditorState* s) {
 }
 
 void EndEditorRun(EditorState* s) {
+  ForgetUndoHistory();
   ClearSelectionList(&s->selection);
   MouseHide();
 }

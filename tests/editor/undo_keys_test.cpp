@@ -1,0 +1,92 @@
+// Undo and redo from the editor's keys: one step per user action (a key, a
+// drag from its start to its end), the selection and the current object
+// forgotten after an undo, the view left where it was, and a beep when
+// there is nothing to undo.
+#include <cstring>
+#include <vector>
+
+#include "editor/loop_fixture.h"
+#include "level/undo.h"
+#include "platform/headless.h"
+
+namespace {
+
+class UndoKeys : public LoopTest {
+ protected:
+  std::vector<uint8_t> Level() {
+    std::vector<uint8_t> bytes;
+    auto add = [&](const void* p, size_t n) {
+      const uint8_t* b = static_cast<const uint8_t*>(p);
+      bytes.insert(bytes.end(), b, b + n);
+    };
+    add(ThingTable, ThingCount * sizeof(Thing));
+    add(LineDefTable, LineDefCount * sizeof(LineDef));
+    add(SideDefTable, SideDefCount * sizeof(SideDef));
+    add(VertexTable, VertexCount * sizeof(Vertex));
+    add(SectorTable, SectorCount * sizeof(Sector));
+    bytes.push_back(static_cast<uint8_t>(LevelChanged));
+    bytes.push_back(static_cast<uint8_t>(MapChanged));
+    return bytes;
+  }
+};
+
+TEST_F(UndoKeys, EachActionIsOneStepBackAndForth) {
+  Begin(TwoRooms());
+  const std::vector<uint8_t> start = Level();
+  state.activeKind = KindThing;
+  state.hotObject = 0;
+  Keys({keys::Del});   // a thing, deleted without a question
+  const std::vector<uint8_t> oneThing = Level();
+  ASSERT_EQ(ThingCount, 1);
+  state.activeKind = KindVertex;
+  state.hotObject = 5;
+  expert = 1;
+  Keys({keys::Del});   // a vertex with its two linedefs
+  ASSERT_EQ(VertexCount, 5);
+  const std::vector<uint8_t> noVertex = Level();
+
+  Keys({keys::CtrlZ}, SHIFT_CTRL);
+  EXPECT_EQ(Level(), oneThing);
+  EXPECT_EQ(state.hotObject, -1);
+  EXPECT_EQ(state.selection, nullptr);
+  Keys({keys::CtrlZ}, SHIFT_CTRL);
+  EXPECT_EQ(Level(), start);
+  EXPECT_EQ(Beeps([&] { Keys({keys::CtrlZ}, SHIFT_CTRL); }), 1);   // nothing older
+  Keys({keys::CtrlY}, SHIFT_CTRL);
+  EXPECT_EQ(Level(), oneThing);
+  Keys({keys::CtrlZ}, SHIFT_CTRL | SHIFT_LEFT);   // Ctrl+Shift+Z redoes too
+  EXPECT_EQ(Level(), noVertex);
+  EXPECT_EQ(Beeps([&] { Keys({keys::CtrlY}, SHIFT_CTRL); }), 1);   // nothing newer
+}
+
+TEST_F(UndoKeys, KeysThatChangeNothingAddNoStep) {
+  Begin(TwoRooms());
+  Keys({'+', '-', 'g', 'n', keys::Tab, 'i', 'i'});
+  EXPECT_EQ(UndoStepCount(), 0);
+  EXPECT_EQ(Beeps([&] { Keys({keys::CtrlZ}, SHIFT_CTRL); }), 1);
+}
+
+TEST_F(UndoKeys, ADragIsOneStepAndTheViewStays) {
+  WithMouse();
+  Begin(TwoRooms());
+  state.activeKind = KindVertex;
+  const std::vector<uint8_t> start = Level();
+  PointAt(128, 128);
+  ASSERT_EQ(state.hotObject, 2);
+  // Right button down: dragging; the pointer moves over several cycles.
+  PointAt(128, 128, 2);
+  for (int step = 1; step <= 4; step++) PointAt(128 + 16 * step, 128, 2);
+  PointAt(192, 128, 0);   // released: the drag ends
+  ASSERT_FALSE(state.dragging);
+  ASSERT_NE(Level(), start);
+  EXPECT_EQ(UndoStepCount(), 1);
+  const int16_t viewX = ViewX, viewY = ViewY;
+  const float zoomFactor = ZoomFactor;
+  Keys({keys::CtrlZ}, SHIFT_CTRL);
+  EXPECT_EQ(Level(), start);
+  EXPECT_EQ(ViewX, viewX);
+  EXPECT_EQ(ViewY, viewY);
+  EXPECT_EQ(ZoomFactor, zoomFactor);
+}
+
+}  // namespace
