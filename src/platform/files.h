@@ -2,6 +2,7 @@
 // resolved without regard to case, because the program upper-cases the names
 // the user types while Linux keeps them as created.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -51,6 +52,18 @@ OutputStatus BeginSafeOutput(SafeOutput& out, const char* name, const char* mode
 bool FinishSafeOutput(SafeOutput& out);
 // AbandonSafeOutput closes and removes the temporary file. Temporary files
 // still pending when the program exits (a fatal error) are removed too.
+
+// Appends `size` bytes of `in`, from its offset `from`, to the end of `out`,
+// leaving `out` positioned after them. The copy is made by the system where
+// it can, with no buffer of ours in between (a WAD copied whole except its
+// levels is mostly this). The position of `in` is unchanged.
+enum CopyStatus {
+  CopyDone,
+  CopyInputEnded,    // `in` ends before the range does
+  CopyReadFailed,    // errno tells why
+  CopyWriteFailed,   // errno tells why
+};
+CopyStatus CopyFileRange(FILE* out, FILE* in, int64_t from, int64_t size);
 
 // A file-size limit ends a process that writes past it with SIGXFSZ; ignored,
 // the write fails instead and the program reports it like a full disk.
