@@ -310,7 +310,7 @@ bool FinishSafeOutput(SafeOutput& out) {
   errno = 0;
   // A full disk may show only when the buffered bytes are written, or when
   // the system writes them out; the file must not pass for written before.
-  bool ok = std::fflush(stream) == 0 && !std::ferror(stream) && ::fsync(::fileno(stream)) == 0;
+  bool ok = std::fflush(stream) == 0 && !std::ferror(stream) && (!out.durable || ::fsync(::fileno(stream)) == 0);
   int error = errno;
   if (std::fclose(stream) != 0 && ok) {
     ok = false;
@@ -394,6 +394,12 @@ CopyStatus CopyFileRange(FILE* out, FILE* in, int64_t from, int64_t size) {
   if (std::fseek(out, static_cast<long>(outEnd), SEEK_SET) != 0 && status == CopyDone) return CopyWriteFailed;
   errno = error;
   return status;
+}
+
+bool SameFile(const char* a, const char* b) {
+  struct stat sa, sb;
+  if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 void AbandonSafeOutput(SafeOutput& out) {

@@ -13,6 +13,8 @@ FILE* OpenFile(const char* name, const char* mode);
 bool FileExists(const char* name);              // exists under any case
 int RemoveFile(const char* name);               // 0 on success
 int RenameFile(const char* from, const char* to); // 0 on success
+// Whether two names lead to the same existing file.
+bool SameFile(const char* a, const char* b);
 // The name an existing file really has on disk (the name itself if none).
 std::string ResolveFileName(const char* name);
 
@@ -36,6 +38,10 @@ struct SafeOutput {
   FILE* stream = nullptr;   // the temporary file, open for writing
   std::string target;       // the file it will replace (links followed)
   std::string temporary;
+  // Whether the file must be on the disk before it takes the target's
+  // place. A writer whose output can be made again from a source it leaves
+  // alone may go without, and save the wait.
+  bool durable = true;
   SafeOutput() = default;
   SafeOutput(const SafeOutput&) = delete;
   SafeOutput& operator=(const SafeOutput&) = delete;

@@ -246,6 +246,10 @@ int RunRebuild(const Options& options, WadFile* wad) {
     std::fprintf(stderr, "zantbsp: could not write \"%s\": %s\n", target, OpenFailure(opened).c_str());
     return StatusBadInput;
   }
+  // Replacing the input, the new file must be on the disk before the old one
+  // goes: it is the user's only copy. Written elsewhere, the output can
+  // always be made again from the input, which stays as it was.
+  file.durable = SameFile(options.input, file.target.c_str());
   CollectOutputFailures collecting;
   WadStream w;
   w.out = file.stream;
