@@ -63,8 +63,20 @@ static int16_t ProgressBaseVertexCount = 0;
 
 namespace {
 
-// The helper threads running (choices and subtrees).
+// The helper threads running (choices and subtrees), and of all threads
+// building, those waiting for a helper to finish: a thread that waits leaves
+// its processor to the helpers, which may then start helpers of their own.
 std::atomic<int> HelpersBusy{0};
+std::atomic<int> ThreadsWaiting{0};
+
+// Whether one more helper would still find a processor of its own.
+bool HelperFree() { return HelpersBusy.load() - ThreadsWaiting.load() < NodeBuilderThreads - 1; }
+
+void JoinWaiting(std::thread& worker) {
+  ThreadsWaiting++;
+  worker.join();
+  ThreadsWaiting--;
+}
 
 struct SegLine {   // a seg's end points as coordinates
   int32_t sx, sy, ex, ey;
@@ -736,8 +748,7 @@ struct PendingGuard {
 // Starts choosing for the left list on a helper thread when one is free;
 // null when the main thread will choose itself.
 PendingChoice* ChooseInBackground(const SegList& left) {
-  if (NodeBuilderThreads <= 1 || left.size() < HelperThreshold || HelpersBusy.load() >= NodeBuilderThreads - 1)
-    return nullptr;
+  if (NodeBuilderThreads <= 1 || left.size() < HelperThreshold || !HelperFree()) return nullptr;
   PendingGuard guard{new (NodeBuilderAllocate(sizeof(PendingChoice))) PendingChoice};
   PendingChoice* pending = guard.pending;
   const int factor = splitfactor;
@@ -830,8 +841,7 @@ struct SubtreeGuard {
 // Starts building the subtree of the left list on a helper thread when one
 // is free; null when this thread will build it itself.
 Subtree* BuildInBackground(const SegList& left) {
-  if (NodeBuilderThreads <= 1 || left.size() < SubtreeThreshold || HelpersBusy.load() >= NodeBuilderThreads - 1)
-    return nullptr;
+  if (NodeBuilderThreads <= 1 || left.size() < SubtreeThreshold || !HelperFree()) return nullptr;
   Subtree* subtree = nullptr;
   try {
     SystemMemoryScope scope;
@@ -1117,14 +1127,14 @@ static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int3
   ComputeSegListBounds(left, &node->lminx, &node->lmaxx, &node->lminy, &node->lmaxy);
   if (subtree.subtree) {
     Subtree* done = subtree.subtree;
-    done->worker.join();
+    JoinWaiting(done->worker);
     if (!done->failed && !Overflowed()) {
       MergeSubtree(*done, &node->left, &node->leftChild);
     } else {
       CreateNodes(&node->left, &node->leftChild, left);
     }
   } else if (pending.pending) {
-    pending.pending->worker.join();
+    JoinWaiting(pending.pending->worker);
     bool failed = pending.pending->failed;
     int32_t index = pending.pending->index;
     DiscardPending(pending.pending);
