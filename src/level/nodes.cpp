@@ -197,13 +197,22 @@ inline int LeastScore(int larger, int total, int cuts, int diagonal, int factor)
 // nothing else pays, and whenever a negative split factor lets scores fall
 // as counts grow. A candidate given up is never taken, so giving up on the
 // lower bound above rather than on the partial score only saves time.
-int32_t ChooseInOrder(const BuilderVector<SegLine>& lines, int factor) {
+//
+// A candidate on the line of an earlier one (see LineCounts below) scores
+// as that one did, and so can never beat it: it is not measured again.
+// `lineIds` are the lines' numbers, `shift` 1 to take both ways along a
+// line as one.
+int32_t ChooseInOrder(const BuilderVector<SegLine>& lines, const BuilderVector<int32_t>& lineIds, int shift,
+                      int factor) {
   int best = 32767;
   int32_t chosen = -1;
   const int32_t n = static_cast<int32_t>(lines.size());
   for (int32_t i = 0; i < n; i++) {
     Candidate c = CandidateOf(lines[i]);
     if (c.dx == 0 && c.dy == 0) continue;   // a seg of length 0 has no line
+    bool seen = false;
+    for (int32_t k = 0; k < i && !seen; k++) seen = (lineIds[k] >> shift) == (lineIds[i] >> shift);
+    if (seen) continue;
     const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
     int right = 0, left = 0, splits = diagonal;
     bool givenUp = false;
@@ -592,7 +601,7 @@ int32_t ChooseWithTree(const CandidateList& list, int factor, ChooserScratch& s)
 // The position in the list of the chosen seg, or -1. The scratch must have
 // been prepared for this list.
 int32_t ChooseIndex(const CandidateList& list, int factor, ChooserScratch& scratch) {
-  if (!ChoosesWithTree(list, factor)) return ChooseInOrder(list.lines, factor);
+  if (!ChoosesWithTree(list, factor)) return ChooseInOrder(list.lines, list.lineIds, list.pointSeg ? 0 : 1, factor);
   return ChooseWithTree(list, factor, scratch);
 }
 
