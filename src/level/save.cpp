@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -389,8 +390,15 @@ bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal)
   // The entries go through a scratch file because the writers stream, and
   // the BLOCKMAP seeks back to fill in its offsets; what is written is then
   // exactly what a save with a rebuild writes into its file.
-  FILE* scratch = std::tmpfile();
+  // A stream in memory: a file would only be written to be read back.
+  char* scratchBytes = nullptr;
+  size_t scratchSize = 0;
+  FILE* scratch = open_memstream(&scratchBytes, &scratchSize);
   if (!scratch) FatalError("error writing to file");
+  struct ScratchRelease {
+    char** bytes;
+    ~ScratchRelease() { std::free(*bytes); }
+  } release{&scratchBytes};
   SaveStream = scratch;
   auto giveUp = [&](const char* reason) {
     putBack();
@@ -417,13 +425,14 @@ bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal)
   sizes[Reject] = BuildReject(scratch);
   sizes[Blockmap] = BuildBlockmap(scratch);
 
-  if (std::fflush(scratch) != 0 || std::fseek(scratch, 0, SEEK_SET) != 0) FatalError("error writing to file");
+  if (std::fclose(scratch) != 0) FatalError("error writing to file");
+  size_t at = 0;
   for (int i = 0; i < 10; i++) {
-    entries[i].resize(static_cast<size_t>(sizes[i]));
-    if (sizes[i] > 0 && std::fread(entries[i].data(), 1, entries[i].size(), scratch) != entries[i].size())
-      FatalError("error reading from file");
+    const size_t size = static_cast<size_t>(sizes[i]);
+    if (at + size > scratchSize) FatalError("error writing to file");
+    entries[i].assign(scratchBytes + at, scratchBytes + at + size);
+    at += size;
   }
-  std::fclose(scratch);
   putBack();
   return true;
 }
