@@ -1055,19 +1055,38 @@ bool CreateNodes(Node** nodeOut, int16_t* childOut, SegList& list) {
 // its farther end point. When no vertex number is left for a cut, the
 // output is marked as overflowed (and will be refused) and the seg is left
 // whole.
-static void Distribute(const SegLine& partition, SegList& list, SegList& right, SegList& left) {
+// The bounds of the segs of a list, as ComputeSegListBounds gives them.
+struct ListBounds {
+  int16_t minx = 32767, maxx = -32767, miny = 32767, maxy = -32767;
+  void Add(int32_t x, int32_t y) {
+    minx = std::min(minx, static_cast<int16_t>(x));
+    maxx = std::max(maxx, static_cast<int16_t>(x));
+    miny = std::min(miny, static_cast<int16_t>(y));
+    maxy = std::max(maxy, static_cast<int16_t>(y));
+  }
+};
+
+static void Distribute(const SegLine& partition, SegList& list, SegList& right, SegList& left,
+                       ListBounds& rightBounds, ListBounds& leftBounds) {
   const int32_t dx = partition.ex - partition.sx, dy = partition.ey - partition.sy;
   right.reserve(list.size() / 2 + 8);
   left.reserve(list.size() / 2 + 8);
   BuilderVector<Seg>& pool = *Current->pool;
+  const Vertex* vertexes = Vertexes();
+  auto put = [&](bool toRight, int32_t t, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    (toRight ? right : left).push_back(t);
+    ListBounds& b = toRight ? rightBounds : leftBounds;
+    b.Add(x0, y0);
+    b.Add(x1, y1);
+  };
   for (int32_t t : list) {
     const Seg seg = pool[t];
-    const SegLine line = LineOf(seg);
+    const SegLine line = LineOf(seg, vertexes);
     int64_t f1 = SideValue(partition.sx, partition.sy, dx, dy, line.sx, line.sy);
     int64_t f2 = SideValue(partition.sx, partition.sy, dx, dy, line.ex, line.ey);
     int16_t x, y;
     if (!Straddles(f1, f2)) {
-      (GoesRight(f1, f2, line, dx, dy) ? right : left).push_back(t);
+      put(GoesRight(f1, f2, line, dx, dy), t, line.sx, line.sy, line.ex, line.ey);
       continue;
     }
     bool cut = CrossingPoint(partition, line, &x, &y);
@@ -1076,18 +1095,19 @@ static void Distribute(const SegLine& partition, SegList& list, SegList& right, 
       cut = false;
     }
     if (!cut) {
-      (FartherEndRight(f1, f2) ? right : left).push_back(t);
+      put(FartherEndRight(f1, f2), t, line.sx, line.sy, line.ex, line.ey);
       continue;
     }
     const bool startRight = f1 > 0;
-    (startRight ? right : left).push_back(t);
+    put(startRight, t, line.sx, line.sy, x, y);
     const int16_t vertex = NewVertex(x, y);
+    vertexes = Vertexes();   // the table may have moved
     Seg piece = seg;
     piece.start = vertex;
     piece.offset = static_cast<int16_t>(seg.offset + VectorLength(x - line.sx, y - line.sy));
     pool[t].end = vertex;
     pool.push_back(piece);
-    (startRight ? left : right).push_back(static_cast<int32_t>(pool.size() - 1));
+    put(!startRight, static_cast<int32_t>(pool.size() - 1), x, y, line.ex, line.ey);
     if (!Current->helper) ShowNodeBuilderProgress(KindVertex);
   }
 }
@@ -1103,7 +1123,8 @@ static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int3
   }
   const SegLine partition = LineOf((*Current->pool)[p]);
   SegList right, left;
-  Distribute(partition, list, right, left);
+  ListBounds rightBounds, leftBounds;
+  Distribute(partition, list, right, left, rightBounds, leftBounds);
   SegList().swap(list);
   if (Overflowed()) {
     // The level cannot be saved: dividing further would only take time, and
@@ -1130,10 +1151,17 @@ static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int3
 
   SubtreeGuard subtree{BuildInBackground(left)};
   PendingGuard pending{subtree.subtree ? nullptr : ChooseInBackground(left)};
-  ComputeSegListBounds(right, &node->rminx, &node->rmaxx, &node->rminy, &node->rmaxy);
+  // The boxes of the two lists as ComputeSegListBounds would find them.
+  node->rminx = rightBounds.minx;
+  node->rmaxx = rightBounds.maxx;
+  node->rminy = rightBounds.miny;
+  node->rmaxy = rightBounds.maxy;
+  node->lminx = leftBounds.minx;
+  node->lmaxx = leftBounds.maxx;
+  node->lminy = leftBounds.miny;
+  node->lmaxy = leftBounds.maxy;
   CreateNodes(&node->right, &node->rightChild, right);
   SegList().swap(right);
-  ComputeSegListBounds(left, &node->lminx, &node->lmaxx, &node->lminy, &node->lmaxy);
   if (subtree.subtree) {
     Subtree* done = subtree.subtree;
     JoinWaiting(done->worker);
