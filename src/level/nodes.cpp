@@ -165,12 +165,26 @@ struct Candidate {
 Candidate CandidateOf(const SegLine& s) { return {s.sx, s.sy, s.ex - s.sx, s.ey - s.sy, &s}; }
 
 // Adds one seg to a candidate's counts.
+// Whether the line whose side values at t's ends are f1 and f2 (of opposite
+// signs) surely cuts t, without working out the point: the point divides t
+// in the ratio |f1| : |f2|, and when it lies more than 9 units (in x or in
+// y) from each of t's end points, the point CrossingPoint computes, exact
+// to far less than a unit and then truncated, lies more than 7 units from
+// them. Segs near the edge of the coordinates are left to CrossingPoint.
+inline bool SurelyCut(int64_t f1, int64_t f2, const SegLine& t) {
+  if (std::min({t.sx, t.sy, t.ex, t.ey}) <= -32760 || std::max({t.sx, t.sy, t.ex, t.ey}) >= 32760) return false;
+  const int64_t a1 = f1 < 0 ? -f1 : f1, a2 = f2 < 0 ? -f2 : f2;
+  const int64_t far = 9 * (a1 + a2);
+  const int64_t tdx = std::abs(t.ex - t.sx), tdy = std::abs(t.ey - t.sy);
+  return (a1 * tdx > far || a1 * tdy > far) && (a2 * tdx > far || a2 * tdy > far);
+}
+
 inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left, int& splits) {
   int64_t f1 = SideValue(c.x0, c.y0, c.dx, c.dy, t.sx, t.sy);
   int64_t f2 = SideValue(c.x0, c.y0, c.dx, c.dy, t.ex, t.ey);
   if (Straddles(f1, f2)) {
     int16_t x, y;
-    if (CrossingPoint(*c.line, t, &x, &y)) {
+    if (SurelyCut(f1, f2, t) || CrossingPoint(*c.line, t, &x, &y)) {
       right++;
       left++;
       splits++;
