@@ -263,27 +263,47 @@ enum { MinX, MaxX, MinY, MaxY };
 // save seg tests.
 constexpr int32_t LeafSize = 16;
 
-void BuildBoxTree(BuilderVector<BoxNode>& nodes, BuilderVector<SegLine>& segs, int32_t lo, int32_t hi) {
+// `extent` is roughly the extent of the segs [lo, hi) (x range, then y
+// range), enough to choose the axis to split along; each box's own bounds
+// are gathered from its children's, or from its segs for a leaf, and so are
+// exact.
+void BuildBoxTree(BuilderVector<BoxNode>& nodes, BuilderVector<SegLine>& segs, int32_t lo, int32_t hi,
+                  const int32_t extent[4]) {
   int32_t index = static_cast<int32_t>(nodes.size());
   nodes.push_back({});
-  int32_t minx = INT32_MAX, miny = INT32_MAX, maxx = INT32_MIN, maxy = INT32_MIN;
-  for (int32_t i = lo; i < hi; i++) {
-    const SegLine& s = segs[i];
-    minx = std::min({minx, s.sx, s.ex});
-    maxx = std::max({maxx, s.sx, s.ex});
-    miny = std::min({miny, s.sy, s.ey});
-    maxy = std::max({maxy, s.sy, s.ey});
-  }
+  int32_t minx, miny, maxx, maxy;
   if (hi - lo > LeafSize) {
     int32_t mid = lo + (hi - lo) / 2;
-    if (maxx - minx >= maxy - miny)
+    int32_t low[4] = {extent[0], extent[1], extent[2], extent[3]};
+    int32_t high[4] = {extent[0], extent[1], extent[2], extent[3]};
+    if (extent[1] - extent[0] >= extent[3] - extent[2]) {
       std::nth_element(segs.begin() + lo, segs.begin() + mid, segs.begin() + hi,
                        [](const SegLine& a, const SegLine& b) { return a.sx + a.ex < b.sx + b.ex; });
-    else
+      low[1] = high[0] = (segs[mid].sx + segs[mid].ex) / 2;
+    } else {
       std::nth_element(segs.begin() + lo, segs.begin() + mid, segs.begin() + hi,
                        [](const SegLine& a, const SegLine& b) { return a.sy + a.ey < b.sy + b.ey; });
-    BuildBoxTree(nodes, segs, lo, mid);
-    BuildBoxTree(nodes, segs, mid, hi);
+      low[3] = high[2] = (segs[mid].sy + segs[mid].ey) / 2;
+    }
+    BuildBoxTree(nodes, segs, lo, mid, low);
+    const int32_t second = nodes[index + 1].skip;
+    BuildBoxTree(nodes, segs, mid, hi, high);
+    const int16_t* a = nodes[index + 1].bounds;
+    const int16_t* b = nodes[second].bounds;
+    minx = std::min(a[MinX], b[MinX]);
+    maxx = std::max(a[MaxX], b[MaxX]);
+    miny = std::min(a[MinY], b[MinY]);
+    maxy = std::max(a[MaxY], b[MaxY]);
+  } else {
+    minx = miny = INT32_MAX;
+    maxx = maxy = INT32_MIN;
+    for (int32_t i = lo; i < hi; i++) {
+      const SegLine& s = segs[i];
+      minx = std::min({minx, s.sx, s.ex});
+      maxx = std::max({maxx, s.sx, s.ex});
+      miny = std::min({miny, s.sy, s.ey});
+      maxy = std::max({maxy, s.sy, s.ey});
+    }
   }
   BoxNode& box = nodes[index];
   box.bounds[MinX] = static_cast<int16_t>(minx);
@@ -293,6 +313,17 @@ void BuildBoxTree(BuilderVector<BoxNode>& nodes, BuilderVector<SegLine>& segs, i
   box.count = hi - lo;
   box.first = lo;
   box.skip = static_cast<int32_t>(nodes.size());
+}
+
+void BuildBoxTree(BuilderVector<BoxNode>& nodes, BuilderVector<SegLine>& segs) {
+  int32_t extent[4] = {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+  for (const SegLine& s : segs) {
+    extent[0] = std::min({extent[0], s.sx, s.ex});
+    extent[1] = std::max({extent[1], s.sx, s.ex});
+    extent[2] = std::min({extent[2], s.sy, s.ey});
+    extent[3] = std::max({extent[3], s.sy, s.ey});
+  }
+  BuildBoxTree(nodes, segs, 0, static_cast<int32_t>(segs.size()), extent);
 }
 
 struct ScoringTree {
@@ -577,7 +608,7 @@ template <typename F> bool StartHelper(std::thread& thread, F&& fn) {
 int32_t ChooseWithTree(const CandidateList& list, int factor, ChooserScratch& s) {
   s.tree.segs.assign(list.lines.begin(), list.lines.end());
   s.tree.nodes.clear();
-  BuildBoxTree(s.tree.nodes, s.tree.segs, 0, static_cast<int32_t>(s.tree.segs.size()));
+  BuildBoxTree(s.tree.nodes, s.tree.segs);
   FirstOfEachLine(list, s);
   OrderLines(list, s);
 
