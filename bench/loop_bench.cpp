@@ -14,6 +14,7 @@
 #include "editor/mouse.h"
 #include "level/level.h"
 #include "platform/display.h"
+#include "platform/headless.h"
 #include "shell/settings.h"
 #include "wad/wadfile.h"
 

@@ -20,13 +20,13 @@
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "wad/memory.h"
+#include "wad/names.h"
 #include "wad/swap.h"
 
 namespace {
 
 constexpr int EscapeCharacter = 27;
 
-bool NameIs(const char* field, const char* name) { return TextureNameIs(field, name); }
 bool NoTexture(const char* field) { return IsNoTexture(field); }
 
 int TextLength(const char* text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
@@ -402,7 +402,7 @@ CheckStop VerifyMissingTextures() {
       } else {
         if (s1 < 0 || s2 < 0) continue;
         const Sector &a = SectorTable[s1], &b = SectorTable[s2];
-        const bool bothSky = NameIs(a.ceilt, "F_SKY1") && NameIs(b.ceilt, "F_SKY1");
+        const bool bothSky = TextureNameIs(a.ceilt, "F_SKY1") && TextureNameIs(b.ceilt, "F_SKY1");
         const bool onSecond = test >= 3;
         const Sector& near = onSecond ? b : a;
         const Sector& far = onSecond ? a : b;
@@ -429,7 +429,7 @@ CheckStop VerifyMissingTextures() {
       if (ReportCheckFailure(-1, -1, line1, line2, false)) return StopAt(KindLineDef, i);
       // The report may have let the arrays move: find the field again.
       RequireObjects(KindLineDef, KindSideDef, KindSector);
-      std::strncpy(reinterpret_cast<char*>(&SideDefTable[sd]) + fieldOffset, replacement, 8);
+      CopyNameField(reinterpret_cast<char*>(&SideDefTable[sd]) + fieldOffset, replacement);
       LevelChanged = 1;
       ShowCheckingNotice(-1, -1);
     }

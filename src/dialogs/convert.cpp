@@ -7,6 +7,7 @@
 #include "level/level.h"
 #include "objects/edit.h"
 #include "shell/settings.h"
+#include "wad/names.h"
 #include "wad/swap.h"
 
 namespace {
@@ -195,9 +196,8 @@ const char* FirstMatch(const NameRule (&rules)[N], const char name[8], bool* fou
   return nullptr;
 }
 
-// Names are written as 8 bytes, NUL-padded.
 void Rename(char field[8], const char* result) {
-  if (result) std::strncpy(field, result, 8);
+  if (result) CopyNameField(field, result);
 }
 
 void ConvertSideDefs(int count) {

@@ -15,6 +15,7 @@
 #include "objects/edit.h"
 #include "objects/levelrefs.h"
 #include "objects/picking.h"
+#include "objects/polygon.h"
 #include "objects/sectors.h"
 #include "objects/typenames.h"
 #include "objects/vertices.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "editor/graphics.h"
+#include "level/geometry.h"
 #include "objects/things.h"
 #include "objects/typenames.h"
 #include "shell/settings.h"

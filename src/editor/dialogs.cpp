@@ -10,35 +10,20 @@
 #include <cstring>
 
 #include "editor/graphics.h"
+#include "editor/keys.h"
 #include "editor/mouse.h"
 #include "platform/keyboard.h"
 #include "shell/shell.h"
 
 namespace {
 
-// Scan codes of the keys the dialogs handle beyond plain characters.
-constexpr int ScanShiftTab = 0x0F;
-constexpr int ScanHome = 0x47;
-constexpr int ScanUp = 0x48;
-constexpr int ScanPgUp = 0x49;
-constexpr int ScanLeft = 0x4B;
-constexpr int ScanRight = 0x4D;
-constexpr int ScanEnd = 0x4F;
-constexpr int ScanDown = 0x50;
-constexpr int ScanPgDn = 0x51;
-
-constexpr int CharBackspace = 8;
-constexpr int CharTab = 9;
-constexpr int CharEnter = 13;
-constexpr int CharEsc = 27;
-
 constexpr int MaxMenuItems = 30;
 
 constexpr int MouseLeft = 1;
 constexpr int MouseRight = 2;
 
-int CharacterOf(int key) { return key & 0xFF; }
-int ScanCodeOf(int key) { return (key >> 8) & 0xFF; }
+using keys::CharacterOf;
+using keys::ScanCodeOf;
 int ReadKey() { return bioskey(KEYBOARD_READ); }
 int Length(const char* s) { return static_cast<int>(std::strlen(s)); }
 
@@ -61,22 +46,22 @@ void DrawMenuItem(int left, int top, int index, const char* text, int hotPositio
   MouseHide();
   int y = top + index * 10 + 8;
   if (numbered) {
-    ScreenText(left + 26, y, "- %s", text);
+    ScreenTextAt(left + 26, y, "- %s", text);
     UseColour(15);
     if (index < 9) {
-      ScreenText(left + 10, y, "%d", index + 1);
+      ScreenTextAt(left + 10, y, "%d", index + 1);
     } else {
-      ScreenText(left + 10, y, "%c", index + 56);   // 10 is "A"
+      ScreenTextAt(left + 10, y, "%c", index + 56);   // 10 is "A"
     }
   } else if (hotPosition >= 1) {
-    ScreenText(left + 10, y, "%s", text);
+    ScreenTextAt(left + 10, y, "%s", text);
     if (hotPosition <= Length(text)) {
       UseColour(15);
-      ScreenText(left + hotPosition * 8 + 2, y, "%c", text[hotPosition - 1]);
+      ScreenTextAt(left + hotPosition * 8 + 2, y, "%c", text[hotPosition - 1]);
     }
   } else {
     UseColour(8);   // a greyed item, which can still be chosen
-    ScreenText(left + 10, y, "%s", text);
+    ScreenTextAt(left + 10, y, "%s", text);
   }
   MouseShow();
 }
@@ -98,7 +83,7 @@ int PopupMenu(int x, int y, const char* title, int count, const char* hotKeys,
   DrawRaisedBox(x, y, x2, y + h);
   if (title) {
     UseColour(14);
-    ScreenText(x + 10, y + 8, "%s", title);
+    ScreenTextAt(x + 10, y + 8, "%s", title);
   }
   MouseShow();
 
@@ -127,25 +112,27 @@ int PopupMenu(int x, int y, const char* title, int count, const char* hotKeys,
       }
       lastButtons = buttons;
     }
-    if (!done && bioskey(KEYBOARD_READY)) {
+    // A key waiting in the same cycle counts too, even after the mouse ended
+    // the menu: a right click with "3" typed ahead chooses item 3.
+    if (bioskey(KEYBOARD_READY)) {
       int key = ReadKey();
       int ch = CharacterOf(key), scan = ScanCodeOf(key);
-      if (ch == CharEnter) {
+      if (ch == keys::CharEnter) {
         done = true;
-      } else if (ch == CharEsc) {
+      } else if (ch == keys::CharEsc) {
         c = -1;
         done = true;
-      } else if (scan == ScanUp) {
+      } else if (scan == keys::ScanUp) {
         c = (c <= 0 || c >= count) ? count - 1 : c - 1;
-      } else if (scan == ScanDown) {
+      } else if (scan == keys::ScanDown) {
         c = (c < 0 || c >= count - 1) ? 0 : c + 1;
-      } else if (scan == ScanHome) {
+      } else if (scan == keys::ScanHome) {
         c = 0;
-      } else if (scan == ScanEnd) {
+      } else if (scan == keys::ScanEnd) {
         c = count - 1;
-      } else if (scan == ScanPgUp) {
+      } else if (scan == keys::ScanPgUp) {
         c = std::max(c - 5, 0);
-      } else if (scan == ScanPgDn) {
+      } else if (scan == keys::ScanPgDn) {
         c = c + 5 < count ? c + 5 : count - 1;
       } else if (ch >= '1' && ch <= '9' && ch - '0' <= count) {
         c = ch - '1';
@@ -211,35 +198,6 @@ int PullDownMenu(int x, int y, const MenuItem* items, int count) {
   return chosen > 0 ? items[chosen - 1].code : 0;
 }
 
-int PullDownMenu(int x, int y, ...) {
-  const char* texts[MaxMenuItems];
-  int codes[MaxMenuItems];
-  char hotKeys[MaxMenuItems];
-  int hotPositions[MaxMenuItems];
-  int count = 0;
-  std::va_list args;
-  va_start(args, y);
-  while (count < MaxMenuItems) {
-    const char* text = va_arg(args, const char*);
-    if (text == nullptr) break;
-    int code = va_arg(args, int);
-    int hotKey = va_arg(args, int);
-    int hotPosition = va_arg(args, int);
-    if (code == 0 || hotKey == 0 || hotPosition == 0) {
-      va_end(args);
-      FatalError("BUG: PullDownMenu() called with invalid arguments");
-    }
-    texts[count] = text;
-    codes[count] = code;
-    hotKeys[count] = static_cast<char>(hotKey);
-    hotPositions[count] = hotPosition;
-    count++;
-  }
-  va_end(args);
-  int chosen = PopupMenu(x, y, nullptr, count, hotKeys, texts, hotPositions);
-  return chosen > 0 ? codes[chosen - 1] : 0;
-}
-
 int NumberField(int x, int y, int16_t* value, int min, int max) {
   DrawSunkenBox(x, y, x + 61, y + 13);
   bool negative = *value < 0;
@@ -253,7 +211,7 @@ int NumberField(int x, int y, int16_t* value, int min, int max) {
     UseColour(0);
     ScreenBox(x + 1, y + 1, x + 60, y + 12);
     UseColour(valid ? 15 : 7);
-    ScreenText(x + 3, y + 3, negative ? "-%d" : "%d", magnitude);
+    ScreenTextAt(x + 3, y + 3, negative ? "-%d" : "%d", magnitude);
 
     key = ReadKey();
     int ch = CharacterOf(key), scan = ScanCodeOf(key);
@@ -265,16 +223,16 @@ int NumberField(int x, int y, int16_t* value, int min, int max) {
     // Below 3275 another digit still keeps the magnitude under 32750.
     if (ch >= '0' && ch <= '9' && magnitude < 3275) {
       magnitude = magnitude * 10 + (ch - '0');
-    } else if (ch == CharBackspace && magnitude > 0) {
+    } else if (ch == keys::CharBackspace && magnitude > 0) {
       magnitude /= 10;
-    } else if (ch == CharBackspace && negative) {
+    } else if (ch == keys::CharBackspace && negative) {
       negative = false;
     } else if (ch == '-') {
       negative = !negative;
-    } else if ((ch == CharEnter && valid) || scan == ScanUp || scan == ScanDown ||
-               scan == ScanLeft || scan == ScanRight || ch == CharTab || scan == ScanShiftTab) {
+    } else if ((ch == keys::CharEnter && valid) || scan == keys::ScanUp || scan == keys::ScanDown ||
+               scan == keys::ScanLeft || scan == keys::ScanRight || ch == keys::CharTab || scan == keys::ScanShiftTab) {
       break;
-    } else if (ch == CharEsc) {
+    } else if (ch == keys::CharEsc) {
       escaped = true;
       break;
     } else {
@@ -298,11 +256,11 @@ int AskNumber(int x, int y, int min, int max, int initial) {
   if (y < 0) y = (ScreenMaxY - 55) / 2;
   DrawRaisedBox(x, y, x + l * 8 + 25, y + 55);
   UseColour(15);
-  ScreenText(x + 10, y + 8, "%s", prompt);
+  ScreenTextAt(x + 10, y + 8, "%s", prompt);
   auto value = static_cast<int16_t>(initial);
   for (;;) {
     int ch = CharacterOf(NumberField(x + 10, y + 28, &value, min, max));
-    if (ch == CharEnter || ch == CharEsc) break;
+    if (ch == keys::CharEnter || ch == keys::CharEsc) break;
     SoundBeep();
   }
   MouseShow();
@@ -327,7 +285,7 @@ void ChooseFromList(int x, int y, const char* title, int count, char** names, in
 
   DrawRaisedBox(x, y, x + w, y + h);
   DrawSunkenBox(x + 10, y + 28, x + 101, y + 41);
-  ScreenText(x + 10, y + 8, "%s", title);   // white, as the sunken box left it
+  ScreenTextAt(x + 10, y + 8, "%s", title);   // white, as the sunken box left it
   if (previewWidth > 0) {
     UseColour(0);
     ScreenBox(px0 + 1, py0 + 1, px1 + 1, py1 + 1);
@@ -350,11 +308,11 @@ void ChooseFromList(int x, int y, const char* title, int count, char** names, in
     ScreenBox(x + 110, y + 30, x + 110 + l * 8, y + 30 + rows * 10);
     UseColour(0);
     for (int row = 0; row < rows && i >= 0 && i + row < count; row++)
-      ScreenText(x + 110, y + 30 + row * 10, "%s", names[i + row]);
+      ScreenTextAt(x + 110, y + 30 + row * 10, "%s", names[i + row]);
     UseColour(0);
     ScreenBox(x + 11, y + 29, x + 100, y + 40);
     UseColour(exact ? 15 : 7);
-    ScreenText(x + 13, y + 31, "%s", name);
+    ScreenTextAt(x + 13, y + 31, "%s", name);
     if (preview) {
       UseColour(0);
       ScreenBox(px0, py0, px1, py1);
@@ -370,25 +328,25 @@ void ChooseFromList(int x, int y, const char* title, int count, char** names, in
       AppendCharacter(name, std::toupper(ch));
     } else if (ch > 32 && len < l) {
       AppendCharacter(name, ch);
-    } else if (ch == CharBackspace && len > 0) {
+    } else if (ch == keys::CharBackspace && len > 0) {
       name[len - 1] = '\0';
-    } else if (scan == ScanDown && i < count - 1) {
+    } else if (scan == keys::ScanDown && i < count - 1) {
       take(i + 1);
-    } else if (scan == ScanUp && i > 0) {
+    } else if (scan == keys::ScanUp && i > 0) {
       take(i - 1);
-    } else if (scan == ScanPgDn && i < count - rows) {
+    } else if (scan == keys::ScanPgDn && i < count - rows) {
       take(i + rows);
-    } else if (scan == ScanPgUp && i > 0) {
+    } else if (scan == keys::ScanPgUp && i > 0) {
       take(i <= rows ? 0 : i - rows);
-    } else if (scan == ScanEnd && count > 0) {
+    } else if (scan == keys::ScanEnd && count > 0) {
       take(count - 1);
-    } else if (scan == ScanHome && count > 0) {
+    } else if (scan == keys::ScanHome && count > 0) {
       take(0);
-    } else if (ch == CharTab && i >= 0) {
+    } else if (ch == keys::CharTab && i >= 0) {
       take(i);   // completes the typed prefix
-    } else if (ch == CharEnter && exact) {
+    } else if (ch == keys::CharEnter && exact) {
       return;
-    } else if (ch == CharEsc) {
+    } else if (ch == keys::CharEsc) {
       name[0] = '\0';
       return;
     } else {
@@ -404,8 +362,10 @@ void ChooseName(int x, int y, const char* title, int count, char** names, char* 
 }
 
 // A DOS file name: after an optional drive, every path component has at most
-// eight characters before its full stop and three after it. The slash counts
-// as a separator too, since it is the one this system's paths use.
+// eight characters before its full stop and three after it. The rule as
+// written resets the budget only at a backslash; the slash resets it too on
+// purpose, since it is the separator of this system's paths and a Linux path
+// would otherwise fail the rule at its first long directory.
 static bool FollowsEightDotThree(const char* name) {
   const char* p = name;
   if (p[0] != '\0' && p[1] == ':') p += 2;
@@ -431,7 +391,7 @@ void AskFileName(int x, int y, const char* prompt, int maxLength, char* buffer) 
   if (y < 0) y = (ScreenMaxY - 50) / 2;
   DrawRaisedBox(x, y, x + b * 8 + 26, y + 50);
   DrawSunkenBox(x + 10, y + 28, x + v * 8 + 15, y + 41);
-  ScreenText(x + 10, y + 8, "%s", prompt);
+  ScreenTextAt(x + 10, y + 8, "%s", prompt);
 
   bool first = true;
   for (;;) {
@@ -442,10 +402,10 @@ void AskFileName(int x, int y, const char* prompt, int maxLength, char* buffer) 
     UseColour(valid ? 15 : 7);
     if (len > v) {
       // A long name shows its end behind a thick "<" marker.
-      ScreenText(x + 11, y + 31, "<");
-      ScreenText(x + 13, y + 31, "<%s", buffer + len - std::max(v - 1, 0));
+      ScreenTextAt(x + 11, y + 31, "<");
+      ScreenTextAt(x + 13, y + 31, "<%s", buffer + len - std::max(v - 1, 0));
     } else {
-      ScreenText(x + 13, y + 31, "%s", buffer);
+      ScreenTextAt(x + 13, y + 31, "%s", buffer);
     }
 
     int key = ReadKey();
@@ -459,11 +419,11 @@ void AskFileName(int x, int y, const char* prompt, int maxLength, char* buffer) 
       AppendCharacter(buffer, std::toupper(ch));
     } else if (ch > 32 && len < maxLength) {
       AppendCharacter(buffer, ch);
-    } else if (ch == CharBackspace && len > 0) {
+    } else if (ch == keys::CharBackspace && len > 0) {
       buffer[len - 1] = '\0';
-    } else if (ch == CharEnter && valid) {
+    } else if (ch == keys::CharEnter && valid) {
       break;
-    } else if (ch == CharEsc) {
+    } else if (ch == keys::CharEsc) {
       buffer[0] = '\0';
       break;
     } else {
@@ -485,10 +445,10 @@ static int PromptBox(int x, int y, const char* line1, const char* line2, int min
   if (y < 0) y = (ScreenMaxY - h) / 2;
   DrawRaisedBox(x, y, x + w * 8 + 22, y + h);
   UseColour(15);
-  ScreenText(x + 10, y + 8, "%s", line1);
-  if (line2) ScreenText(x + 10, y + 18, "%s", line2);
+  ScreenTextAt(x + 10, y + 8, "%s", line1);
+  if (line2) ScreenTextAt(x + 10, y + 18, "%s", line2);
   UseColour(14);
-  ScreenText(x + 10, line2 ? y + 38 : y + 28, "%s", prompt);
+  ScreenTextAt(x + 10, line2 ? y + 38 : y + 28, "%s", prompt);
   int key = ReadKey();
   MouseShow();
   return key;
@@ -516,7 +476,7 @@ void ShowMessageBox(int x, int y, const char* format, ...) {
   if (x < 0) x = (ScreenMaxX - 40 - l * 8) / 2;
   if (y < 0) y = (ScreenMaxY - 40) / 2;
   DrawRaisedBox(x, y, x + l * 8 + 40, y + 40);
-  ScreenText(x + 20, y + 17, "%s", text);   // black, as the raised box left it
+  ScreenTextAt(x + 20, y + 17, "%s", text);   // black, as the raised box left it
   MouseShow();
 }
 
@@ -524,9 +484,9 @@ void ShowNotYetNotice() {
   MouseHide();
   DrawRaisedBox(140, 220, 500, 260);
   UseColour(4);
-  ScreenText(150, 230, "This function is not implemented... Yet!");
+  ScreenTextAt(150, 230, "This function is not implemented... Yet!");
   UseColour(14);
-  ScreenText(150, 245, "Press any key to return to the editor...");
+  ScreenTextAt(150, 245, "Press any key to return to the editor...");
   SoundBeep();
   ReadKey();
   MouseShow();

@@ -9,10 +9,8 @@
 #include <cstring>
 
 #include "editor/mouse.h"
-#include "level/level.h"
-#include "objects/edit.h"
-#include "objects/things.h"
 #include "platform/bgi.h"
+#include "platform/speaker.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "wad/memory.h"
@@ -24,6 +22,17 @@ int16_t ScreenMaxX = 639, ScreenMaxY = 479, MidScreenX = 319, MidScreenY = 239;
 int16_t CursorX = 0, CursorY = 0;
 int16_t ViewX = 0, ViewY = 0;
 float ZoomFactor = 1.0f;
+
+// A fatal error in a graphics mode leaves the picture up for a moment, so
+// that the user sees where it happened, then gives the terminal back for
+// the message.
+static void LeaveGraphicsForAFatalError() {
+  if (ScreenMode == 0) return;
+  delay(1000);
+  LeaveGraphics();
+}
+[[maybe_unused]] static const bool GraphicsCleanupRegistered =
+    RegisterExitCleanup(ExitStage::LeaveScreen, LeaveGraphicsForAFatalError);
 
 namespace {
 
@@ -42,10 +51,8 @@ constexpr double ArrowHead = 8.0;
 constexpr int ArrowLength = 50;
 constexpr int RulerRadius = 512;
 constexpr int RulerCross = 1024;
+// Game angle units per radian (65536 to the turn), for the arrows of things.
 constexpr double AngleUnitsPerRadian = 10430.37835;
-constexpr int SlantScreenHeight = 480;
-constexpr int SlantScreenWidth = 640;
-constexpr int SlantFactor = 1;
 
 // The palette indexes of the 16 standard colours in 256-colour modes, as
 // they suit the game's own palette.
@@ -119,13 +126,6 @@ void SetTextAndLineStyle() {
   setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
   setbkcolor(PaletteIndexOf(0));
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-}
-
-// Floating-point results narrowed to 16 bits the way the map arithmetic
-// expects: truncated, then wrapped, never undefined for large values.
-int16_t TruncTo16(double v) {
-  if (!(v > -2147483648.0 && v < 2147483648.0)) return INT16_MIN;
-  return static_cast<int16_t>(static_cast<int32_t>(v));
 }
 
 void SolidBox(int x1, int y1, int x2, int y2, int paletteColour) {
@@ -322,18 +322,31 @@ void DrawMeter(int x1, int y1, int x2, int y2, float fraction) {
   SolidBox(x1 + 1, y1 + 1, x1 + 1 + w, y2 - 1, PaletteIndexOf(10));
 }
 
-int ScreenText(int x, int y, const char* format, ...) {
+static int DrawTextAt(int x, int y, const char* format, std::va_list args) {
   char text[120];
-  std::va_list args;
-  va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  if (x < 0) x = TextX;
-  if (y < 0) y = TextY;
   outtextxy(x, y, text);
   TextX = static_cast<int16_t>(x);
   TextY = static_cast<int16_t>(y + 10);
   return TextY;
+}
+
+int ScreenText(int x, int y, const char* format, ...) {
+  if (x < 0) x = TextX;
+  if (y < 0) y = TextY;
+  std::va_list args;
+  va_start(args, format);
+  int next = DrawTextAt(x, y, format, args);
+  va_end(args);
+  return next;
+}
+
+int ScreenTextAt(int x, int y, const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  int next = DrawTextAt(x, y, format, args);
+  va_end(args);
+  return next;
 }
 
 void DrawCursorMark(bool ruler) {
@@ -367,54 +380,4 @@ void LoadPlaypal(int n) {
   for (int i = 0; i < 768; i++) palette[i] = static_cast<uint8_t>(palette[i] / 4);
   SetPaletteRegisters(0, 256, palette);
   FarFree(palette);
-}
-
-// The rounding adds 0.5 and truncates, so negative angles come out one unit
-// above the nearest integer; stored angles depend on exactly these values.
-int16_t DirectionAngle(int dx, int dy) {
-  double v = std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * AngleUnitsPerRadian;
-  auto angle = static_cast<int32_t>(v + 0.5);
-  return static_cast<int16_t>(static_cast<uint16_t>(angle & 0xFFFF));
-}
-
-int16_t VectorLength(int dx, int dy) {
-  return TruncTo16(std::hypot(static_cast<double>(dx), static_cast<double>(dy)) + 0.5);
-}
-
-void PlacePolygonVertices(int cx, int cy, int n, int r) {
-  for (int i = 0; i < n; i++) {
-    double a = i * 6.2832 / n;
-    CreateObject(KindVertex, -1, cx + static_cast<int>(r * std::cos(a)),
-                 cy + static_cast<int>(r * std::sin(a)));
-  }
-}
-
-void TurnAndScalePoint(int16_t* x, int16_t* y, double angle, double factor) {
-  double r = std::hypot(static_cast<double>(*x), static_cast<double>(*y));
-  double t = std::atan2(static_cast<double>(*y), static_cast<double>(*x)) + angle;
-  *x = TruncTo16(std::cos(t) * r * factor + 0.5);
-  *y = TruncTo16(std::sin(t) * r * factor + 0.5);
-}
-
-// The 3D preview projects (x, y, z) with the height shifted up and right.
-static int SlantedScreenX(int x, int z) { return x + z * SlantFactor; }
-static int SlantedScreenY(int y, int z) { return SlantScreenHeight - y - z * SlantFactor; }
-
-int DrawSlantedLine(int x1, int y1, int z1, int x2, int y2, int z2) {
-  line(SlantedScreenX(x1, z1), SlantedScreenY(y1, z1), SlantedScreenX(x2, z2),
-       SlantedScreenY(y2, z2));
-  return -1;
-}
-
-int DrawSlantedThing(int x, int y, int z, int type, float factor) {
-  int sx = SlantedScreenX(x, z), sy = SlantedScreenY(y, z);
-  if (sx <= 0 || sx >= SlantScreenWidth || sy <= 0 || sy >= SlantScreenHeight) return -1;
-  auto t = static_cast<int16_t>(type);
-  int r = static_cast<int>(ThingMapRadius(t) * factor);
-  UseColour(ThingMapColour(t));
-  DrawSlantedLine(x - r, y, z, x + r, y, z);
-  DrawSlantedLine(x, y, z - r, x, y, z + r);
-  DrawSlantedLine(x, y + r, z, x, y - r, z);
-  circle(sx, sy, r);
-  return -1;
 }

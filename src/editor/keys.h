@@ -19,6 +19,7 @@ constexpr int CharBackspace = 8, CharTab = 9, CharEnter = 13, CharEsc = 27;
 // Whole key codes.
 constexpr int Enter = 0x1C0D, Esc = 0x011B, Backspace = 0x0E08, Tab = 0x0F09, ShiftTab = 0x0F00;
 constexpr int Space = 0x3920;
+constexpr int Y = 0x1579, N = 0x316E;   // the letters that answer a question
 constexpr int Up = 0x4800, Down = 0x5000, Left = 0x4B00, Right = 0x4D00;
 constexpr int Home = 0x4700, End = 0x4F00, PgUp = 0x4900, PgDn = 0x5100;
 constexpr int Ins = 0x5200, Del = 0x5300;

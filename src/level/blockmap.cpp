@@ -9,9 +9,9 @@
 
 #include <algorithm>
 
+#include "level/geometry.h"
 #include "level/level.h"
 #include "level/save.h"
-#include "objects/picking.h"
 #include "shell/shell.h"
 #include "wad/bytes.h"
 #include "wad/swap.h"
@@ -45,7 +45,7 @@ BlockLists CollectBlockLists(const BlockmapGrid& g) {
     for (int r = r0; r <= r1; r++) {
       for (int c = c0; c <= c1; c++) {
         int x0 = g.originX + 128 * c, y0 = g.originY + 128 * r;
-        if (LineDefCrossesBox(k, x0, y0, x0 + 127, y0 + 127)) {
+        if (SegmentCrossesBox(s.x, s.y, e.x, e.y, x0, y0, x0 + 127, y0 + 127)) {
           blockOf.push_back(r * g.columns + c);
           lineOf.push_back(k);
         }

@@ -27,6 +27,26 @@ int16_t BoundsMinX = 32767, BoundsMinY = 32767, BoundsMaxX = -32767, BoundsMaxY 
 int16_t LevelChanged = 0, MapChanged = 0;
 int16_t LoadRenumberedVertexes = 0;
 
+// A fatal exit forgets the level, and with it every swap file.
+[[maybe_unused]] static const bool LevelCleanupRegistered =
+    RegisterExitCleanup(ExitStage::Release, ForgetLevel);
+
+// The swap files hold the arrays exactly as they lie in memory, so the
+// in-memory records must have the size of the WAD records.
+static_assert(sizeof(Thing) == ThingRecordSize);
+static_assert(sizeof(LineDef) == LineDefRecordSize);
+static_assert(sizeof(SideDef) == SideDefRecordSize);
+static_assert(sizeof(Vertex) == VertexRecordSize);
+static_assert(sizeof(Sector) == SectorRecordSize);
+
+const SwappableArray LevelArrays[5] = {
+    {KindThing, reinterpret_cast<void**>(&ThingTable), &ThingCount, sizeof(Thing)},
+    {KindLineDef, reinterpret_cast<void**>(&LineDefTable), &LineDefCount, sizeof(LineDef)},
+    {KindSideDef, reinterpret_cast<void**>(&SideDefTable), &SideDefCount, sizeof(SideDef)},
+    {KindVertex, reinterpret_cast<void**>(&VertexTable), &VertexCount, sizeof(Vertex)},
+    {KindSector, reinterpret_cast<void**>(&SectorTable), &SectorCount, sizeof(Sector)},
+};
+
 namespace {
 
 // Object numbers are 16-bit signed, so no kind can have more objects.
@@ -293,19 +313,7 @@ void LoadLevel(int episode, int mission) {
 }
 
 void ForgetLevel() {
-  struct Array {
-    int kind;
-    void** table;
-    int16_t* count;
-  };
-  const Array arrays[] = {
-      {KindThing, reinterpret_cast<void**>(&ThingTable), &ThingCount},
-      {KindVertex, reinterpret_cast<void**>(&VertexTable), &VertexCount},
-      {KindLineDef, reinterpret_cast<void**>(&LineDefTable), &LineDefCount},
-      {KindSideDef, reinterpret_cast<void**>(&SideDefTable), &SideDefCount},
-      {KindSector, reinterpret_cast<void**>(&SectorTable), &SectorCount},
-  };
-  for (const Array& a : arrays) {
+  for (const SwappableArray& a : LevelArrays) {
     // A swapped-out array is not read back just to be freed: its file is
     // deleted, so that forgetting needs no memory (it is also the clean-up
     // of an out-of-memory exit).
@@ -324,6 +332,6 @@ void ForgetLevel() {
   LoadRenumberedVertexes = 0;
 }
 
-bool TextureNameIs(const char* field, const char* name) { return std::strncmp(field, name, 8) == 0; }
+bool TextureNameIs(const char* field, const char* name) { return EntryNameEquals(field, name); }
 
 bool IsNoTexture(const char* field) { return TextureNameIs(field, "-"); }

@@ -3,20 +3,9 @@
 #pragma once
 #include <cstdint>
 
-struct MasterEntry;
+#include "wad/objectkind.h"
 
-enum ObjectKind : int {
-  KindThing = 1,
-  KindLineDef = 2,
-  KindSideDef = 3,
-  KindVertex = 4,
-  KindSeg = 5,
-  KindSSector = 6,
-  KindNode = 7,
-  KindSector = 8,
-  KindReject = 9,
-  KindBlockmap = 10,
-};
+struct MasterEntry;
 
 struct Thing {       // THINGS, 10 bytes
   int16_t x, y;
@@ -66,6 +55,13 @@ bool IsNoTexture(const char* field);   // the "-" that means no texture
 constexpr int ThingRecordSize = 10, LineDefRecordSize = 14, SideDefRecordSize = 30,
               VertexRecordSize = 4, SectorRecordSize = 26;
 
+// The level tables. Rule for every caller: never hold a pointer or a
+// reference into a table (ThingTable[n], &VertexTable[k], ...) across
+// anything that may allocate, swap or open a dialog: an allocation may swap
+// the arrays to disk and read them back elsewhere, and growing a table moves
+// it. Call RequireObjects (wad/swap.h) with every kind you need in ONE call
+// before reading: a swap reads back only the kinds the latest call named.
+// After anything of the kind above, read again through the table.
 extern MasterEntry* LevelEntry;   // the level marker's master entry, or null
 extern Thing* ThingTable;
 extern LineDef* LineDefTable;

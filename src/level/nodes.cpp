@@ -30,6 +30,7 @@
 
 #include "editor/graphics.h"
 #include "editor/mouse.h"
+#include "level/geometry.h"
 #include "level/level.h"
 #include "objects/edit.h"
 #include "platform/cpu.h"

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/shell.h"
 #include "wad/bytes.h"
 #include "wad/memory.h"
 #include "wad/wadfile.h"
@@ -16,6 +17,10 @@ char** WallTextureNames = nullptr;
 int16_t WallTextureCount = 0;
 char** FlatNames = nullptr;
 int16_t FlatCount = 0;
+
+[[maybe_unused]] static const bool NameListCleanupRegistered =
+    RegisterExitCleanup(ExitStage::Release, ForgetWallTextureNames) &&
+    RegisterExitCleanup(ExitStage::Release, ForgetFlatNames);
 
 namespace {
 
@@ -38,9 +43,8 @@ void FreeOffsetTable() {
 }
 
 char* NewName(const char* source8) {
-  char* name = static_cast<char*>(MemAlloc(9));
-  std::memcpy(name, source8, 8);
-  name[8] = '\0';
+  char* name = static_cast<char*>(MemAlloc(sizeof NameText::text));
+  std::memcpy(name, NameText(source8).text, sizeof NameText::text);
   return name;
 }
 
@@ -131,3 +135,40 @@ void LoadFlatNames() {
 }
 
 void ForgetFlatNames() { ForgetNames(&FlatNames, &FlatCount); }
+
+namespace {
+
+constexpr int32_t TextureHeaderBytes = 22;   // name, flags, width, height, ...
+
+// The size in the texture directory entry called entryName of the texture
+// called name; false when the entry or the definition is missing. Only
+// offsets and definitions that lie wholly inside the entry are read.
+bool FindTextureSize(const char* entryName, const char* name, int16_t* width, int16_t* height) {
+  MasterEntry* entry = FindMasterEntry(MasterDirectory, entryName);
+  if (!entry || entry->dir.size < 4) return false;
+  const int32_t size = entry->dir.size;
+  auto* bytes = static_cast<uint8_t*>(MemAlloc(static_cast<size_t>(size)));
+  WadSeek(entry->wadfile, entry->dir.start);
+  WadRead(entry->wadfile, bytes, size);
+  bool found = false;
+  int32_t count = LoadInt32(bytes);
+  for (int32_t i = 0; i < count && 4 + int64_t{i} * 4 + 4 <= size && !found; i++) {
+    int32_t at = LoadInt32(bytes + 4 + i * 4);
+    if (at < 0 || int64_t{at} + TextureHeaderBytes > size) continue;
+    if (!EntryNameEqualsIgnoreCase(reinterpret_cast<const char*>(bytes + at), name)) continue;
+    *width = LoadInt16(bytes + at + 12);
+    *height = LoadInt16(bytes + at + 14);
+    found = true;
+  }
+  MemFree(bytes);
+  return found;
+}
+
+}  // namespace
+
+void LookUpTextureSize(int16_t* width, int16_t* height, const char* name) {
+  if (FindTextureSize("TEXTURE1", name, width, height)) return;
+  if (FindTextureSize("TEXTURE2", name, width, height)) return;
+  *width = -1;
+  *height = -1;
+}

@@ -8,10 +8,12 @@
 #include "editor/dialogs.h"
 #include "editor/graphics.h"
 #include "editor/mouse.h"
+#include "level/geometry.h"
 #include "level/level.h"
+#include "level/texnames.h"
 #include "objects/levelrefs.h"
 #include "shell/shell.h"
-#include "viewers/pictures.h"
+#include "wad/names.h"
 #include "wad/swap.h"
 
 namespace {
@@ -61,10 +63,8 @@ bool KeepChosenSide(SelectionList* list, int side) {
 }
 
 int TextureWidth(const char* name) {
-  char key[9] = {};
-  std::memcpy(key, name, 8);
   int16_t width = -1, height = -1;
-  LookUpTextureSize(&width, &height, key);
+  LookUpTextureSize(&width, &height, NameText(name).text);
   return width;
 }
 

@@ -10,12 +10,14 @@
 
 #include "editor/dialogs.h"
 #include "editor/graphics.h"
+#include "level/geometry.h"
 #include "level/level.h"
 #include "objects/levelrefs.h"
 #include "objects/typenames.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "wad/memory.h"
+#include "wad/names.h"
 #include "wad/swap.h"
 
 namespace {
@@ -40,8 +42,6 @@ template <typename T> void ShrinkArray(T** table, int16_t* count, int n) {
     *table = static_cast<T*>(FarRealloc(*table, size_t(*count) * sizeof(T)));
   }
 }
-
-void CopyName(char* field, const char* name) { std::strncpy(field, name, 8); }
 
 void CreateThing(int source, int x, int y) {
   bool copy = ValidThing(source);
@@ -91,9 +91,9 @@ void CreateSideDef(int source) {
   } else {
     d.xoff = 0;
     d.yoff = 0;
-    CopyName(d.upper, "-");
-    CopyName(d.lower, "-");
-    CopyName(d.normal, walltexture);
+    CopyNameField(d.upper, "-");
+    CopyNameField(d.lower, "-");
+    CopyNameField(d.normal, walltexture);
     d.sector = static_cast<int16_t>(SectorCount - 1);
   }
   MapChanged = 1;
@@ -126,8 +126,8 @@ void CreateSector(int source) {
   } else {
     s.floorh = floorheight;
     s.ceilh = ceilheight;
-    CopyName(s.floort, floortexture);
-    CopyName(s.ceilt, ceiltexture);
+    CopyNameField(s.floort, floortexture);
+    CopyNameField(s.ceilt, ceiltexture);
     s.light = 255;
     s.type = 0;
     s.tag = 0;
@@ -136,7 +136,7 @@ void CreateSector(int source) {
 
 // What goes with object n before it is removed, and the renumbering of the
 // references to the objects after it.
-void CascadeRemoval(int kind, int n) {
+void CascadeRemoval(ObjectKind kind, int n) {
   switch (kind) {
     case KindLineDef:
       RequireObjects(KindLineDef);
@@ -186,7 +186,7 @@ void CascadeRemoval(int kind, int n) {
   }
 }
 
-void RemoveElement(int kind, int n) {
+void RemoveElement(ObjectKind kind, int n) {
   RequireObjects(kind);
   switch (kind) {
     case KindThing: ShrinkArray(&ThingTable, &ThingCount, n); break;
@@ -198,12 +198,12 @@ void RemoveElement(int kind, int n) {
   }
 }
 
-bool HandledKind(int kind) {
+bool HandledKind(ObjectKind kind) {
   return kind == KindThing || kind == KindLineDef || kind == KindSideDef || kind == KindVertex ||
          kind == KindSector;
 }
 
-bool ValidObject(int kind, int n) {
+bool ValidObject(ObjectKind kind, int n) {
   switch (kind) {
     case KindThing: return ValidThing(n);
     case KindLineDef: return ValidLineDef(n);
@@ -376,7 +376,7 @@ void TurnAndScaleVertexes(SelectionList list, double angle, double scale) {
 
 namespace {
 
-int16_t CountOfKind(int kind) {
+int16_t CountOfKind(ObjectKind kind) {
   switch (kind) {
     case KindThing: return ThingCount;
     case KindLineDef: return LineDefCount;
@@ -389,7 +389,7 @@ int16_t CountOfKind(int kind) {
 
 }  // namespace
 
-bool RoomForObjects(int kind, int count) {
+bool RoomForObjects(ObjectKind kind, int count) {
   if (int(CountOfKind(kind)) + count <= MaxObjectsOfKind) return true;
   SoundBeep();
   // In text mode (the node builder's split points during a batch save) there
@@ -403,7 +403,7 @@ bool RoomForObjects(int kind, int count) {
   return false;
 }
 
-bool CreateObject(int kind, int source, int x, int y) {
+bool CreateObject(ObjectKind kind, int source, int x, int y) {
   // A 32768th object would wrap the 16-bit count and every number after it.
   if (CountOfKind(kind) >= MaxObjectsOfKind) return false;
   RequireObjects(kind);
@@ -419,7 +419,7 @@ bool CreateObject(int kind, int source, int x, int y) {
   return true;
 }
 
-void RemoveObjects(int kind, SelectionList* list) {
+void RemoveObjects(ObjectKind kind, SelectionList* list) {
   LevelChanged = 1;
   if (!HandledKind(kind)) {
     SoundBeep();
@@ -447,14 +447,14 @@ void RemoveObjects(int kind, SelectionList* list) {
   if (kind == KindSideDef) MapChanged = 1;
 }
 
-void RemoveObject(int kind, int number) {
+void RemoveObject(ObjectKind kind, int number) {
   SelectionList list = nullptr;
   if (number >= 0) SelectObject(&list, number);
   RemoveObjects(kind, &list);
   ClearSelectionList(&list);
 }
 
-void DuplicateObjects(int kind, SelectionList list) {
+void DuplicateObjects(ObjectKind kind, SelectionList list) {
   if (!list) return;
   RequireObjects(kind);
   switch (kind) {
@@ -488,7 +488,7 @@ void DuplicateObjects(int kind, SelectionList list) {
   }
 }
 
-bool DragObjects(int kind, SelectionList list, int x, int y, int grid, DragPoint* reference) {
+bool DragObjects(ObjectKind kind, SelectionList list, int x, int y, int grid, DragPoint* reference) {
   if (!HandledKind(kind) || kind == KindSideDef) return false;
   RequireObjects(kind);
   if (grid > 0) {
@@ -531,11 +531,13 @@ bool DragObjects(int kind, SelectionList list, int x, int y, int grid, DragPoint
       ClearSelectionList(&vertexes);
       break;
     }
+    default:
+      break;   // not draggable: refused above
   }
   return true;
 }
 
-void ObjectPosition(int kind, int number, int16_t* x, int16_t* y) {
+void ObjectPosition(ObjectKind kind, int number, int16_t* x, int16_t* y) {
   auto mapCentre = [&] {
     *x = static_cast<int16_t>((BoundsMinX + BoundsMaxX) / 2);
     *y = static_cast<int16_t>((BoundsMinY + BoundsMaxY) / 2);
@@ -600,7 +602,7 @@ void ObjectPosition(int kind, int number, int16_t* x, int16_t* y) {
   }
 }
 
-void TurnAndScaleObjects(int kind, SelectionList list, double angle, double scale) {
+void TurnAndScaleObjects(ObjectKind kind, SelectionList list, double angle, double scale) {
   if (!list) return;
   RequireObjects(kind);
   switch (kind) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "editor/graphics.h"
+#include "level/geometry.h"
 #include "level/level.h"
 #include "objects/levelrefs.h"
 #include "objects/things.h"
@@ -17,24 +18,10 @@
 
 namespace {
 
-bool InsideBox(int x, int y, int x0, int y0, int x1, int y1) {
-  return x >= x0 && x <= x1 && y >= y0 && y <= y1;
-}
-
 void OrderBox(int* x0, int* y0, int* x1, int* y1) {
   if (*x0 > *x1) std::swap(*x0, *x1);
   if (*y0 > *y1) std::swap(*y0, *y1);
 }
-
-// The coordinate at which the segment from (a, b) to (c, d) crosses the
-// line where the first coordinate equals v; the caller has checked that the
-// segment straddles it, so c != a.
-int64_t CrossingAt(int a, int b, int c, int d, int v) {
-  return b + (int64_t(d - b) * (v - a)) / (c - a);
-}
-
-// Exactly one of the two values lies above the limit.
-bool Straddles(int p, int q, int limit) { return (p > limit) != (q > limit); }
 
 int PickSector(int x0, int y0, int x1, int y1) {
   RequireObjects(KindLineDef, KindVertex, KindSideDef);
@@ -50,9 +37,8 @@ int PickSector(int x0, int y0, int x1, int y1) {
       found = i;
     }
   }
-  if (found < 0) return -1;
   Vertex s, e;
-  LineDefEnds(found, &s, &e);
+  if (found < 0 || !LineDefEnds(found, &s, &e)) return -1;   // found had its ends above
   // The ray runs towards +x, so it meets the linedef's west face: the first
   // side when the linedef runs downwards.
   const LineDef& l = LineDefTable[found];
@@ -105,7 +91,7 @@ void MarkSector(int n, int colour) {
 
 }  // namespace
 
-int PickObject(int kind, int x0, int y0, int x1, int y1) {
+int PickObject(ObjectKind kind, int x0, int y0, int x1, int y1) {
   OrderBox(&x0, &y0, &x1, &y1);
   switch (kind) {
     case KindThing:
@@ -129,7 +115,7 @@ int PickObject(int kind, int x0, int y0, int x1, int y1) {
   }
 }
 
-SelectionList CollectObjectsInBox(int kind, int x0, int y0, int x1, int y1) {
+SelectionList CollectObjectsInBox(ObjectKind kind, int x0, int y0, int x1, int y1) {
   OrderBox(&x0, &y0, &x1, &y1);
   SelectionList list = nullptr;
   switch (kind) {
@@ -183,18 +169,7 @@ bool LineDefCrossesBox(int linedef, int x0, int y0, int x1, int y1) {
   RequireObjects(KindLineDef, KindVertex);
   Vertex s, e;
   if (!LineDefEnds(linedef, &s, &e)) return false;
-  if (InsideBox(s.x, s.y, x0, y0, x1, y1) || InsideBox(e.x, e.y, x0, y0, x1, y1)) return true;
-  for (int y : {y0, y1}) {
-    if (!Straddles(s.y, e.y, y)) continue;
-    int64_t x = CrossingAt(s.y, s.x, e.y, e.x, y);
-    if (x >= x0 && x <= x1) return true;
-  }
-  for (int x : {x0, x1}) {
-    if (!Straddles(s.x, e.x, x)) continue;
-    int64_t y = CrossingAt(s.x, s.y, e.x, e.y, x);
-    if (y >= y0 && y <= y1) return true;
-  }
-  return false;
+  return SegmentCrossesBox(s.x, s.y, e.x, e.y, x0, y0, x1, y1);
 }
 
 int SectorOnSide(int linedef, int side) {
@@ -235,15 +210,14 @@ int SectorOnSide(int linedef, int side) {
       hit = k;
     }
   }
-  if (hit < 0) return -1;
   Vertex a, b;
-  LineDefEnds(hit, &a, &b);
+  if (hit < 0 || !LineDefEnds(hit, &a, &b)) return -1;   // hit had its ends above
   const LineDef& h = LineDefTable[hit];
   bool first = vertical ? (a.x < b.x) == forward : (a.y < b.y) != forward;
   return SectorOfSideDef(first ? h.sidedef1 : h.sidedef2);
 }
 
-void MarkObject(int kind, int number, int colour) {
+void MarkObject(ObjectKind kind, int number, int colour) {
   setwritemode(XOR_PUT);
   UseColour(colour);
   switch (kind) {
@@ -274,6 +248,6 @@ void MarkObject(int kind, int number, int colour) {
   setwritemode(COPY_PUT);
 }
 
-void MarkSelection(int kind, SelectionList list) {
+void MarkSelection(ObjectKind kind, SelectionList list) {
   for (; list; list = list->next) MarkObject(kind, list->number, 2);
 }

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "level/level.h"
+
 struct SelectionNode {
   SelectionNode* next;
   int16_t number;

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "level/level.h"
+
 const char* ObjectKindName(int kind);
 const char* ObjectKindPluralName(int kind);
 const char* LineDefTypeLabel(int16_t type);

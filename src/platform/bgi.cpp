@@ -342,6 +342,8 @@ void bar(int left, int top, int right, int bottom) {
   long long y0 = std::max<long long>(clip.y0, 0LL + G.vpTop + top);
   long long y1 = std::min<long long>(clip.y1, 0LL + G.vpTop + bottom);
   uint8_t c = uint8_t(MaskColour(G.fillPattern == EMPTY_FILL ? G.bkColour : G.fillColour));
+  // A rectangle wholly left or right of the clip area leaves no columns.
+  if (x0 > x1) y1 = y0 - 1;
   for (long long y = y0; y <= y1; ++y) {
     uint8_t* row = &Screen.pixels[size_t(y) * size_t(Screen.width)];
     std::fill(row + x0, row + x1 + 1, c);

@@ -10,12 +10,16 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 
 namespace {
 
 bool Headless = false;
+// A mode size the headless backend refuses to open, as a display without
+// that mode would (0 x 0: none).
+int RefusedWidth = 0, RefusedHeight = 0;
 
 // The window lives from the first graphics mode to the end of the program;
 // leaving graphics mode only hides it, so it keeps its size and place.
@@ -196,6 +200,10 @@ void ConvertFramebuffer(std::vector<uint32_t>& out) {
 void UseHeadlessBackend() { Headless = true; }
 void UseWindowBackend() { Headless = false; }
 bool HeadlessBackend() { return Headless; }
+void HeadlessRefuseMode(int width, int height) {
+  RefusedWidth = width;
+  RefusedHeight = height;
+}
 
 int FramebufferWidth() { return Screen.active ? Screen.width : 0; }
 int FramebufferHeight() { return Screen.active ? Screen.height : 0; }
@@ -249,7 +257,7 @@ bool SaveWindowPng(const std::string& path) {
 }
 
 bool DisplayOpen(int width, int height) {
-  if (Headless) return true;
+  if (Headless) return width != RefusedWidth || height != RefusedHeight;
   if (!W.window && !CreateWindow(width, height)) return false;
   if (!W.shown) {
     SDL_ShowWindow(W.window);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+// The headless backend's input queue and the other test hooks are in
+// platform/headless.h.
 void UseHeadlessBackend();   // call before anything is drawn
 bool HeadlessBackend();
 // Back to the window (the default), for tests of its event handling; call
@@ -24,25 +26,6 @@ bool SaveWindowPng(const std::string& path);
 // The framebuffer as 0xAARRGGBB pixels through the current colours: what
 // the window's texture is filled with on every present.
 void ConvertFramebuffer(std::vector<uint32_t>& out);
-
-// Headless input, queued by tests.
-// Keys: bioskey(0) takes them in order; bioskey(2) reports the flags set by
-// HeadlessSetShiftFlags or'ed with those pushed with the key read last
-// (as if the key was pressed with them held and they stayed held until the
-// next key). With no key queued a waiting read returns Esc (see keyboard.h).
-void HeadlessPushKey(int code, int shiftFlags = 0);
-// Mouse: every MouseDriverGetState takes the next queued state (clamped to
-// the limits); with none queued it reports the last state again.
-void HeadlessPushMouse(int x, int y, int buttons);
-void HeadlessSetShiftFlags(int shiftFlags);
-void HeadlessClearInput();         // keys, mouse states and shift flags
-int HeadlessPendingKeys();
-// True while keys or mouse states are still queued. Once both queues are
-// empty nothing can ever arrive, so a polling loop (the editor's) may turn
-// to a waiting read, which answers Esc and so ends it.
-bool HeadlessInputQueued();
-// Whether MouseDriverReset finds a mouse (default: yes).
-void HeadlessSetMousePresent(bool present);
 
 // Called by the input layer on every poll: presents the framebuffer at most
 // about 60 times a second and pumps window events.

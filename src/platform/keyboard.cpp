@@ -12,6 +12,7 @@
 #include "platform/bgi.h"
 #include "platform/console.h"
 #include "platform/display.h"
+#include "platform/headless.h"
 #include "platform/screen.h"
 
 namespace {
@@ -259,6 +260,7 @@ void HeadlessClearInput() {
   EmptyReads = 0;
   EmptyPolls = 0;
   HeadlessClearMouse();
+  HeadlessClearTones();
 }
 
 void KeyboardResetGuards() {

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "platform/display.h"
+#include "platform/headless.h"
 #include "platform/mouse.h"
 #include "platform/screen.h"
 

@@ -47,4 +47,5 @@ void DisplayShowPointer(bool visible);
 // is consumed.
 bool HeadlessMouseStatesQueued();
 void HeadlessClearMouse();
+void HeadlessClearTones();
 void KeyboardResetGuards();

@@ -13,9 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/headless.h"
+#include "platform/headless.h"
 #include "platform/screen.h"
 
 namespace {
@@ -29,6 +33,7 @@ SDL_AudioDeviceID Device = 0;
 
 // Shared with the audio thread.
 std::atomic<unsigned> ToneHz{0};
+std::vector<unsigned> RecordedTones;   // headless: what the tests can listen to
 uint32_t Phase = 0;   // audio thread only: position within the period, in samples * hz
 
 void FillSquareWave(void*, Uint8* stream, int len) {
@@ -105,7 +110,10 @@ bool AudioReady() {
 }  // namespace
 
 void sound(unsigned hz) {
-  if (HeadlessBackend()) return;
+  if (HeadlessBackend()) {
+    RecordedTones.push_back(hz);
+    return;
+  }
   if (!AudioReady()) return;
   ToneHz.store(hz, std::memory_order_relaxed);
 }
@@ -120,3 +128,6 @@ void delay(unsigned ms) {
   DisplayFlush();   // a tone or a pause must not hide what was drawn before it
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+
+std::vector<unsigned> HeadlessTakeTones() { return std::exchange(RecordedTones, {}); }
+void HeadlessClearTones() { RecordedTones.clear(); }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "shell/shell.h"
-#include "wad/memory.h"
 
 // The texture defaults live in buffers of 9 bytes: the preferences write
 // other names of up to 8 characters over them in place.
@@ -24,8 +24,9 @@ static char DefaultUpper[9] = "METL2";
 static char DefaultFloor[9] = "FLOOR00";
 static char DefaultCeil[9] = "FLOOR04";
 
-// Constant-initialised, so the defaults hold before any code runs;
-// ResetSettings repeats them.
+// Constant-initialised, so the defaults hold before any code runs. These
+// definitions are the only place that states them: ResetSettings restores
+// the values recorded from them at start-up.
 int16_t debug = 0, quiet = 0, quieter = 0, expert = 0, swapbuttons = 0;
 char* mainwad = DefaultMain;
 char** pwad = nullptr;
@@ -49,40 +50,24 @@ int16_t select0 = 1, reminder1 = 1;
 // as in use.)
 static auto* SettingCopies = new std::vector<char*>;
 
+// The Settings sit below the level and its swapping, so they allocate from
+// the platform directly; a refusal ends the program as the guarded
+// allocators' would. Their blocks are freed with MemFree like any other.
+static void* SettingAlloc(size_t size) {
+  void* block = PlatformAlloc(size);
+  if (!block) FatalError("out of memory (cannot allocate %zu bytes)", size);
+  return block;
+}
+
+static void* SettingRealloc(void* block, size_t size) {
+  void* moved = PlatformRealloc(block, size);
+  if (!moved) FatalError("out of memory (cannot reallocate %zu bytes)", size);
+  return moved;
+}
+
 static char* KeepCopy(char* copy) {
   SettingCopies->push_back(copy);
   return copy;
-}
-
-void ResetSettings() {
-  for (char* copy : *SettingCopies) MemFree(copy);
-  SettingCopies->clear();
-  if (pwad) MemFree(pwad);
-  debug = quiet = quieter = expert = swapbuttons = 0;
-  mainwad = DefaultMain;
-  pwad = nullptr;
-  config = DefaultConfig;
-  zoom = 8;
-  video = 2;
-  bgi = DefaultBgi;
-  fakecursor = cirruscursor = color2 = 0;
-  infobar = 1;
-  addselbox = 0;
-  splitfactor = 8;
-  std::strcpy(DefaultWall, "GRSTNPB");
-  std::strcpy(DefaultLower, "CHAINSD");
-  std::strcpy(DefaultUpper, "METL2");
-  std::strcpy(DefaultFloor, "FLOOR00");
-  std::strcpy(DefaultCeil, "FLOOR04");
-  walltexture = DefaultWall;
-  lowertexture = DefaultLower;
-  uppertexture = DefaultUpper;
-  floortexture = DefaultFloor;
-  ceiltexture = DefaultCeil;
-  floorheight = 0;
-  ceilheight = 128;
-  select0 = 1;
-  reminder1 = 1;
 }
 
 OptionEntry OptionTable[] = {
@@ -116,6 +101,62 @@ OptionEntry OptionTable[] = {
     {nullptr, nullptr, OptEnd, nullptr, nullptr, nullptr},
 };
 
+namespace {
+
+// A Setting's start value, recorded from its definition; for a texture
+// Setting also the name its default buffer held, since the preferences
+// write other names into that buffer in place.
+struct StartValue {
+  int16_t number;
+  char* text;
+  char name[9];
+};
+constexpr size_t OptionCount = sizeof OptionTable / sizeof OptionTable[0];
+StartValue StartValues[OptionCount];
+
+bool IsTextureSetting(const void* target) {
+  return target == &walltexture || target == &lowertexture || target == &uppertexture ||
+         target == &floortexture || target == &ceiltexture;
+}
+
+// Runs during static initialisation, before any code can change a Setting.
+[[maybe_unused]] const bool StartValuesRecorded = [] {
+  for (size_t i = 0; i < OptionCount; i++) {
+    const OptionEntry& entry = OptionTable[i];
+    StartValue& start = StartValues[i];
+    if (entry.type == OptBoolean || entry.type == OptInteger) {
+      start.number = *static_cast<int16_t*>(entry.target);
+    } else if (entry.type == OptString) {
+      start.text = *static_cast<char**>(entry.target);
+      if (IsTextureSetting(entry.target)) std::memcpy(start.name, start.text, sizeof start.name);
+    }
+  }
+  return true;
+}();
+
+}  // namespace
+
+void ResetSettings() {
+  for (char* copy : *SettingCopies) PlatformFree(copy);
+  SettingCopies->clear();
+  if (pwad) PlatformFree(pwad);
+  for (size_t i = 0; i < OptionCount; i++) {
+    const OptionEntry& entry = OptionTable[i];
+    const StartValue& start = StartValues[i];
+    switch (entry.type) {
+      case OptBoolean:
+      case OptInteger: *static_cast<int16_t*>(entry.target) = start.number; break;
+      case OptString:
+        *static_cast<char**>(entry.target) = start.text;
+        if (IsTextureSetting(entry.target)) std::memcpy(start.text, start.name, sizeof start.name);
+        break;
+      case OptStringListOne:
+      case OptStringListMany: *static_cast<char***>(entry.target) = nullptr; break;
+      case OptEnd: break;
+    }
+  }
+}
+
 static bool SameIgnoringCase(const char* a, const char* b) {
   for (; *a && *b; a++, b++)
     if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
@@ -126,10 +167,10 @@ static bool SameIgnoringCase(const char* a, const char* b) {
 void AppendToStringList(char*** list, char* string) {
   size_t count = 0;
   if (*list == nullptr) {
-    *list = static_cast<char**>(MemAlloc(2 * sizeof(char*)));
+    *list = static_cast<char**>(SettingAlloc(2 * sizeof(char*)));
   } else {
     while ((*list)[count] != nullptr) count++;
-    *list = static_cast<char**>(MemRealloc(*list, (count + 2) * sizeof(char*)));
+    *list = static_cast<char**>(SettingRealloc(*list, (count + 2) * sizeof(char*)));
   }
   (*list)[count] = string;
   (*list)[count + 1] = nullptr;
@@ -144,23 +185,19 @@ static int16_t DecimalValue(const char* text) {
 }
 
 static char* CopyString(const char* text, size_t length) {
-  char* copy = static_cast<char*>(MemAlloc(length + 1));
+  char* copy = static_cast<char*>(SettingAlloc(length + 1));
   std::memcpy(copy, text, length);
   copy[length] = '\0';
   return KeepCopy(copy);
 }
 
-static bool IsTextureSetting(const void* target) {
-  return target == &walltexture || target == &lowertexture || target == &uppertexture ||
-         target == &floortexture || target == &ceiltexture;
-}
 
 // A texture Setting gets its own buffer with room for any 8-character name,
 // whatever the length of the value given: the preferences later write a new
 // name into it in place.
 static char* TextureBuffer(const char* value) {
   size_t length = std::strlen(value);
-  char* buffer = static_cast<char*>(MemAlloc(length < 9 ? 9 : length + 1));
+  char* buffer = static_cast<char*>(SettingAlloc(length < 9 ? 9 : length + 1));
   std::strcpy(buffer, value);
   return KeepCopy(buffer);
 }

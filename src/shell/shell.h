@@ -1,4 +1,5 @@
-// Start-up and shutdown, the log, fatal errors and the speaker sounds.
+// The shell's services: the log, fatal errors and their clean-up, the
+// speaker sounds, the program's exit and its fixed texts.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -10,15 +11,26 @@ void PrintBanner(FILE* out);
 void PrintUsage(FILE* out);
 void PrintReminder(FILE* out);
 void WriteLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Beeps twice, runs the LeaveScreen clean-up steps, prints "Program Error:
+// *** message ***" (and logs it), runs the Release steps once (a fatal
+// error inside them does not start them over) and exits with status 5.
 [[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Where FatalError prints: standard output (null, the default), where the
 // prompt's user reads everything; a batch program sends it to stderr.
 void SetFatalErrorStream(FILE* stream);
+
+// The clean-up of a fatal exit. Each module that holds something registers
+// its own step, once, from a static initialiser:
+//   static const bool registered = RegisterExitCleanup(ExitStage::Release, Forget);
+// LeaveScreen steps give the terminal back before the message is printed;
+// Release steps free memory and files after it, in the order registered.
+// A step must not rely on another module's step having run. Returns false
+// when the table (16 steps a stage) is full; registering twice is harmless.
+enum class ExitStage { LeaveScreen = 0, Release = 1 };
+bool RegisterExitCleanup(ExitStage stage, void (*step)());
 void SoundBeep();
 void SoundTone(int16_t hz, int16_t ms);
 
-// The whole program: start-up, the prompt, shutdown. Returns the exit status.
-int ZantMain(int argc, char** argv);
 
 // Tests replace the process exit of FatalError (and of the usage text) by a
 // throw, so that a fatal path can be checked inside one test process.

@@ -308,15 +308,3 @@ void BrowseSprites(int x, int y, const char* title, const char* startName) {
   for (int n = 0; n < count; n++) MemFree(names[n]);
   MemFree(names);
 }
-
-void LookUpTextureSize(int16_t* width, int16_t* height, const char* name) {
-  TextureEntries textures;
-  TextureDefinition def;
-  if (textures.Find(name, &def)) {
-    *width = def.width;
-    *height = def.height;
-  } else {
-    *width = -1;
-    *height = -1;
-  }
-}

@@ -23,6 +23,3 @@ void PickFlat(int x, int y, const char* title, int count, char** names, char* na
 // may be null.
 void BrowseSprites(int x, int y, const char* title, const char* startName);
 
-// The size of the wall texture called name (TEXTURE1 first, then TEXTURE2),
-// or -1 and -1 when there is none.
-void LookUpTextureSize(int16_t* width, int16_t* height, const char* name);

@@ -1,8 +1,10 @@
 #include "viewers/slant.h"
 
 #include "editor/graphics.h"
+#include "editor/keys.h"
 #include "level/level.h"
 #include "objects/picking.h"
+#include "objects/things.h"
 #include "platform/bgi.h"
 #include "platform/keyboard.h"
 #include "wad/swap.h"
@@ -18,10 +20,14 @@ constexpr int CullMargin = -320;
 constexpr int ColourBlue = 1, ColourGreen = 2, ColourLightGrey = 7, ColourDarkGrey = 8,
               ColourLightBlue = 9, ColourWhite = 15;
 
-constexpr int ScanUp = 0x48, ScanLeft = 0x4B, ScanRight = 0x4D, ScanDown = 0x50;
-
 constexpr float LargestScale = 4.0f;
 constexpr double SmallestScale = 0.05;
+
+// The projection: (x, y, z) with the height shifted up and right.
+constexpr int SlantScreenWidth = 640;
+constexpr int SlantFactor = 1;
+int SlantedScreenX(int x, int z) { return x + z * SlantFactor; }
+int SlantedScreenY(int y, int z) { return SlantHeight - y - z * SlantFactor; }
 
 int Scaled(int value, float scale) { return static_cast<int>(value * scale); }
 
@@ -178,6 +184,25 @@ int16_t Moved(int16_t shift, int by) { return static_cast<int16_t>(shift + by); 
 
 }  // namespace
 
+int DrawSlantedLine(int x1, int y1, int z1, int x2, int y2, int z2) {
+  line(SlantedScreenX(x1, z1), SlantedScreenY(y1, z1), SlantedScreenX(x2, z2),
+       SlantedScreenY(y2, z2));
+  return -1;
+}
+
+int DrawSlantedThing(int x, int y, int z, int type, float factor) {
+  int sx = SlantedScreenX(x, z), sy = SlantedScreenY(y, z);
+  if (sx <= 0 || sx >= SlantScreenWidth || sy <= 0 || sy >= SlantHeight) return -1;
+  auto t = static_cast<int16_t>(type);
+  int r = static_cast<int>(ThingMapRadius(t) * factor);
+  UseColour(ThingMapColour(t));
+  DrawSlantedLine(x - r, y, z, x + r, y, z);
+  DrawSlantedLine(x, y, z - r, x, y, z + r);
+  DrawSlantedLine(x, y + r, z, x, y - r, z);
+  circle(sx, sy, r);
+  return -1;
+}
+
 SlantView StartSlantView() {
   SlantView view{1.0f, 0, 0, 80, 0, 1, true, false, true, false};
   RequireObjects(KindVertex);
@@ -216,10 +241,10 @@ bool HandleSlantKey(SlantView* view, int key) {
     default: break;
   }
   switch ((key >> 8) & 0xFF) {
-    case ScanUp: view->shiftD = Moved(view->shiftD, -view->step); break;
-    case ScanDown: view->shiftD = Moved(view->shiftD, view->step); break;
-    case ScanLeft: view->shiftX = Moved(view->shiftX, view->step); break;
-    case ScanRight: view->shiftX = Moved(view->shiftX, -view->step); break;
+    case keys::ScanUp: view->shiftD = Moved(view->shiftD, -view->step); break;
+    case keys::ScanDown: view->shiftD = Moved(view->shiftD, view->step); break;
+    case keys::ScanLeft: view->shiftX = Moved(view->shiftX, view->step); break;
+    case keys::ScanRight: view->shiftX = Moved(view->shiftX, -view->step); break;
     default: break;
   }
   return true;

@@ -25,6 +25,13 @@ void DrawSlantFrame(const SlantView& view);
 // Applies one key code; false when the key leaves the preview (Q).
 bool HandleSlantKey(SlantView* view, int key);
 
+// The projection's primitives, in the current colour: screen x = x + z,
+// screen y = 480 - y - z whatever the mode. A thing is a cross of three
+// lines and a circle of its map radius times factor, in its map colour, and
+// is left out when its centre is not strictly inside 640 x 480. Both return -1.
+int DrawSlantedLine(int x1, int y1, int z1, int x2, int y2, int z2);
+int DrawSlantedThing(int x, int y, int z, int type, float factor);
+
 // The screen of its own: frames and keys until Q. The caller redraws its
 // own screen afterwards.
 void SlantPreview();

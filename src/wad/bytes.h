@@ -27,7 +27,7 @@ inline void StoreInt32(uint8_t* p, int32_t v) {
 inline void AppendInt16(std::vector<uint8_t>& out, int v) {
   uint8_t b[2];
   StoreInt16(b, v);
-  out.insert(out.end(), b, b + 2);
+  for (uint8_t byte : b) out.push_back(byte);
 }
 
 inline void AppendInt32(std::vector<uint8_t>& out, int32_t v) {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "level/level.h"
 #include "platform/files.h"
 #include "shell/shell.h"
 #include "wad/memory.h"
@@ -17,30 +16,8 @@ void (*SwapChunkHook)(bool writing, size_t bytes) = nullptr;
 
 namespace {
 
-// The swap file holds the array exactly as it lies in memory, so the
-// in-memory records must have the size of the WAD records.
-static_assert(sizeof(Thing) == ThingRecordSize);
-static_assert(sizeof(LineDef) == LineDefRecordSize);
-static_assert(sizeof(SideDef) == SideDefRecordSize);
-static_assert(sizeof(Vertex) == VertexRecordSize);
-static_assert(sizeof(Sector) == SectorRecordSize);
-
-// One swappable kind: where its array and count live.
-struct SwapKind {
-  int kind;
-  void** table;
-  int16_t* count;
-  size_t recordSize;
-};
-
 // In slot order: Thing, LineDef, SideDef, Vertex, Sector.
-SwapKind Kinds[5] = {
-    {KindThing, reinterpret_cast<void**>(&ThingTable), &ThingCount, sizeof(Thing)},
-    {KindLineDef, reinterpret_cast<void**>(&LineDefTable), &LineDefCount, sizeof(LineDef)},
-    {KindSideDef, reinterpret_cast<void**>(&SideDefTable), &SideDefCount, sizeof(SideDef)},
-    {KindVertex, reinterpret_cast<void**>(&VertexTable), &VertexCount, sizeof(Vertex)},
-    {KindSector, reinterpret_cast<void**>(&SectorTable), &SectorCount, sizeof(Sector)},
-};
+const SwappableArray* const Kinds = LevelArrays;
 
 int SlotOfKind(int kind) {
   for (int i = 0; i < 5; i++)
@@ -48,10 +25,10 @@ int SlotOfKind(int kind) {
   return -1;
 }
 
-size_t ArrayBytes(const SwapKind& k) { return static_cast<size_t>(*k.count) * k.recordSize; }
+size_t ArrayBytes(const SwappableArray& k) { return static_cast<size_t>(*k.count) * k.recordSize; }
 
 void SwapOut(int slot) {
-  const SwapKind& k = Kinds[slot];
+  const SwappableArray& k = Kinds[slot];
   SwapSlot& s = SwapSlots[slot];
   std::string name = MakeTempFileName("{ZANT}");
   if (name.size() >= sizeof s.fileName) {
@@ -65,15 +42,28 @@ void SwapOut(int slot) {
   *k.table = nullptr;
 }
 
+// The slot whose file is read back while its block is being allocated, and
+// that file: the allocation may swap and retry, and may still fail, and the
+// clean-up of that fatal error must remove the file too.
+int AwaitingSlot = -1;
+std::string AwaitingFile;
+
+void* FillFromSwapFile(const char* name, void* block, size_t size);
+
 void SwapIn(int slot) {
-  const SwapKind& k = Kinds[slot];
+  const SwappableArray& k = Kinds[slot];
   SwapSlot& s = SwapSlots[slot];
   if (std::strcmp(s.fileName, NoSwapFile) == 0) return;
-  // Forget the file before anything can fail: the clean-up of a fatal error
-  // asks for the arrays again and must not retry this file.
+  // Forget the file before anything can fail: the swap that a refused
+  // allocation triggers must not read this file a second time.
   std::string name = s.fileName;
   std::strcpy(s.fileName, NoSwapFile);
-  *k.table = ReadSwapFile(name.c_str(), ArrayBytes(k));
+  AwaitingSlot = slot;
+  AwaitingFile = name;
+  void* block = FarAlloc(ArrayBytes(k));
+  AwaitingSlot = -1;
+  AwaitingFile.clear();
+  *k.table = FillFromSwapFile(name.c_str(), block, ArrayBytes(k));
 }
 
 }  // namespace
@@ -105,8 +95,11 @@ void WriteSwapFile(const char* name, const void* bytes, size_t size) {
   }
 }
 
-void* ReadSwapFile(const char* name, size_t size) {
-  void* block = FarAlloc(size);
+void* ReadSwapFile(const char* name, size_t size) { return FillFromSwapFile(name, FarAlloc(size), size); }
+
+namespace {
+
+void* FillFromSwapFile(const char* name, void* block, size_t size) {
   FILE* file = OpenFile(name, "rb");
   if (!file) {
     FarFree(block);
@@ -131,6 +124,8 @@ void* ReadSwapFile(const char* name, size_t size) {
   return block;
 }
 
+}  // namespace
+
 void ResetSwapSlots() {
   for (SwapSlot& s : SwapSlots) {
     s.needed = false;
@@ -150,14 +145,19 @@ void RequireObjectList(std::initializer_list<int> kinds) {
 
 void SwapInNeeded() {
   for (int slot = 0; slot < 5; slot++) {
-    const SwapKind& k = Kinds[slot];
+    const SwappableArray& k = Kinds[slot];
     if (SwapSlots[slot].needed && *k.count > 0 && *k.table == nullptr) SwapIn(slot);
   }
 }
 
-void DiscardSwapFile(int kind) {
+void DiscardSwapFile(ObjectKind kind) {
   int slot = SlotOfKind(kind);
   if (slot < 0) return;
+  if (slot == AwaitingSlot) {
+    RemoveFile(AwaitingFile.c_str());
+    AwaitingSlot = -1;
+    AwaitingFile.clear();
+  }
   SwapSlot& s = SwapSlots[slot];
   if (std::strcmp(s.fileName, NoSwapFile) == 0) return;
   RemoveFile(s.fileName);
@@ -166,7 +166,7 @@ void DiscardSwapFile(int kind) {
 
 void SwapOutAll() {
   for (int slot = 4; slot >= 0; slot--) {
-    const SwapKind& k = Kinds[slot];
+    const SwappableArray& k = Kinds[slot];
     if (*k.count > 0 && *k.table != nullptr) SwapOut(slot);
   }
   SwapInNeeded();

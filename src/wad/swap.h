@@ -7,7 +7,24 @@
 // record-size bytes) or empty (count 0, never written to disk).
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+
+#include "wad/objectkind.h"
+
+// One swappable array of the level: where its table pointer and its count
+// live and the size of its records, which are written to disk as they lie
+// in memory.
+struct SwappableArray {
+  ObjectKind kind;
+  void** table;
+  int16_t* count;
+  size_t recordSize;
+};
+// The level's five arrays in slot order (Thing, LineDef, SideDef, Vertex,
+// Sector). The level module owns and defines this table; swapping only
+// walks it.
+extern const SwappableArray LevelArrays[5];
 
 // The marker a slot holds when no temporary file belongs to it.
 constexpr const char* NoSwapFile = "...";
@@ -36,7 +53,7 @@ void SwapInNeeded();
 // file is deleted and the slot forgotten; the array stays absent. Forgetting
 // the level uses it, since reading an array back only to free it would need
 // the very memory that is short when a fatal error cleans up.
-void DiscardSwapFile(int kind);
+void DiscardSwapFile(ObjectKind kind);
 // Called by the allocators after a failed first attempt: writes every
 // resident array out, then reads the needed ones back.
 void SwapOutAll();

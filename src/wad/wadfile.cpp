@@ -14,20 +14,13 @@
 WadFile* WadFileList = nullptr;
 MasterEntry* MasterDirectory = nullptr;
 
+// A fatal exit closes every file and frees the directories.
+[[maybe_unused]] static const bool WadCleanupRegistered =
+    RegisterExitCleanup(ExitStage::Release, CloseAllWads);
+
 namespace {
 
 constexpr int32_t DirEntryBytes = 16;
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// An 8-character entry name as a C string, for messages.
-struct EntryNameText {
-  char text[9];
-  explicit EntryNameText(const char* name) {
-    std::memcpy(text, name, 8);
-    text[8] = '\0';
-  }
-};
 
 // A level marker is exactly four characters of the form ExMy.
 bool IsLevelMarker(const char* name) {
@@ -106,16 +99,6 @@ bool KeepsMasterEntries(const WadFile* wad) {
 
 }  // namespace
 
-bool EntryNameEquals(const char* a, const char* b) { return std::strncmp(a, b, 8) == 0; }
-
-bool EntryNameEqualsIgnoreCase(const char* a, const char* b) {
-  for (int i = 0; i < 8; i++) {
-    char x = UpperAscii(a[i]), y = UpperAscii(b[i]);
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
-  return true;
-}
 
 WadFile* OpenWadFile(const char* fileName) {
   // A patch WAD opened again is read afresh into its old record; the main
@@ -248,7 +231,7 @@ void MountPatchWad(const char* fileName) {
   int pendingNew = 0;
   for (int32_t i = 0; i < wad->dirSize; i++) {
     const WadDirEntry& patch = wad->directory[i];
-    EntryNameText name(patch.name);
+    NameText name(patch.name);
     if (pendingNew > 0 && !IsLevelEntryName(name.text)) pendingNew = 0;
     if (pendingNew > 0) {
       current = AppendMasterEntry(tail);

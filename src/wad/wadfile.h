@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "wad/names.h"
+
 struct WadDirEntry {       // exactly the 16-byte directory entry
   int32_t start;
   int32_t size;
@@ -42,5 +44,3 @@ void CloseAllWads();
 bool WadFileExists(const char* fileName);
 
 // Entry names compare over at most 8 characters, stopping at the first NUL.
-bool EntryNameEquals(const char* a, const char* b);          // case-sensitive
-bool EntryNameEqualsIgnoreCase(const char* a, const char* b);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/keys.h"
 #include "editor/screen.h"
 #include "level/level.h"
 #include "level/texnames.h"
@@ -15,12 +16,11 @@
 #include "shell/shell.h"
 #include "support/testenv.h"
 #include "wad/memory.h"
+#include "wad/names.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"
 
 namespace {
-
-constexpr int KeySpace = 0x3920, KeyYes = 0x1579, KeyNo = 0x316E;
 
 template <typename T> void Fill(T** table, int16_t* count, const std::vector<T>& items) {
   if (*table) FarFree(*table);
@@ -31,7 +31,7 @@ template <typename T> void Fill(T** table, int16_t* count, const std::vector<T>&
   std::memcpy(*table, items.data(), items.size() * sizeof(T));
 }
 
-void Name(char* field, const char* name) { std::strncpy(field, name, 8); }
+void Name(char* field, const char* name) { CopyNameField(field, name); }
 
 SideDef Side(int sector, const char* normal = "WALL") {
   SideDef s{};
@@ -143,7 +143,7 @@ TEST_F(ChecksTest, ReportBoxShowsItsLinesAndTellsEscapeFromOtherKeys) {
   EXPECT_TRUE(TextShown(x + 10, y + 48, "Press Esc to see the object,", Colour(14)));
   EXPECT_TRUE(TextShown(x + 10, y + 58, "or any other key to continue", Colour(14)));
 
-  HeadlessPushKey(KeySpace);
+  HeadlessPushKey(keys::Space);
   EXPECT_FALSE(ReportCheckFailure(-1, -1, "one", "two", false));
   EXPECT_TRUE(TextShown(x + 4 * w - 94, y + 28, "Verifying other objects...", Colour(0)));
   EXPECT_FALSE(TextShown(x + 10, y + 18, "one", Colour(15)));
@@ -212,7 +212,7 @@ TEST_F(ChecksTest, ClosedRoomPassesAndAnOpenOneNamesTheVertex) {
             std::string::npos);
 
   // Going on shows the other end, then the sides facing the void.
-  HeadlessPushKey(KeySpace);
+  HeadlessPushKey(keys::Space);
   ExpectStop(VerifySectorsClosed(), KindVertex, 3);
   EXPECT_NE(Log().find("There is no SideDef starting at Vertex #3"), std::string::npos);
 }
@@ -251,7 +251,7 @@ TEST_F(ChecksTest, BrokenLineDefsAreFatal) {
     Level l = Square();
     l.linedefs.push_back(c.line);
     l.Load();
-    HeadlessPushKey(KeySpace);   // any key goes to the object
+    HeadlessPushKey(keys::Space);   // any key goes to the object
     ExpectStop(VerifyReferences(), KindLineDef, 4);
     EXPECT_NE(Log().find(std::string("\t") + c.message + "\n\n"), std::string::npos) << c.message;
     EXPECT_EQ(HeadlessPendingKeys(), 0);
@@ -262,7 +262,7 @@ TEST_F(ChecksTest, BrokenLineDefsAreFatal) {
 TEST_F(ChecksTest, CleanLevelAsksNothing) {
   Square().Load();
   const std::vector<LineDef> before = LineDefs();
-  PushKeys({KeyYes, KeyYes, KeyYes, KeyYes, KeyYes, KeyYes, KeyYes});
+  PushKeys({keys::Y, keys::Y, keys::Y, keys::Y, keys::Y, keys::Y, keys::Y});
   ExpectStop(VerifyReferences(), 0, -1);
   EXPECT_EQ(HeadlessPendingKeys(), 7);
   EXPECT_EQ(LevelChanged, 0);
@@ -298,12 +298,12 @@ TEST_F(ChecksTest, RedundantLineDefsKeepTheLowestNumbered) {
   l.Load();
   const int count = LineDefCount;
 
-  HeadlessPushKey(KeyNo);
+  HeadlessPushKey(keys::N);
   VerifyReferences();
   EXPECT_EQ(LineDefCount, count);
   EXPECT_EQ(LevelChanged, 0);
 
-  HeadlessPushKey(KeyYes);
+  HeadlessPushKey(keys::Y);
   VerifyReferences();
   ASSERT_EQ(LineDefCount, count - 2);
   int between = 0;
@@ -339,7 +339,7 @@ TEST_F(ChecksTest, EachQuestionFixesOnlyItsOwnFault) {
   for (int yes = 0; yes < 7; yes++) {   // 6: every answer no
     SCOPED_TRACE(yes);
     FaultyFlags().Load();
-    for (int q = 0; q < 6; q++) HeadlessPushKey(q == yes ? KeyYes : KeyNo);
+    for (int q = 0; q < 6; q++) HeadlessPushKey(q == yes ? keys::Y : keys::N);
     ExpectStop(VerifyReferences(), 0, -1);
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_EQ(LineDefTable[0].flags, yes == 0 ? 1 : 0);
@@ -453,10 +453,10 @@ TEST_F(ChecksTest, MissingWallTexturesAreOfferedTheDefaults) {
     EXPECT_EQ(LevelChanged, 0);
     const std::vector<SideDef> before(SideDefTable, SideDefTable + SideDefCount);
 
-    HeadlessPushKey(KeySpace);
+    HeadlessPushKey(keys::Space);
     VerifyMissingTextures();
     std::vector<SideDef> expected = before;
-    std::strncpy(reinterpret_cast<char*>(&expected[c.sidedef]) + c.field, c.replacement, 8);
+    CopyNameField(reinterpret_cast<char*>(&expected[c.sidedef]) + c.field, c.replacement);
     EXPECT_EQ(0, std::memcmp(expected.data(), SideDefTable, expected.size() * sizeof(SideDef)));
     EXPECT_EQ(LevelChanged, 1);
   }
@@ -485,7 +485,7 @@ TEST_F(ChecksTest, UnknownNamesAreReportedInOrder) {
   EXPECT_NE(Log().find("\tInvalid ceiling texture in Sector #0\n"
                        "\tThe name \"NOSUCHFL\" is not a floor/ceiling texture\n"),
             std::string::npos);
-  HeadlessPushKey(KeySpace);
+  HeadlessPushKey(keys::Space);
   ExpectStop(VerifyTextureNames(), KindSideDef, 2);
   EXPECT_NE(Log().find("\tInvalid lower texture in SideDef #2\n"
                        "\tThe name \"BADWALL\" is not a wall texture\n"),
@@ -505,17 +505,17 @@ TEST_F(ChecksTest, StartingPointsDecideWhetherToSave) {
     const char* line1;
   };
   const Case cases[] = {
-      {{2, 3, 4, 11, 11, 11, 11}, false, KeyYes, true,
+      {{2, 3, 4, 11, 11, 11, 11}, false, keys::Y, true,
        "Warning: there is no player 1 starting point!  HERETIC will crash if"},
-      {{2, 3}, true, KeyNo, false, "Warning: there is no player 1 starting point!  HERETIC will crash if"},
+      {{2, 3}, true, keys::N, false, "Warning: there is no player 1 starting point!  HERETIC will crash if"},
       {{1}, true, 0, true, nullptr},
-      {{1, 2, 4}, false, KeyYes, false,
+      {{1, 2, 4}, false, keys::Y, false,
        "Warning: there is no player 3 starting point.  You will not be able to"},
-      {{1, 2, 3, 4}, false, KeyNo, true,
+      {{1, 2, 3, 4}, false, keys::N, true,
        "Warning: there are no DeathMatch starting points.  You need at least four"},
-      {{1, 2, 3, 4, 11}, false, KeyYes, false,
+      {{1, 2, 3, 4, 11}, false, keys::Y, false,
        "Warning: there is only one DeathMatch starting point.  You need at least four"},
-      {{1, 2, 3, 4, 11, 11, 11}, false, KeyNo, true,
+      {{1, 2, 3, 4, 11, 11, 11}, false, keys::N, true,
        "Warning: there are only 3 DeathMatch starting points.  You need at least four"},
       {{4, 3, 2, 1, 11, 11, 11, 11}, false, 0, true, nullptr},
   };
@@ -526,7 +526,7 @@ TEST_F(ChecksTest, StartingPointsDecideWhetherToSave) {
     l.Load();
     expert = c.expertOn;
     HeadlessClearInput();
-    HeadlessPushKey(c.key ? c.key : KeyYes);
+    HeadlessPushKey(c.key ? c.key : keys::Y);
     EXPECT_EQ(ConfirmStartingPoints(), c.result);
     EXPECT_EQ(HeadlessPendingKeys(), c.key ? 0 : 1);
     if (c.line1) {
@@ -555,17 +555,32 @@ TEST_F(ChecksTest, ReferencesOutOfRangeAreNeverFollowed) {
   l.Load();
   auto keys = [] {
     HeadlessClearInput();
-    for (int i = 0; i < 40; i++) HeadlessPushKey(KeySpace);
+    for (int i = 0; i < 40; i++) HeadlessPushKey(keys::Space);
   };
-  keys();
-  VerifySectorsClosed();
-  keys();
-  VerifyMissingTextures();
-  keys();
-  VerifyTextureNames();
-  expert = 1;
-  keys();
-  VerifyReferences();
+  auto bytes = [] {
+    std::string b;
+    auto add = [&b](const void* p, size_t n) { if (n) b.append(static_cast<const char*>(p), n); };
+    add(ThingTable, ThingCount * sizeof(Thing));
+    add(LineDefTable, LineDefCount * sizeof(LineDef));
+    add(SideDefTable, SideDefCount * sizeof(SideDef));
+    add(VertexTable, VertexCount * sizeof(Vertex));
+    add(SectorTable, SectorCount * sizeof(Sector));
+    return b;
+  };
+  const std::string before = bytes();
+  // Space answers every report with "continue" and every offer of a fix
+  // with "no": each check runs to its end and changes nothing.
+  CheckStop (*const checks[])() = {VerifySectorsClosed, VerifyMissingTextures, VerifyTextureNames,
+                                   VerifyReferences};
+  for (auto check : checks) {
+    expert = check == VerifyReferences;
+    keys();
+    CheckStop stop = check();
+    EXPECT_EQ(stop.kind, 0);
+    EXPECT_EQ(stop.number, -1);
+    RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
+    EXPECT_EQ(bytes(), before);
+  }
   HeadlessClearInput();
 }
 
@@ -579,7 +594,7 @@ TEST_F(ChecksTest, FreedoomLevelRunsThroughEveryCheck) {
   const std::vector<LineDef> before = LineDefs();
   auto keys = [] {
     HeadlessClearInput();
-    for (int i = 0; i < 300; i++) HeadlessPushKey(KeySpace);
+    for (int i = 0; i < 300; i++) HeadlessPushKey(keys::Space);
   };
   keys();
   ExpectStop(VerifySectorsClosed(), 0, -1);
@@ -588,7 +603,7 @@ TEST_F(ChecksTest, FreedoomLevelRunsThroughEveryCheck) {
   keys();
   VerifyMissingTextures();
   HeadlessClearInput();
-  for (int i = 0; i < 6; i++) HeadlessPushKey(KeyNo);
+  for (int i = 0; i < 6; i++) HeadlessPushKey(keys::N);
   ExpectStop(VerifyReferences(), 0, -1);
   ASSERT_EQ(LineDefCount, static_cast<int>(before.size()));
   EXPECT_EQ(0, std::memcmp(before.data(), LineDefTable, before.size() * sizeof(LineDef)));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/keys.h"
+
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -127,7 +129,6 @@ SelectionList List(std::initializer_list<int> numbers) {
   return list;
 }
 
-constexpr int KeyYes = 0x1579, KeyNo = 0x316E;   // 'y', 'n'
 
 void Push(std::initializer_list<int> codes) {
   for (int c : codes) HeadlessPushKey(c);
@@ -474,14 +475,14 @@ TEST_F(MenusTest, EachItemRunsItsOperation) {
                 l.sidedef2 == was.sidedef1;
        },
        false},
-      {"swap the sides only", KindLineDef, 7, {EastWall(0)}, {KeyYes},
+      {"swap the sides only", KindLineDef, 7, {EastWall(0)}, {keys::Y},
        [](const Level& b) {
          const LineDef& was = b.linedefs[EastWall(0)];
          const LineDef& l = LineDefTable[EastWall(0)];
          return l.start == was.start && l.end == was.end && l.sidedef1 == was.sidedef2;
        },
        false},
-      {"swap declined", KindLineDef, 7, {EastWall(0)}, {KeyNo},
+      {"swap declined", KindLineDef, 7, {EastWall(0)}, {keys::N},
        [](const Level& b) { return Level::Current() == b; }, false},
       {"an expert is not asked", KindLineDef, 7, {EastWall(0)}, {},
        [](const Level& b) { return LineDefTable[EastWall(0)].sidedef1 == b.linedefs[EastWall(0)].sidedef2; }, false,

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/memory.h"
 #include "wad/memory.h"
+#include "wad/names.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"
 
@@ -36,7 +37,7 @@ void MakeLevel() {
   LineDefTable[2].flags = 0x0001;
   for (int i = 0; i < SideDefCount; i++) {
     SideDefTable[i].xoff = static_cast<int16_t>(i * 8);
-    std::strncpy(SideDefTable[i].normal, ("WALL" + std::to_string(i)).c_str(), 8);
+    CopyNameField(SideDefTable[i].normal, ("WALL" + std::to_string(i)).c_str());
   }
   SectorTable[1] = Sector{16, 96, "FLAT2", "FLAT3", 200, 9, 3};
   const std::vector<Thing> things = {
@@ -103,7 +104,7 @@ void Type(const std::string& script) {
 }
 
 std::string Name8(const char* field) { return std::string(field, strnlen(field, 8)); }
-void SetName8(char* field, const std::string& name) { std::strncpy(field, name.c_str(), 8); }
+void SetName8(char* field, const std::string& name) { CopyNameField(field, name.c_str()); }
 
 SelectionList Select(const std::vector<int>& numbers) {
   SelectionList list = nullptr;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/keys.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -15,7 +17,6 @@
 
 namespace {
 
-constexpr int KeyYes = 0x1579, KeyNo = 0x316E;
 
 std::vector<int> Sorted(std::vector<int> v) {
   std::sort(v.begin(), v.end());
@@ -277,9 +278,9 @@ TEST_F(Commands, Delete) {
   struct Case { int mode; bool expertOn; std::vector<int> selected; int answer; int linedefs, things; };
   const Case cases[] = {
       {'T', false, {}, 0, 7, 1},            // things: never asked
-      {'L', false, {}, KeyYes, 6, 2},
-      {'L', false, {}, KeyNo, 7, 2},
-      {'L', false, {4, 5}, KeyYes, 5, 2},
+      {'L', false, {}, keys::Y, 6, 2},
+      {'L', false, {}, keys::N, 7, 2},
+      {'L', false, {4, 5}, keys::Y, 5, 2},
       {'L', true, {4, 5}, 0, 5, 2},         // expert: not asked
   };
   for (const Case& c : cases) {
@@ -436,8 +437,8 @@ TEST_F(Commands, QuitAndEsc) {
       {"Q without changes", false, {'q'}, true},
       {"Q with changes and the name cancelled", true, {'Q'}, false},
       {"Esc without changes", false, {keys::Esc}, true},
-      {"Esc with changes, confirmed", true, {keys::Esc, KeyYes}, true},
-      {"Esc with changes, not confirmed", true, {keys::Esc, KeyNo}, false},
+      {"Esc with changes, confirmed", true, {keys::Esc, keys::Y}, true},
+      {"Esc with changes, not confirmed", true, {keys::Esc, keys::N}, false},
   };
   for (const Case& c : cases) {
     Begin(TwoRooms());
@@ -456,7 +457,7 @@ TEST_F(Commands, RunEditorEndsOnlyWhenTheChangesMayBeLost) {
   // Changes made, then Esc answered "no" and later "yes".
   TwoRooms().Load();
   expert = 1;
-  for (int key : {0x1474 /* t */, keys::Ins, keys::Esc, KeyNo, keys::Esc, KeyYes}) HeadlessPushKey(key);
+  for (int key : {0x1474 /* t */, keys::Ins, keys::Esc, keys::N, keys::Esc, keys::Y}) HeadlessPushKey(key);
   RunEditor(1, 1);
   EXPECT_EQ(HeadlessPendingKeys(), 0);
   EXPECT_EQ(LevelChanged, 1);

@@ -48,15 +48,15 @@ int RunHotKeyMenu(int x = 100, int y = 50) {
 // ---- Menus ----
 
 TEST_F(Dialogs, NumberedMenuKeys) {
-  struct Case { int items; std::vector<int> keys; int result; };
+  struct Case { int items; std::vector<int> keys; int result; int beeps = 0; };
   const Case cases[] = {
       {12, {'A'}, 10},
       {12, {'a'}, 10},
       {12, {'c'}, 12},
-      {12, {'D', keys::Esc}, 0},            // no item 13: beeps, stays open
+      {12, {'D', keys::Esc}, 0, 1},         // no item 13: beeps, stays open
       {12, {'9'}, 9},
-      {3, {'4', '0', '3'}, 3},              // 0 and numbers beyond the items beep
-      {3, {'A', keys::Enter}, 1},
+      {3, {'4', '0', '3'}, 3, 2},           // 0 and numbers beyond the items beep
+      {3, {'A', keys::Enter}, 1, 1},
       {12, {keys::Enter}, 1},
       {12, {keys::Down, keys::Down, keys::Enter}, 3},
       {12, {keys::Up, keys::Enter}, 12},    // from the first to the last
@@ -67,13 +67,14 @@ TEST_F(Dialogs, NumberedMenuKeys) {
       {12, {keys::End, keys::PgUp, keys::PgUp, keys::PgUp, keys::Enter}, 1},
       {12, {keys::End, keys::Home, keys::Enter}, 1},
       {12, {keys::Down, keys::Esc}, 0},
-      {12, {'x', keys::Down, keys::Enter}, 2},
+      {12, {'x', keys::Down, keys::Enter}, 2, 1},
   };
   for (const Case& c : cases) {
     HeadlessClearInput();
     for (int k : c.keys) HeadlessPushKey(k);
     EXPECT_EQ(RunNumbered(Numbered(c.items)), c.result) << "case with " << c.keys.size() << " keys";
     EXPECT_EQ(HeadlessPendingKeys(), 0);
+    EXPECT_EQ(Beeps(), c.beeps) << "case with " << c.keys.size() << " keys";
   }
 }
 
@@ -119,14 +120,14 @@ TEST_F(Dialogs, MenuCentresAndMovesLeftToFit) {
 }
 
 TEST_F(Dialogs, HotKeyMenuKeys) {
-  struct Case { std::vector<int> keys; int result; };
+  struct Case { std::vector<int> keys; int result; int beeps = 0; };
   const Case cases[] = {
       {{'2'}, 2},                           // the item number wins over the hot key "2"
       {{'x'}, 3},
       {{'F'}, 1},
       {{'4'}, 4},
-      {{keys::Down, 'k', keys::Enter}, 2},  // no such hot key: the highlight stays
-      {{'k', keys::Esc}, 0},
+      {{keys::Down, 'k', keys::Enter}, 2, 1},  // no such hot key: beeps, the highlight stays
+      {{'k', keys::Esc}, 0, 1},
       {{keys::Up, keys::Enter}, 4},         // greyed items can still be chosen
   };
   for (const Case& c : cases) {
@@ -134,6 +135,7 @@ TEST_F(Dialogs, HotKeyMenuKeys) {
     for (int k : c.keys) HeadlessPushKey(k);
     EXPECT_EQ(RunHotKeyMenu(), c.result) << "first key " << c.keys[0];
     EXPECT_EQ(HeadlessPendingKeys(), 0);
+    EXPECT_EQ(Beeps(), c.beeps) << "first key " << c.keys[0];
   }
 }
 
@@ -157,24 +159,37 @@ TEST_F(Dialogs, PullDownReturnsCodes) {
   for (const Case& c : cases) {
     HeadlessClearInput();
     HeadlessPushKey(c.key);
-    int code = PullDownMenu(18, 19, "Save         F2", 0x3C00, 'S', 1, "Quit         Q", 0x51, 'Q', 1,
-                            "Later", -1, 'L', -1, nullptr);
+    const MenuItem items[] = {
+        {"Save         F2", 0x3C00, 'S', 1}, {"Quit         Q", 0x51, 'Q', 1}, {"Later", -1, 'L', -1}};
+    int code = PullDownMenu(18, 19, items, 3);
     EXPECT_EQ(code, c.code) << c.key;
   }
 }
 
 TEST_F(Dialogs, PullDownRejectsZeroArguments) {
   testing::internal::CaptureStdout();
-  int status = CatchExit(
-      [] { PullDownMenu(18, 19, "Save", 0x3C00, 'S', 1, "Broken", 0x51, 0, 1, nullptr); });
+  int status = CatchExit([] {
+    const MenuItem items[] = {{"Save", 0x3C00, 'S', 1}, {"Broken", 0x51, 0, 1}};
+    PullDownMenu(18, 19, items, 2);
+  });
   std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 5);
+  EXPECT_NE(out.find("BUG: PullDownMenu() called with invalid arguments"), std::string::npos);
+  // A table longer than the menu can hold is refused, not cut short.
+  testing::internal::CaptureStdout();
+  status = CatchExit([] {
+    std::vector<MenuItem> items(31, MenuItem{"Item", 1, 'I', 1});
+    PullDownMenu(18, 19, items.data(), 31);
+  });
+  out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 5);
   EXPECT_NE(out.find("BUG: PullDownMenu() called with invalid arguments"), std::string::npos);
 }
 
 TEST_F(Dialogs, PullDownHelpEndsAtTheRightEdge) {
   PushKeys({keys::Esc});
-  PullDownMenu(ScreenMaxX, 19, "About...", 0x1000, 'A', 1, "Keys     F1", 0x3B00, 'K', 1, nullptr);
+  const MenuItem items[] = {{"About...", 0x1000, 'A', 1}, {"Keys     F1", 0x3B00, 'K', 1}};
+  PullDownMenu(ScreenMaxX, 19, items, 2);
   // W = 11 characters, E = 19.
   EXPECT_EQ(Pixel(ScreenMaxX, 25), 8);
   EXPECT_EQ(Pixel(ScreenMaxX - 11 * 8 - 19, 25), 15);
@@ -213,10 +228,27 @@ TEST_F(Dialogs, MenuWithTheMouse) {
   EXPECT_EQ(CursorY, 95);   // the menu keeps the pointer position up to date
 }
 
+TEST_F(Dialogs, KeyWaitingWhenTheMouseEndsTheMenuIsReadInTheSameCycle) {
+  WithMouse();
+  struct Case { std::vector<int> state; int key; int result; };
+  const Case cases[] = {
+      {{150, 95, 2}, '3', 3},           // right click with "3" typed ahead
+      {{150, 95, 2}, keys::Enter, 0},   // Enter keeps the mouse's "no choice"
+      {{150, 95, 0}, '5', 5},           // a key with no button at all
+  };
+  for (const Case& c : cases) {
+    HeadlessClearInput();
+    HeadlessPushMouse(c.state[0], c.state[1], c.state[2]);
+    HeadlessPushKey(c.key);
+    EXPECT_EQ(RunNumbered(Numbered(5), "Mouse menu"), c.result) << c.key;
+    EXPECT_EQ(HeadlessPendingKeys(), 0) << c.key;
+  }
+}
+
 // ---- Number entry ----
 
 TEST_F(Dialogs, NumberFieldKeys) {
-  struct Case { int16_t start; int min, max; std::vector<int> keys; int16_t value; int endKey; };
+  struct Case { int16_t start; int min, max; std::vector<int> keys; int16_t value; int endKey; int beeps = 0; };
   const Case cases[] = {
       {0, -100, 100, {'1', '2', '-', keys::Enter}, -12, keys::Enter},
       {0, -100, 100, {'1', '2', '-', keys::Backspace, keys::Enter}, -1, keys::Enter},
@@ -227,11 +259,11 @@ TEST_F(Dialogs, NumberFieldKeys) {
       {55, 0, 100, {'7', keys::Enter}, 7, keys::Enter},      // the first digit replaces
       {55, 0, 100, {keys::Backspace, keys::Enter}, 5, keys::Enter},
       {-55, -100, 100, {'-', '3', keys::Enter}, -3, keys::Enter},
-      {0, -32768, 32767, {'3', '2', '7', '6', '0', keys::Enter}, 3276, keys::Enter},
+      {0, -32768, 32767, {'3', '2', '7', '6', '0', keys::Enter}, 3276, keys::Enter, 1},   // a digit past the limit beeps
       {0, -32768, 32767, {'3', '2', '7', '4', '9', keys::Enter}, 32749, keys::Enter},
-      {0, -32768, 32767, {'-', '3', '2', '7', '4', '9', '9', keys::Enter}, -32749, keys::Enter},
-      {0, 0, 10, {'5', '0', keys::Enter, keys::Backspace, keys::Enter}, 5, keys::Enter},
-      {7, 0, 10, {'x', '+', keys::Enter}, 0, keys::Enter},    // "x" only clears the old value
+      {0, -32768, 32767, {'-', '3', '2', '7', '4', '9', '9', keys::Enter}, -32749, keys::Enter, 1},
+      {0, 0, 10, {'5', '0', keys::Enter, keys::Backspace, keys::Enter}, 5, keys::Enter, 1},   // Enter on 50 beeps
+      {7, 0, 10, {'x', '+', keys::Enter}, 0, keys::Enter, 2},   // "x" only clears the old value
       {7, 0, 10, {keys::Esc}, -32767, keys::Esc},
       {7, 0, 10, {'9', keys::Up}, 9, keys::Up},
       {7, 0, 10, {'9', keys::Down}, 9, keys::Down},
@@ -248,6 +280,7 @@ TEST_F(Dialogs, NumberFieldKeys) {
     EXPECT_EQ(value, c.value) << "start " << c.start << ", " << c.keys.size() << " keys";
     EXPECT_EQ(key, c.endKey) << "start " << c.start << ", " << c.keys.size() << " keys";
     EXPECT_EQ(HeadlessPendingKeys(), 0);
+    EXPECT_EQ(Beeps(), c.beeps) << "start " << c.start << ", " << c.keys.size() << " keys";
   }
 }
 
@@ -549,6 +582,27 @@ TEST_F(Dialogs, MessageBoxDoesNotWait) {
   EXPECT_EQ(Pixel(x + l * 8 + 40, y + 5), 8);
   EXPECT_EQ(Pixel(x + 5, y + 40), 8);
   EXPECT_TRUE(TextShown(x + 20, y + 17, text, 0));
+}
+
+// A box wider than the screen centres to a negative x; its texts are still
+// drawn there, not at the previous text's position.
+TEST_F(Dialogs, WideBoxesDrawTheirTextsAtTheirOwnNegativeX) {
+  const std::string message(90, 'M');
+  ScreenText(300, 300, "previous");
+  ShowMessageBox(-1, -1, "%s", message.c_str());
+  // x = (639 - 40 - 720) / 2 = -60; the text starts at -40, character 5 at 0.
+  int y = (479 - 40) / 2;
+  EXPECT_TRUE(TextShown(0, y + 17, message.substr(5, 79), 0));
+
+  const std::string line(82, 'L');
+  WipeScreen();
+  ScreenText(300, 300, "previous");
+  PushKeys({'n'});
+  AskYesNo(-1, -1, line.c_str(), "second");
+  // W = 82: x = (639 - 656 - 22) / 2 = -19; the texts start at -9.
+  int boxY = (479 - 53) / 2;
+  EXPECT_TRUE(TextShown(7, boxY + 8, line.substr(2, 79), 15));
+  EXPECT_TRUE(TextShown(7, boxY + 38, std::string("Press Y to confirm, or any other key to cancel").substr(2), 14));
 }
 
 TEST_F(Dialogs, NotYetNotice) {

@@ -5,70 +5,12 @@
 #include <cmath>
 
 #include "editor/screen.h"
-#include "level/level.h"
-#include "objects/things.h"
+#include "platform/mouse.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/wadfile.h"
 
-// ---- Geometry ----
-
-TEST(Geometry, DirectionAngleRoundsUpwards) {
-  struct Case { int dx, dy; int16_t angle; };
-  const Case cases[] = {
-      {1, 0, 0},        {0, 1, 16384},   {-1, 0, -32768},  // 32768 read unsigned
-      {0, -1, -16383},  {1, -1, -8191},  {1, 1, 8192},
-      {-1, -1, -24575}, {3, 4, 9672},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(DirectionAngle(c.dx, c.dy), c.angle) << c.dx << "," << c.dy;
-  EXPECT_EQ(static_cast<uint16_t>(DirectionAngle(0, -1)), 49153);
-  EXPECT_EQ(static_cast<uint16_t>(DirectionAngle(1, -1)), 57345);
-}
-
-TEST(Geometry, VectorLengthRounds) {
-  EXPECT_EQ(VectorLength(3, 4), 5);
-  EXPECT_EQ(VectorLength(-3, -4), 5);
-  EXPECT_EQ(VectorLength(1, 1), 1);     // 1.414
-  EXPECT_EQ(VectorLength(1, 2), 2);     // 2.236
-  EXPECT_EQ(VectorLength(0, 0), 0);
-  EXPECT_EQ(VectorLength(20000, 20000), 28284);
-}
-
-TEST(Geometry, TurnAndScalePoint) {
-  struct Case { int16_t x, y; double angle, factor; int16_t ex, ey; };
-  const double quarter = std::acos(-1.0) / 2;
-  const Case cases[] = {
-      {10, 0, quarter, 1.0, 0, 10},
-      {10, 0, 2 * quarter, 1.0, -9, 0},   // -9.99... + 0.5 truncates to -9
-      {100, 50, 0.0, 2.0, 200, 100},
-      {-64, 0, 0.0, 0.5, -31, 0},
-      {0, 0, 1.0, 3.0, 0, 0},
-  };
-  for (const Case& c : cases) {
-    int16_t x = c.x, y = c.y;
-    TurnAndScalePoint(&x, &y, c.angle, c.factor);
-    EXPECT_EQ(x, c.ex) << c.x << "," << c.y << " by " << c.angle;
-    EXPECT_EQ(y, c.ey) << c.x << "," << c.y << " by " << c.angle;
-  }
-}
-
-TEST(Geometry, PolygonVerticesOnTheCircle) {
-  ForgetLevel();
-  int first = VertexCount;
-  PlacePolygonVertices(1000, -200, 4, 100);
-  ASSERT_EQ(VertexCount, first + 4);
-  // 6.2832 is a little more than a full turn, so the points fall just short
-  // of the axes and truncate inwards.
-  const int expected[4][2] = {{1100, -200}, {1000, -101}, {901, -200}, {1000, -299}};
-  // Object insertion may round new vertices down to its grid of 8.
-  auto placed = [](int got, int want) { return got == want || got == (want & ~7); };
-  for (int i = 0; i < 4; i++) {
-    EXPECT_PRED2(placed, VertexTable[first + i].x, expected[i][0]) << i;
-    EXPECT_PRED2(placed, VertexTable[first + i].y, expected[i][1]) << i;
-  }
-  ForgetLevel();
-}
+// ---- View transform ----
 
 TEST(Geometry, ViewTransform) {
   ScreenMaxX = 639, ScreenMaxY = 479, MidScreenX = 319, MidScreenY = 239;
@@ -81,6 +23,13 @@ TEST(Geometry, ViewTransform) {
   EXPECT_EQ(ScreenToMapX(369), 1100);
   EXPECT_EQ(ScreenToMapY(189), -400);
   EXPECT_EQ(ScreenToMapY(240), -502);
+  // Inexact negative quotients truncate towards zero, not downwards.
+  ZoomFactor = 2.0f;
+  EXPECT_EQ(ScreenToMapX(316), 999);    // 1000 + trunc(-1.5)
+  EXPECT_EQ(ScreenToMapX(322), 1001);   // 1000 + trunc(1.5)
+  EXPECT_EQ(ScreenToMapY(242), -501);   // -500 + trunc(-1.5)
+  ZoomFactor = 0.3f;
+  EXPECT_EQ(ScreenToMapX(318), 997);    // 1000 + trunc(-3.33)
   // The difference is a 16-bit one: from -32768 the point 32767 lies one
   // unit to the left.
   ViewX = -32768;
@@ -174,6 +123,43 @@ TEST_F(Modes, PictureModeAndBack) {
   EXPECT_EQ(ScreenMode, 2);
   EXPECT_EQ(ScreenMaxX, 639);
   EXPECT_EQ(ScreenMaxY, 479);
+  EXPECT_EQ(FramebufferWidth(), 640);
+}
+
+// The picture mode hides the pointer around the switch and shows it once
+// again, both ways, whether the 256-colour driver comes up or not.
+TEST_F(Modes, PointerShownOnceAcrossThePictureMode) {
+  Enter(0);
+  DetectMouse();
+  MouseShow();
+  ASSERT_EQ(Enter256ColourMode(), 1);
+  EXPECT_TRUE(MouseDriverPointerVisible());
+  ASSERT_EQ(Leave256ColourMode(), 1);
+  EXPECT_TRUE(MouseDriverPointerVisible());
+  MouseHide();
+  EXPECT_FALSE(MouseDriverPointerVisible());   // no show left over
+  MouseShow();
+}
+
+TEST_F(Modes, PictureDriverThatFailsIsNeverTriedAgain) {
+  Enter(0);
+  DetectMouse();
+  MouseShow();
+  HeadlessRefuseMode(320, 200);
+  EXPECT_EQ(Enter256ColourMode(), 0);
+  HeadlessRefuseMode(0, 0);
+  // The VGA mode is back, with its size, and the pointer shown once.
+  EXPECT_EQ(ScreenMode, 2);
+  EXPECT_EQ(ScreenMaxX, 639);
+  EXPECT_EQ(ScreenMaxY, 479);
+  EXPECT_EQ(MidScreenX, 319);
+  EXPECT_EQ(FramebufferWidth(), 640);
+  EXPECT_TRUE(MouseDriverPointerVisible());
+  MouseHide();
+  EXPECT_FALSE(MouseDriverPointerVisible());
+  // It would come up now, but it is marked unavailable.
+  EXPECT_EQ(Enter256ColourMode(), 0);
+  EXPECT_EQ(ScreenMode, 2);
   EXPECT_EQ(FramebufferWidth(), 640);
 }
 
@@ -387,6 +373,17 @@ TEST_F(Drawing, RaisedBoxBorders) {
     EXPECT_EQ(Pixel(20, c.y2 - 1), c.doubleBorder ? 8 : 7);
     EXPECT_EQ(Pixel(15, 15), 7);           // the face
     EXPECT_EQ(Pixel(c.x2 + 1, midY), 0);   // nothing outside
+    // Corners: the light edges are drawn last, so they own three corners.
+    EXPECT_EQ(Pixel(10, 10), 15);
+    EXPECT_EQ(Pixel(c.x2, 10), 15);
+    EXPECT_EQ(Pixel(10, c.y2), 15);
+    EXPECT_EQ(Pixel(c.x2, c.y2), 8);
+    if (c.doubleBorder) {
+      EXPECT_EQ(Pixel(11, 11), 15);
+      EXPECT_EQ(Pixel(c.x2 - 1, 11), 15);
+      EXPECT_EQ(Pixel(11, c.y2 - 1), 15);
+      EXPECT_EQ(Pixel(c.x2 - 1, c.y2 - 1), 8);
+    }
     EXPECT_EQ(getcolor(), 0);
   }
 }
@@ -528,18 +525,4 @@ TEST_F(Drawing, CursorMarkErasesItself) {
   ScreenLine(0, 0, 10, 0);
   ScreenLine(0, 0, 10, 0);
   EXPECT_EQ(Pixel(5, 0), 9);
-}
-
-TEST_F(Drawing, SlantedProjection) {
-  UseColour(15);
-  EXPECT_EQ(DrawSlantedLine(10, 20, 5, 10, 20, 5), -1);
-  EXPECT_EQ(Pixel(15, 455), 15);   // (x + z, 480 - y - z)
-  WipeScreen();
-  EXPECT_EQ(DrawSlantedThing(-10, 100, 10, 1, 1.0f), -1);   // sx = 0: off the view
-  EXPECT_EQ(DrawSlantedThing(600, 100, 40, 1, 1.0f), -1);   // sx = 640
-  EXPECT_EQ(PixelsNot(0, 0, ScreenMaxX, ScreenMaxY, 0), 0);
-  DrawSlantedThing(100, 100, 0, 1, 0.5f);
-  int r = static_cast<int>(ThingMapRadius(1) * 0.5f);
-  EXPECT_NE(Pixel(100 + r, 380), 0);
-  EXPECT_NE(Pixel(100, 380 - r), 0);
 }

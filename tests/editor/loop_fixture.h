@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "shell/settings.h"
 #include "wad/memory.h"
+#include "wad/names.h"
 
 template <typename T> void FillTable(T** table, int16_t* count, const std::vector<T>& items) {
   if (*table) FarFree(*table);
@@ -56,9 +57,9 @@ struct LoopLevel {
 
 inline SideDef LoopSide(int sector) {
   SideDef s{};
-  std::strncpy(s.upper, "-", 8);
-  std::strncpy(s.lower, "-", 8);
-  std::strncpy(s.normal, "WALL", 8);
+  CopyNameField(s.upper, "-");
+  CopyNameField(s.lower, "-");
+  CopyNameField(s.normal, "WALL");
   s.sector = static_cast<int16_t>(sector);
   return s;
 }
@@ -67,8 +68,8 @@ inline Sector LoopRoom(int floor, int ceiling, int light) {
   Sector s{};
   s.floorh = static_cast<int16_t>(floor);
   s.ceilh = static_cast<int16_t>(ceiling);
-  std::strncpy(s.floort, "FLAT1", 8);
-  std::strncpy(s.ceilt, "CEIL1", 8);
+  CopyNameField(s.floort, "FLAT1");
+  CopyNameField(s.ceilt, "CEIL1");
   s.light = static_cast<int16_t>(light);
   s.type = 7;
   s.tag = 3;

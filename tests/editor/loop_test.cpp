@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/keys.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,7 +13,6 @@
 
 namespace {
 
-constexpr int KeyYes = 0x1579;
 
 // The scale as the whole number n of 1/n, or as a negative -m of m/1.
 std::string Scale() {

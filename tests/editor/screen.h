@@ -14,6 +14,8 @@
 #include "editor/mouse.h"
 #include "platform/bgi.h"
 #include "platform/display.h"
+#include "platform/headless.h"
+#include "platform/headless.h"
 #include "platform/font.h"
 #include "shell/settings.h"
 
@@ -24,6 +26,14 @@ inline void PushKeys(std::initializer_list<int> codes) {
 // Characters of a string as key codes (character only, no scan code).
 inline void PushText(const std::string& text) {
   for (unsigned char c : text) HeadlessPushKey(c);
+}
+
+// The beeps (SoundBeep's 640 Hz tones) sounded since the last call or the
+// last HeadlessClearInput.
+inline int Beeps() {
+  int n = 0;
+  for (unsigned hz : HeadlessTakeTones()) n += hz == 640;
+  return n;
 }
 
 inline int Pixel(int x, int y) { return FramebufferPixels()[y * FramebufferWidth() + x]; }

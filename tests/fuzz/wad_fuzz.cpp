@@ -1,12 +1,13 @@
 // A coverage-guided fuzz target for the WAD reader, the utilities, the level
-// loader and the name lists. Not part of the build: it needs a compiler with
-// libFuzzer, and runs for as long as one cares to let it.
+// loader and the name lists. The build only compiles it; running it needs a
+// compiler with libFuzzer, and it runs for as long as one cares to let it.
+// Each command below is one line, wrapped here:
 //
-//   cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-//     -DCMAKE_BUILD_TYPE=Debug -DZANT_TESTS=OFF \
+//   cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+//     -DCMAKE_BUILD_TYPE=Debug -DZANT_TESTS=OFF
 //     "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -O1 -g"
 //   cmake --build build-fuzz --target zantlib
-//   clang++ -std=c++20 -fsanitize=fuzzer,address,undefined -O1 -g -Isrc tests/fuzz/wad_fuzz.cpp \
+//   clang++ -std=c++20 -fsanitize=fuzzer,address,undefined -O1 -g -Isrc tests/fuzz/wad_fuzz.cpp
 //     build-fuzz/libzantlib.a $(pkg-config --libs sdl2 libpng) -o build-fuzz/wad_fuzz
 //   build-fuzz/wad_fuzz -max_total_time=600 -max_len=65536 CORPUS_DIR
 //
@@ -29,6 +30,7 @@
 #include "shell/shell.h"
 #include "wad/swap.h"
 #include "wad/utilities.h"
+#include "wad/names.h"
 #include "wad/wadfile.h"
 
 namespace {
@@ -57,8 +59,8 @@ void WriteMainWad() {
   for (const char* n : names) {
     Put32(data, 0);
     Put32(data, 0);
-    char name[8] = {};
-    std::strncpy(name, n, 8);
+    char name[8];
+    CopyNameField(name, n);
     data.append(name, 8);
   }
   WriteFile(MainName, reinterpret_cast<const uint8_t*>(data.data()), data.size());

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -20,12 +21,15 @@
 #include "level/nodes.h"
 #include "level/save.h"
 #include "platform/display.h"
+#include "platform/headless.h"
+#include "platform/memory.h"
 #include "shell/settings.h"
 #include "support/level_arrays.h"
 #include "support/reference_nodes.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/memory.h"
+#include "wad/swap.h"
 #include "wad/wadfile.h"
 
 namespace {
@@ -192,6 +196,40 @@ TEST_F(SaveTest, ASecondSaveCopiesFromTheFirst) {
   // Saving again under the same name reads from the file it replaces.
   SaveLevel(Keep("SECOND.WAD"));
   EXPECT_EQ(ReadWholeFile(dir.File("SECOND.WAD")), ReadWholeFile(dir.File("FIRST.WAD")));
+}
+
+// A save made while every array lies in its swap file writes the same bytes
+// as one made with the arrays in memory, whether it copies or rebuilds.
+TEST_F(SaveTest, ArraysSwappedOutAreSavedAsTheyWere) {
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
+  setenv("TMPDIR", dir.path.c_str(), 1);
+  struct Case { int level; bool rebuild; };
+  const Case cases[] = {{3, false}, {4, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    expert = 1;
+    std::string resident = "R" + std::to_string(c.level) + ".WAD";
+    std::string swapped = "S" + std::to_string(c.level) + ".WAD";
+    for (const std::string& name : {resident, swapped}) {
+      Load(1, c.level);   // the second time from the first file
+      LevelChanged = 1;
+      MapChanged = c.rebuild;
+      if (name == swapped) {
+        RequireObjects(0);
+        PlatformFailNextAllocations(1);
+        FarFree(FarAlloc(64));   // refused once: every array goes to disk
+        ASSERT_EQ(VertexTable, nullptr);
+        ASSERT_EQ(ThingTable, nullptr);
+      }
+      SaveLevel(Keep(name));
+    }
+    EXPECT_EQ(ReadWholeFile(dir.File(swapped)), ReadWholeFile(dir.File(resident)));
+  }
+  if (savedTmp.empty())
+    unsetenv("TMPDIR");
+  else
+    setenv("TMPDIR", savedTmp.c_str(), 1);
 }
 
 TEST_F(SaveTest, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/keys.h"
+
 #include <string>
 #include <vector>
 
@@ -102,7 +104,8 @@ FixtureLevel Chain() {
   return level;
 }
 
-constexpr int Enter = 0x1C0D, Esc = 0x011B;
+using keys::Enter;
+using keys::Esc;
 
 TEST_F(AlignmentTest, XOffsetsAlongAChain) {
   struct Case {

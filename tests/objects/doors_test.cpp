@@ -90,11 +90,11 @@ TEST_F(DoorsTest, DoorsWithTooFewOrTooManySides) {
   struct Case { const char* what; bool third, oneSided, isExpert; int key; bool built; std::string line1, line2; };
   const Case cases[] = {
       {"one neighbour", false, true, false, 0, false, "The door must be connected to two other Sectors.", ""},
-      {"three, declined", true, false, false, KeyNo, false, "The door will have more than two sides.",
+      {"three, declined", true, false, false, keys::N, false, "The door will have more than two sides.",
        "Do you still want to create it?"},
-      {"three, confirmed", true, false, false, KeyYes, true, "The door will have more than two sides.",
+      {"three, confirmed", true, false, false, keys::Y, true, "The door will have more than two sides.",
        "Do you still want to create it?"},
-      {"three, expert", true, false, true, KeySpace, true, "", ""},
+      {"three, expert", true, false, true, keys::Space, true, "", ""},
   };
   for (const Case& c : cases) {
     FixtureLevel level = ThreeInARow();
@@ -268,7 +268,7 @@ TEST_F(DoorsTest, ALineDefWithTheDoorOnBothSidesCountsTwiceAndIsTurnedOnce) {
   // With A as the only real neighbour, the inner linedef's two sides make
   // three: the question is asked (and declined: nothing changes).
   BuildLevel(withInnerLine(false));
-  HeadlessPushKey(KeyNo);
+  HeadlessPushKey(keys::N);
   const std::string before = LevelBytes();
   BuildDoor(1);
   EXPECT_TRUE(QuestionShown("The door will have more than two sides.", "Do you still want to create it?"));

@@ -321,7 +321,7 @@ TEST_F(EditTest, ObjectPositions) {
   level.sectorTags.push_back(0);       // sector 2: no linedef bounds it
   level.things = {{-5, 9, 0, 1, 7}};
   BuildLevel(level);
-  struct Case { int kind, n, x, y; } cases[] = {
+  struct Case { ObjectKind kind; int n, x, y; } cases[] = {
       {KindThing, 0, -5, 9},
       {KindVertex, 6, -7, 3},
       {KindLineDef, 7, -3, 1},     // midpoint truncated towards zero

@@ -5,8 +5,10 @@
 
 #include "editor/graphics.h"
 #include "platform/display.h"
+#include "platform/headless.h"
 #include "shell/settings.h"
 #include "wad/memory.h"
+#include "wad/names.h"
 #include "wad/swap.h"
 
 namespace {
@@ -24,7 +26,7 @@ template <typename T> T* Allocate(size_t n) {
   return p;
 }
 
-void Name(char* field, const char* name) { std::strncpy(field, name, 8); }
+void Name(char* field, const char* name) { CopyNameField(field, name); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/keys.h"
 #include "level/level.h"
 #include "objects/selection.h"
 
@@ -54,7 +55,3 @@ struct HeadlessScreen {
   ~HeadlessScreen();
 };
 
-// BIOS key codes the dialogs are answered with.
-constexpr int KeyYes = 0x1579;     // 'y'
-constexpr int KeyNo = 0x316E;      // 'n'
-constexpr int KeySpace = 0x3920;

@@ -81,13 +81,13 @@ struct Randomizer {
   }
 };
 
-int Count(int kind) { return LastObjectNumber(kind) + 1; }
+int Count(ObjectKind kind) { return LastObjectNumber(kind) + 1; }
 
-constexpr int EditKinds[] = {KindThing, KindLineDef, KindVertex, KindSector};
+constexpr ObjectKind EditKinds[] = {KindThing, KindLineDef, KindVertex, KindSector};
 
 void CheckDeletion(Randomizer& r) {
-  const int kinds[] = {KindThing, KindLineDef, KindSideDef, KindVertex, KindSector};
-  const int kind = kinds[r.Below(5)];
+  const ObjectKind kinds[] = {KindThing, KindLineDef, KindSideDef, KindVertex, KindSector};
+  const ObjectKind kind = kinds[r.Below(5)];
   std::vector<int> gone = r.Numbers(Count(kind), 3);
   if (gone.empty()) return;
   std::set<int> goneSet(gone.begin(), gone.end());
@@ -127,7 +127,7 @@ void CheckDeletion(Randomizer& r) {
 }
 
 void CheckDuplication(Randomizer& r) {
-  const int kind = EditKinds[r.Below(4)];
+  const ObjectKind kind = EditKinds[r.Below(4)];
   std::vector<int> from = r.Numbers(Count(kind), 3);
   if (from.empty()) return;
   std::vector<std::string> before;
@@ -162,7 +162,7 @@ void CheckDuplication(Randomizer& r) {
 }
 
 void RandomDrag(Randomizer& r) {
-  const int kind = EditKinds[r.Below(4)];
+  const ObjectKind kind = EditKinds[r.Below(4)];
   std::vector<int> numbers = r.Numbers(Count(kind), 4);
   if (numbers.empty()) return;
   SelectionList list = MakeList(numbers);
@@ -224,8 +224,8 @@ void CheckHalving(Randomizer& r) {
 void RandomStep(Randomizer& r) {
   switch (r.Below(11)) {
     case 0: {
-      const int kinds[] = {KindThing, KindLineDef, KindSideDef, KindVertex, KindSector};
-      int kind = kinds[r.Below(5)];
+      const ObjectKind kinds[] = {KindThing, KindLineDef, KindSideDef, KindVertex, KindSector};
+      ObjectKind kind = kinds[r.Below(5)];
       if (kind == KindLineDef && VertexCount == 0) return;
       int source = r.Below(3) ? r.Below(Count(kind)) : -1;
       if (Count(kind) == 0) source = -1;
@@ -241,7 +241,7 @@ void RandomStep(Randomizer& r) {
     case 3: return CheckDuplication(r);
     case 4: return RandomDrag(r);
     case 5: {
-      const int kind = EditKinds[r.Below(4)];
+      const ObjectKind kind = EditKinds[r.Below(4)];
       SelectionList list = MakeList(r.Numbers(Count(kind), 4));
       TurnAndScaleObjects(kind, list, r.Below(628) / 100.0, 0.5 + r.Below(150) / 100.0);
       ClearSelectionList(&list);
@@ -264,7 +264,7 @@ void RandomStep(Randomizer& r) {
         }
         if (starts == 1 && ends == 1) joinable.push_back(v);
       }
-      if (joinable.size() > 1) joinable.resize(1);
+      if (joinable.size() > 1) joinable.erase(joinable.begin() + 1, joinable.end());
       SelectionList list = MakeList(joinable);
       JoinLineDefsAtVertices(list);
       ClearSelectionList(&list);

@@ -8,6 +8,7 @@
 #include "editor/graphics.h"
 #include "editor/screen.h"
 #include "level/level.h"
+#include "wad/names.h"
 #include "wad/swap.h"
 
 // True when a notice or question at the default position shows these lines
@@ -23,6 +24,6 @@ inline bool QuestionShown(const std::string& line1, const std::string& line2 = "
   return NoticeShown(line1, line2, 46);
 }
 
-inline void SetName(char* field, const char* name) { std::strncpy(field, name, 8); }
+inline void SetName(char* field, const char* name) { CopyNameField(field, name); }
 // An 8-character name field as a string.
 inline std::string NameOf(const char* field) { return std::string(field, strnlen(field, 8)); }

@@ -42,7 +42,7 @@ TEST_F(HighlightTest, DrawingAHighlightTwiceRestoresTheScreen) {
     MapLine(VertexTable[LineDefTable[i].start].x, VertexTable[LineDefTable[i].start].y,
             VertexTable[LineDefTable[i].end].x, VertexTable[LineDefTable[i].end].y);
   const std::vector<uint8_t> before = Snapshot();
-  struct Case { int kind, number, colour; } cases[] = {
+  struct Case { ObjectKind kind; int number, colour; } cases[] = {
       {KindThing, 0, 14}, {KindThing, 1, 2},  {KindVertex, 2, 14}, {KindLineDef, 0, 14},
       {KindLineDef, 2, 2}, {KindSector, 0, 14}, {KindSector, 1, 12},
   };

@@ -14,7 +14,7 @@ TEST_F(PickingTest, VertexesAndThingsInsideTheBoxIncludingItsBorder) {
   FixtureLevel level = TwoRooms();
   level.things = {{40, 40, 0, 1, 7}, {40, 40, 90, 2, 7}, {10, 10, 0, 3, 7}};
   BuildLevel(level);
-  struct Case { int kind, x0, y0, x1, y1, expected; } cases[] = {
+  struct Case { ObjectKind kind; int x0, y0, x1, y1, expected; } cases[] = {
       {KindVertex, 64, 0, 64, 0, 1},      // degenerate box exactly on the vertex
       {KindVertex, 63, 0, 63, 0, -1},     // one unit beside it
       {KindVertex, 70, 5, 58, -5, 1},     // corners in any order
@@ -128,7 +128,7 @@ TEST_F(PickingTest, CollectObjectsInBox) {
   FixtureLevel level = TwoRooms();
   level.things = {{10, 10, 0, 1, 7}, {200, 10, 0, 1, 7}, {64, 64, 0, 1, 7}};
   BuildLevel(level);
-  struct Case { int kind, x0, y0, x1, y1; std::vector<int> expected; } cases[] = {
+  struct Case { ObjectKind kind; int x0, y0, x1, y1; std::vector<int> expected; } cases[] = {
       {KindVertex, 0, 0, 64, 64, {3, 2, 1, 0}},
       {KindVertex, 64, 64, 0, 0, {3, 2, 1, 0}},
       {KindThing, 0, 0, 64, 64, {2, 0}},
@@ -177,10 +177,13 @@ TEST_F(PickingTest, BrokenReferencesAreSkipped) {
   SelectionList list = CollectObjectsInBox(KindSector, 0, 0, 128, 64);
   EXPECT_EQ(ListNumbers(list), std::vector<int>{});   // linedef 2 cannot lie inside
   ClearSelectionList(&list);
-  for (int kind : {KindThing, KindLineDef, KindVertex, KindSector}) {
+  // Marking follows no broken reference and changes nothing of the level.
+  const std::string before = LevelBytes();
+  for (ObjectKind kind : {KindThing, KindLineDef, KindVertex, KindSector}) {
     MarkObject(kind, 2, 14);
     MarkObject(kind, 99, 14);
   }
+  EXPECT_EQ(LevelBytes(), before);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "objects/sectors.h"
 #include "operations_fixture.h"
 #include "platform/display.h"
+#include "platform/headless.h"
 #include "platform/memory.h"
 #include "shell/settings.h"
 #include "support/testenv.h"

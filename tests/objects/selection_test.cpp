@@ -101,7 +101,7 @@ TEST(Selection, LastObjectNumberIsTheCountMinusOne) {
   ThingCount = 0, LineDefCount = 7, SideDefCount = 12, VertexCount = 1, SectorCount = 3;
   SegCount = 40, SSectorCount = 9, NodeCount = 8;
   struct Case {
-    int kind, last;
+    int kind, last;   // plain codes: out-of-range ones too
   };
   const Case cases[] = {
       {KindThing, -1},   {KindLineDef, 6}, {KindSideDef, 11}, {KindVertex, 0},  {KindSeg, 39},

@@ -7,6 +7,7 @@
 #include "objects/edit.h"
 #include "objects/vertices.h"
 #include "platform/display.h"
+#include "platform/headless.h"
 #include "shell/settings.h"
 
 namespace {
@@ -97,9 +98,9 @@ TEST_F(VerticesTest, JoiningWhereThreeLineDefsMeetChangesNothing) {
   BuildLevel(level);
   std::vector<std::string> before = Segments();
   SelectionList list = MakeList({1, 0});   // vertex 0 only starts one
-  HeadlessPushKey(KeySpace);
-  HeadlessPushKey(KeySpace);
-  HeadlessPushKey(KeySpace);
+  HeadlessPushKey(keys::Space);
+  HeadlessPushKey(keys::Space);
+  HeadlessPushKey(keys::Space);
   JoinLineDefsAtVertices(list);
   EXPECT_EQ(HeadlessPendingKeys(), 1);   // one notice for each vertex
   EXPECT_EQ(Segments(), before);
@@ -130,7 +131,7 @@ TEST_F(VerticesTest, FusingVertexes3And7) {
 TEST_F(VerticesTest, FusingOneVertexOnlyReports) {
   BuildLevel(TwoRooms());
   SelectionList list = MakeList({3});
-  HeadlessPushKey(KeySpace);
+  HeadlessPushKey(keys::Space);
   FuseVertices(&list);
   EXPECT_EQ(HeadlessPendingKeys(), 0);
   EXPECT_EQ(VertexCount, 6);
@@ -230,9 +231,9 @@ FixtureLevel TwoLandings() {
 
 TEST_F(VerticesTest, MergeAfterMoveAsksOnceForAllCoincidences) {
   struct Case { bool expertOn; std::vector<int> keys; int pendingAfter, vertexes, linedefs; } cases[] = {
-      {false, {KeyYes, KeyYes, KeyYes}, 1, 2, 1},
-      {false, {KeyNo, KeyYes}, 1, 4, 3},   // declined: nothing merged
-      {true, {KeyYes}, 1, 2, 1},
+      {false, {keys::Y, keys::Y, keys::Y}, 1, 2, 1},
+      {false, {keys::N, keys::Y}, 1, 4, 3},   // declined: nothing merged
+      {true, {keys::Y}, 1, 2, 1},
   };
   for (const Case& c : cases) {
     BuildLevel(TwoLandings());
@@ -257,12 +258,12 @@ TEST_F(VerticesTest, MergeAfterMoveStopsAtARefusedSplit) {
   BuildLevel(level);
   expert = 0;
   VertexTable[2] = {32, 2};   // onto the middle of linedef 0
-  HeadlessPushKey(KeyNo);
+  HeadlessPushKey(keys::N);
   SelectionList list = MakeList({2});
   EXPECT_TRUE(MergeAfterMove(&list));
   EXPECT_EQ(HeadlessPendingKeys(), 0);
   EXPECT_EQ(LineDefCount, 3);
-  HeadlessPushKey(KeyYes);
+  HeadlessPushKey(keys::Y);
   EXPECT_TRUE(MergeAfterMove(&list));
   EXPECT_EQ(LineDefCount, 4);
   EXPECT_EQ(Segments()[0], "0,0>32,2");

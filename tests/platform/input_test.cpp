@@ -4,6 +4,7 @@
 
 #include "platform/bgi.h"
 #include "platform/display.h"
+#include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 

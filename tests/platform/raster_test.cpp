@@ -138,6 +138,18 @@ TEST_F(Raster, BarFillsBothCornersWithTheFillColour) {
   EXPECT_EQ(Lit(), (Points{{5, 5}}));
 }
 
+TEST_F(Raster, BarWhollyOutsideTheClipAreaDrawsNothing) {
+  setfillstyle(SOLID_FILL, 15);
+  // Beside the screen while overlapping it vertically, and beside a viewport.
+  bar(700, 10, 800, 20);
+  bar(-100, 10, -50, 20);
+  bar(10, 500, 20, 600);
+  setviewport(100, 50, 199, 149, 1);
+  bar(110, 10, 150, 20);
+  bar(-60, 10, -10, 20);
+  EXPECT_TRUE(Lit().empty());
+}
+
 TEST_F(Raster, ViewportShiftsAndClipsEveryPrimitive) {
   setviewport(100, 50, 199, 149, 1);
   setcolor(15);

@@ -59,7 +59,9 @@ void SnapIfChanged() {
   size_t size = size_t(FramebufferWidth()) * size_t(FramebufferHeight());
   if (LastSnap.size() == size && std::equal(LastSnap.begin(), LastSnap.end(), pixels)) return;
   LastSnap.assign(pixels, pixels + size);
-  std::string path = WithSuffix(ShotPath, "-" + std::to_string(SnapCount));
+  std::string suffix = "-";
+  suffix += std::to_string(SnapCount);
+  std::string path = WithSuffix(ShotPath, suffix);
   if (SaveScreenPng(path)) Report("snap %d", SnapCount);
   ++SnapCount;
 }
@@ -161,8 +163,11 @@ int main(int argc, char** argv) {
       Report("menu %d", choice);
     } else if (ch == 'd' || ch == 'D') {
       // Opened at the right edge, as the menu bar opens its last menu.
-      int code = PullDownMenu(ScreenMaxX, 17, "Contents", 101, 'C', 1, "Keyboard", 102, 'K', 1,
-                              "Mouse buttons", 103, 'B', 7, "Unavailable", 104, 'U', -1, nullptr);
+      const MenuItem items[] = {{"Contents", 101, 'C', 1},
+                                {"Keyboard", 102, 'K', 1},
+                                {"Mouse buttons", 103, 'B', 7},
+                                {"Unavailable", 104, 'U', -1}};
+      int code = PullDownMenu(ScreenMaxX, 17, items, 4);
       Report("pulldown %d", code);
     } else if (ch == 'l' || ch == 'L') {
       static char e1m1[] = "E1M1", e1m2[] = "E1M2", e1m3[] = "E1M3", e2m1[] = "E2M1",

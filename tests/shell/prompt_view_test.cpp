@@ -10,6 +10,7 @@
 #include "editor/keys.h"
 #include "editor/mouse.h"
 #include "platform/display.h"
+#include "platform/headless.h"
 #include "shell/prompt.h"
 #include "shell/settings.h"
 #include "support/testenv.h"

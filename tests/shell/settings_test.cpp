@@ -169,6 +169,25 @@ TEST_F(SettingsTest, MissingConfigurationFileKeepsTheDefaults) {
   EXPECT_EQ(pwad, nullptr);
 }
 
+// The preferences write new names into the default texture buffers in
+// place; a reset brings back the names as well as the pointers.
+TEST_F(SettingsTest, ResetRestoresDefaultsWrittenOverInPlace) {
+  std::strcpy(walltexture, "OTHER");
+  std::strcpy(ceiltexture, "CEIL2");
+  zoom = 3;
+  debug = 1;
+  char name[] = "X.WAD";
+  mainwad = name;
+  AppendToStringList(&pwad, name);
+  ResetSettings();
+  EXPECT_STREQ(walltexture, "GRSTNPB");
+  EXPECT_STREQ(ceiltexture, "FLOOR04");
+  EXPECT_EQ(zoom, 8);
+  EXPECT_EQ(debug, 0);
+  EXPECT_STREQ(mainwad, "HERETIC1.WAD");
+  EXPECT_EQ(pwad, nullptr);
+}
+
 struct CommandCase {
   std::vector<std::string> args;
   std::string printed;

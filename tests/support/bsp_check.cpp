@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "editor/graphics.h"
+#include "level/geometry.h"
 #include "level/level.h"
 
 namespace {

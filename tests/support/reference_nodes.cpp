@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "editor/graphics.h"
+#include "level/geometry.h"
 #include "level/level.h"
 #include "objects/edit.h"
 #include "objects/picking.h"

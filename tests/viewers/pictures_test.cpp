@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/screen.h"
+#include "level/texnames.h"
 #include "support/rawwad.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"

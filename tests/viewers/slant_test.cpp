@@ -127,6 +127,20 @@ class SlantTest : public ScreenTest {
 
 // ---- State and keys ----
 
+TEST_F(SlantTest, ProjectionOfLinesAndThings) {
+  UseColour(15);
+  EXPECT_EQ(DrawSlantedLine(10, 20, 5, 10, 20, 5), -1);
+  EXPECT_EQ(Pixel(15, 455), 15);   // (x + z, 480 - y - z)
+  WipeScreen();
+  EXPECT_EQ(DrawSlantedThing(-10, 100, 10, 1, 1.0f), -1);   // sx = 0: off the view
+  EXPECT_EQ(DrawSlantedThing(600, 100, 40, 1, 1.0f), -1);   // sx = 640
+  EXPECT_EQ(PixelsNot(0, 0, ScreenMaxX, ScreenMaxY, 0), 0);
+  DrawSlantedThing(100, 100, 0, 1, 0.5f);
+  int r = static_cast<int>(ThingMapRadius(1) * 0.5f);
+  EXPECT_NE(Pixel(100 + r, 380), 0);
+  EXPECT_NE(Pixel(100, 380 - r), 0);
+}
+
 TEST_F(SlantTest, StartingShiftsPutTheLevelsLeftAndFarEdgesOnScreen) {
   struct Case {
     std::vector<Vertex> vertexes;
@@ -158,7 +172,7 @@ TEST(SlantKeys, ArrowsMoveByTheStepAndSpaceSwitchesIt) {
     int key, shiftX, shiftD;
   } cases[] = {
       {keys::Up, 0, -80},   {keys::Down, 0, 0},      {keys::Left, 80, 0}, {keys::Right, 0, 0},
-      {' ', 0, 0},          {keys::Right, -20, 0},  {keys::Down, -20, 20}, {0x3920, -20, 20},
+      {' ', 0, 0},          {keys::Right, -20, 0},  {keys::Down, -20, 20}, {keys::Space, -20, 20},
       {keys::Up, -20, -60},
   };
   for (const Case& c : cases) {

@@ -355,6 +355,44 @@ TEST_F(Swapping, ForgettingSwappedOutArraysNeedsNoMemory) {
 
 }  // namespace
 
+// Reading an array back allocates its block; when that allocation is
+// refused, the swap it triggers must neither read the same file a second
+// time nor lose it, and the retry gets the contents.
+TEST_F(Swapping, SwapInWhoseOwnAllocationIsRefusedStillComesBack) {
+  RequireObjects(KindThing);
+  AllocateUnderPressure();   // everything but the things on disk
+  ASSERT_TRUE(Resident(0));
+  ASSERT_FALSE(Resident(3));
+  PlatformFailNextAllocations(1);   // the vertex block's first attempt
+  RequireObjects(KindVertex, KindSector);
+  EXPECT_TRUE(Resident(3));
+  EXPECT_TRUE(Resident(4));
+  EXPECT_EQ(Contents(3), expected[3]);
+  EXPECT_EQ(Contents(4), expected[4]);
+  // The refusal swapped the things out, and they were not asked for.
+  EXPECT_FALSE(Resident(0));
+  EXPECT_TRUE(OnDisk(0));
+  RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
+  for (int slot = 0; slot < 5; slot++) EXPECT_EQ(Contents(slot), expected[slot]) << slot;
+  EXPECT_TRUE(SwapFiles().empty());
+}
+
+// A refusal on the retry as well is fatal; the clean-up removes every swap
+// file, the one being read included.
+TEST_F(Swapping, SwapInRefusedTwiceIsFatalAndLeavesNoFiles) {
+  RequireObjects(0);
+  AllocateUnderPressure();
+  ASSERT_EQ(SwapFiles().size(), 5u);
+  int status = 0;
+  std::string out = FatalOutput([] {
+    PlatformFailNextAllocations(2);
+    RequireObjects(KindVertex);
+  }, &status);
+  EXPECT_EQ(status, 5);
+  EXPECT_NE(out.find("out of memory"), std::string::npos) << out;
+  EXPECT_TRUE(SwapFiles().empty());
+}
+
 // Growing a level array is the allocation most likely to run out of memory;
 // the swap it triggers frees that very array, so the retry must follow the
 // array to where it was read back.

@@ -189,7 +189,7 @@ TEST(SingleEntries, SaveExtractAndInsertWriteTheirLayouts) {
   std::vector<uint8_t> saved(s.begin(), s.end());
   std::vector<uint8_t> expected = {'P', 'W', 'A', 'D', 1, 0, 0, 0, 12, 0, 0, 0, 28, 0, 0, 0,
                                    20, 0, 0, 0, 'T', 'W', 'E', 'N', 'T', 'Y', 0, 0};
-  expected.insert(expected.end(), twenty.begin(), twenty.end());
+  for (uint8_t b : twenty) expected.push_back(b);
   EXPECT_EQ(saved, expected);
 
   f = std::tmpfile();

@@ -1,27 +1,18 @@
-// The program's entry and its last line of defence: start-up and shutdown,
-// the debug log, fatal errors and the two speaker sounds.
-#include <cctype>
+// The shell's services to every other module: the debug log, fatal errors
+// and the clean-up they run, the two speaker sounds, the program's exit and
+// its fixed texts.
+#include "shell/shell.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "editor/graphics.h"
-#include "level/level.h"
-#include "level/texnames.h"
 #include "platform/clock.h"
-#include "platform/files.h"
 #include "platform/speaker.h"
-#include "shell/prompt.h"
 #include "shell/settings.h"
-#include "shell/shell.h"
-#include "wad/swap.h"
-#include "wad/wadfile.h"
 
 FILE* LogStream = nullptr;
 const char* const ZantVersion = "1.1";
-
-static const char LogFileName[] = "ZANT.LOG";
 
 static bool ExitThrows = false;
 void SetExitThrows(bool throws) { ExitThrows = throws; }
@@ -35,7 +26,7 @@ void PrintBanner(FILE* out) {
   std::fprintf(out, " By the ZANT team, for Heretic level designers.\n");
 }
 
-static const char* const UsageLines[] = {
+constexpr const char* UsageLines[] = {
     "Usage:\n",
     "ZANT [-w <main_wad_file>] [-d] [-sb] [-c] [-q] [-qq] [-e] [-a] [-i] [-z <zoom>] [-bgi <driver>] "
     "[-v <mode>] [-fc] [-config <ini_file>] [-pw <pwad_file>] [-file <pwad_files>...]\n",
@@ -62,7 +53,7 @@ void PrintUsage(FILE* out) {
   for (const char* line : UsageLines) std::fputs(line, out);
 }
 
-static const char* const ReminderLines[] = {
+constexpr const char* ReminderLines[] = {
     "*----------------------------------------------------------------------------*\n",
     "| Welcome to ZANT!  This is a powerful utility and, like all good tools, it  |\n",
     "| comes with its user's manual.  Please print and read ZANT.TXT to discover  |\n",
@@ -82,8 +73,8 @@ void PrintReminder(FILE* out) {
 
 // The 24-character time text that starts every ':' line of the log.
 static void WriteTimeStamp(FILE* out) {
-  static const char* const Weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* const Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+  constexpr const char* Weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  constexpr const char* Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   CalendarTime now = GetCalendarTime();
   char text[64];
@@ -101,9 +92,36 @@ void WriteLog(const char* format, ...) {
   va_end(args);
 }
 
+namespace {
+
+// The registered clean-up steps by stage. A fixed table: modules register
+// from their static initialisers, before any constructor could have run.
+constexpr int MaxCleanups = 16;
+struct CleanupTable {
+  void (*steps[MaxCleanups])();
+  int count;
+};
+CleanupTable Cleanups[2];   // ExitStage::LeaveScreen, ExitStage::Release
+
+void RunCleanups(ExitStage stage) {
+  const CleanupTable& table = Cleanups[static_cast<int>(stage)];
+  for (int i = 0; i < table.count; i++) table.steps[i]();
+}
+
 // Set while FatalError releases everything: a failure inside that clean-up
 // calls FatalError again, and that second call must not start it over.
-static bool ReleasingAfterFatal = false;
+bool ReleasingAfterFatal = false;
+
+}  // namespace
+
+bool RegisterExitCleanup(ExitStage stage, void (*step)()) {
+  CleanupTable& table = Cleanups[static_cast<int>(stage)];
+  for (int i = 0; i < table.count; i++)
+    if (table.steps[i] == step) return true;
+  if (table.count == MaxCleanups) return false;
+  table.steps[table.count++] = step;
+  return true;
+}
 
 static FILE* FatalErrorStream = nullptr;   // null: standard output
 void SetFatalErrorStream(FILE* stream) { FatalErrorStream = stream; }
@@ -111,11 +129,7 @@ void SetFatalErrorStream(FILE* stream) { FatalErrorStream = stream; }
 [[noreturn]] void FatalError(const char* format, ...) {
   SoundBeep();
   SoundBeep();
-  if (ScreenMode != 0) {
-    // Give the user a moment to see the screen the error happened on.
-    delay(1000);
-    LeaveGraphics();
-  }
+  RunCleanups(ExitStage::LeaveScreen);
   std::va_list args;
   va_start(args, format);
   std::va_list logArgs;
@@ -135,10 +149,7 @@ void SetFatalErrorStream(FILE* stream) { FatalErrorStream = stream; }
 
   if (!ReleasingAfterFatal) {
     ReleasingAfterFatal = true;
-    ForgetLevel();
-    ForgetWallTextureNames();
-    ForgetFlatNames();
-    CloseAllWads();
+    RunCleanups(ExitStage::Release);
   }
   ReleasingAfterFatal = false;
   ExitProgram(5);
@@ -157,58 +168,4 @@ void SoundTone(int16_t hz, int16_t ms) {
   sound(static_cast<uint16_t>(hz));
   delay(static_cast<uint16_t>(ms));
   nosound();
-}
-
-// Only the exact "-config" followed by another argument names the file read
-// before the command line is applied.
-static void FindConfigFileName(int argc, char** argv) {
-  for (int i = 1; i < argc - 1; i++) {
-    if (std::strcmp(argv[i], "-config") == 0) {
-      config = argv[i + 1];
-      return;
-    }
-  }
-}
-
-static void OpenLog() {
-  LogStream = OpenFile(LogFileName, "a");
-  if (!LogStream) std::printf("Warning: Could not open log file \"%s\"", LogFileName);
-  WriteLog(": Welcome to ZANT!\n");
-}
-
-static void UpperCaseInPlace(char* text) {
-  for (; *text; text++) *text = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
-}
-
-int ZantMain(int argc, char** argv) {
-  PrintBanner(stdout);
-  // Past a file-size limit a write fails and is reported, rather than the
-  // program being killed with its temporary files left behind.
-  IgnoreFileSizeSignal();
-  ResetSwapSlots();
-  FindConfigFileName(argc, argv);
-  ReadConfigFile(config);
-  ApplyCommandLine(argc - 1, argv + 1);
-  if (debug) OpenLog();
-  if (quieter) quiet = 1;
-  if (reminder1) PrintReminder(stdout);
-
-  MountMainWad(mainwad);
-  if (pwad) {
-    for (char** name = pwad; *name; name++) {
-      UpperCaseInPlace(*name);
-      MountPatchWad(*name);
-    }
-  }
-  ReleaseUnusedWads();
-
-  CommandPrompt();
-
-  CloseAllWads();
-  WriteLog(": The end!\n\n\n");
-  if (LogStream) {
-    std::fclose(LogStream);
-    LogStream = nullptr;
-  }
-  return 0;
 }
