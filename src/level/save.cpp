@@ -409,7 +409,11 @@ bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal)
   int32_t sizes[10] = {};
   sizes[Things] = WriteThings();
   RecomputeBounds();
-  if (!BlockmapFits()) return giveUp("This level is too large for a BLOCKMAP.");
+  // The lists are collected once: the rebuild changes neither the linedefs
+  // nor the bounds (the split vertexes are not part of the map).
+  const BlockmapGrid grid = BlockmapGridOf();
+  const BlockLists blockLists = CollectBlockLists(grid);
+  if (!BlockmapFits(grid, blockLists)) return giveUp("This level is too large for a BLOCKMAP.");
   BuildNodes(CreateInitialSegs());
   if (NodeBuilderOverflowed())
     return giveUp("This level needs more than 32767 segs, subsectors, nodes or vertexes.");
@@ -423,7 +427,7 @@ bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal)
   sizes[Nodes] = NodeCount * 28;
   sizes[Sectors] = WriteSectors();
   sizes[Reject] = BuildReject(scratch);
-  sizes[Blockmap] = BuildBlockmap(scratch);
+  sizes[Blockmap] = BuildBlockmap(scratch, grid, blockLists);
 
   if (std::fclose(scratch) != 0) FatalError("error writing to file");
   size_t at = 0;
