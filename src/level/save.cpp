@@ -4,6 +4,7 @@
 // level marker in the standard entry order.
 #include "level/save.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -387,27 +388,29 @@ bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal)
     BoundsMaxY = before.maxY;
     SaveStream = nullptr;
   };
-  // The entries go through a scratch file because the writers stream, and
-  // the BLOCKMAP seeks back to fill in its offsets; what is written is then
-  // exactly what a save with a rebuild writes into its file.
-  // A stream in memory: a file would only be written to be read back.
-  char* scratchBytes = nullptr;
-  size_t scratchSize = 0;
-  FILE* scratch = open_memstream(&scratchBytes, &scratchSize);
-  if (!scratch) FatalError("error writing to file");
-  struct ScratchRelease {
-    char** bytes;
-    ~ScratchRelease() { std::free(*bytes); }
-  } release{&scratchBytes};
-  SaveStream = scratch;
+  // Each entry is written into a stream in memory of its own, because the
+  // writers stream and the BLOCKMAP seeks back to fill in its offsets; what
+  // is written is then exactly what a save with a rebuild writes into its
+  // file. One at a time, so that only one entry is ever held twice.
+  auto capture = [&](int entry, auto write) {
+    char* bytes = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&bytes, &size);
+    if (!stream) FatalError("error writing to file");
+    SaveStream = stream;
+    const int32_t written = write(stream);
+    SaveStream = nullptr;
+    const bool closed = std::fclose(stream) == 0;
+    if (closed) entries[entry].assign(bytes, bytes + std::min(size, static_cast<size_t>(written)));
+    std::free(bytes);
+    if (!closed || entries[entry].size() != static_cast<size_t>(written)) FatalError("error writing to file");
+  };
   auto giveUp = [&](const char* reason) {
     putBack();
-    std::fclose(scratch);
     *refusal = reason;
     return false;
   };
-  int32_t sizes[10] = {};
-  sizes[Things] = WriteThings();
+  capture(Things, [](FILE*) { return WriteThings(); });
   RecomputeBounds();
   // The lists are collected once: the rebuild changes neither the linedefs
   // nor the bounds (the split vertexes are not part of the map).
@@ -417,26 +420,19 @@ bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal)
   BuildNodes(CreateInitialSegs());
   if (NodeBuilderOverflowed())
     return giveUp("This level needs more than 32767 segs, subsectors, nodes or vertexes.");
-  sizes[LineDefs] = WriteLineDefs();
-  sizes[SideDefs] = WriteSideDefs();
-  sizes[Vertexes] = WriteVertexes();
-  sizes[Segs] = WriteSegs(scratch);
-  sizes[SSectors] = WriteSSectors(scratch);
-  NodeCount = 0;
-  if (RootNode) WriteNodes(scratch, RootNode);
-  sizes[Nodes] = NodeCount * 28;
-  sizes[Sectors] = WriteSectors();
-  sizes[Reject] = BuildReject(scratch);
-  sizes[Blockmap] = BuildBlockmap(scratch, grid, blockLists);
-
-  if (std::fclose(scratch) != 0) FatalError("error writing to file");
-  size_t at = 0;
-  for (int i = 0; i < 10; i++) {
-    const size_t size = static_cast<size_t>(sizes[i]);
-    if (at + size > scratchSize) FatalError("error writing to file");
-    entries[i].assign(scratchBytes + at, scratchBytes + at + size);
-    at += size;
-  }
+  capture(LineDefs, [](FILE*) { return WriteLineDefs(); });
+  capture(SideDefs, [](FILE*) { return WriteSideDefs(); });
+  capture(Vertexes, [](FILE*) { return WriteVertexes(); });
+  capture(Segs, [](FILE* f) { return WriteSegs(f); });
+  capture(SSectors, [](FILE* f) { return WriteSSectors(f); });
+  capture(Nodes, [](FILE* f) {
+    NodeCount = 0;
+    if (RootNode) WriteNodes(f, RootNode);
+    return static_cast<int32_t>(NodeCount * 28);
+  });
+  capture(Sectors, [](FILE*) { return WriteSectors(); });
+  capture(Reject, [](FILE* f) { return BuildReject(f); });
+  capture(Blockmap, [&](FILE* f) { return BuildBlockmap(f, grid, blockLists); });
   putBack();
   return true;
 }

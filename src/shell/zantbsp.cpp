@@ -18,6 +18,7 @@
 #include "level/nodes.h"
 #include "level/save.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "wad/bytes.h"
@@ -331,6 +332,7 @@ int ZantBspMain(int argc, char** argv) {
     std::fprintf(stderr, "zantbsp: --check is not available yet\n");
     return StatusBadInput;
   }
+  PlatformShareOneHeap();
   // A batch program: no sounds, no questions, messages on standard error.
   quiet = quieter = 1;
   expert = 1;
