@@ -13,6 +13,7 @@
 #include "editor/loop.h"
 #include "editor/mouse.h"
 #include "level/level.h"
+#include "objects/picking.h"
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "shell/settings.h"
@@ -78,8 +79,49 @@ void BM_LoopCycle(benchmark::State& state) {
                                        : "sectors");
 }
 
+// The worst case: the pointer jumps between two places every cycle, so that
+// every cycle changes the current object (highlight, tone and panel).
+void BM_LoopCycleEveryCycleAChange(benchmark::State& state) {
+  if (!OpenLevel()) {
+    state.SkipWithError("freedoom1.wad is not installed");
+    return;
+  }
+  const ObjectKind modes[] = {KindThing, KindLineDef, KindVertex, KindSector};
+  zoom = 10;
+  EditorState editor;
+  BeginEditorRun(&editor, 1, 5);
+  editor.endWhenInputRunsOut = false;
+  editor.activeKind = modes[state.range(0)];
+  EditorCycle(&editor);
+  // Two places on the screen that pick different objects.
+  int points[2][2] = {{-1, -1}, {-1, -1}};
+  int found[2] = {-1, -1}, count = 0;
+  for (int y = 40; y < 440 && count < 2; y += 8)
+    for (int x = 40; x < 600 && count < 2; x += 8) {
+      const int n = PickObject(editor.activeKind, ScreenToMapX(x - 4), ScreenToMapY(y - 4), ScreenToMapX(x + 4),
+                               ScreenToMapY(y + 4));
+      if (n < 0 || (count == 1 && n == found[0])) continue;
+      found[count] = n;
+      points[count][0] = x;
+      points[count][1] = y;
+      count++;
+    }
+  long changes = 0;
+  int n = 0;
+  for (auto _ : state) {
+    const int before = editor.hotObject;
+    n ^= 1;
+    HeadlessPushMouse(points[n][0], points[n][1], 0);
+    EditorCycle(&editor);
+    changes += editor.hotObject != before;
+  }
+  state.counters["changed"] = benchmark::Counter(static_cast<double>(changes), benchmark::Counter::kAvgIterations);
+  EndEditorRun(&editor);
+}
+
 }  // namespace
 
 BENCHMARK(BM_LoopCycle)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoopCycleEveryCycleAChange)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "level/recovery.h"
 #include "platform/files.h"
 #include "shell/prompt.h"
 #include "shell/settings.h"
@@ -40,6 +41,8 @@ static int ZantMain(int argc, char** argv) {
   // program being killed with its temporary files left behind.
   IgnoreFileSizeSignal();
   ResetSwapSlots();
+  // A fatal error or a stop signal saves an edited level before it ends.
+  InstallEmergencySave();
   FindConfigFileName(argc, argv);
   ReadConfigFile(config);
   ApplyCommandLine(argc - 1, argv + 1);

@@ -6,10 +6,7 @@
 #include <vector>
 
 #include "dialogs/checks.h"
-#include "dialogs/objectdialogs.h"
-#if __has_include("dialogs/numberpair.h")
 #include "dialogs/numberpair.h"
-#endif
 #include "editor/dialogs.h"
 #include "editor/entry.h"
 #include "editor/graphics.h"
@@ -80,42 +77,51 @@ std::vector<char> MembersOf(SelectionList list, int count) {
   return in;
 }
 
+// Every node of a selection list is an allocation, and an allocation may
+// swap the level's arrays out: the conversions read the arrays first and
+// build the list from the numbers afterwards, selected in this order.
+SelectionList Selecting(const std::vector<int>& numbers) {
+  SelectionList list = nullptr;
+  for (int n : numbers) SelectObject(&list, n);
+  return list;
+}
+
 SelectionList SectorsToLineDefs(SelectionList sectors) {
-  RequireObjects(KindLineDef, KindSideDef);
   const std::vector<char> in = MembersOf(sectors, SectorCount);
+  RequireObjects(KindLineDef, KindSideDef);
   auto faces = [&](int side) {
     if (side < 0 || side >= SideDefCount) return false;
     const int sector = SideDefTable[side].sector;
     return sector >= 0 && sector < SectorCount && in[sector];
   };
-  SelectionList result = nullptr;
+  std::vector<int> found;
   for (int l = 0; l < LineDefCount; l++)
-    if (faces(LineDefTable[l].sidedef1) || faces(LineDefTable[l].sidedef2)) SelectObject(&result, l);
-  return result;
+    if (faces(LineDefTable[l].sidedef1) || faces(LineDefTable[l].sidedef2)) found.push_back(l);
+  return Selecting(found);
 }
 
 SelectionList LineDefsToVertexes(SelectionList linedefs) {
   RequireObjects(KindLineDef);
   std::vector<char> taken(VertexCount > 0 ? VertexCount : 0, 0);
-  SelectionList result = nullptr;
+  std::vector<int> found;
   auto add = [&](int v) {
     if (v < 0 || v >= VertexCount || taken[v]) return;
     taken[v] = 1;
-    SelectObject(&result, v);
+    found.push_back(v);
   };
   for (; linedefs; linedefs = linedefs->next) {
     if (linedefs->number < 0 || linedefs->number >= LineDefCount) continue;
     add(LineDefTable[linedefs->number].start);
     add(LineDefTable[linedefs->number].end);
   }
-  return result;
+  return Selecting(found);
 }
 
 // A sector stays selected when no unselected linedef borders it.
 SelectionList LineDefsToSectors(SelectionList linedefs) {
-  RequireObjects(KindLineDef, KindSideDef);
   const std::vector<char> in = MembersOf(linedefs, LineDefCount);
   std::vector<char> keep(SectorCount > 0 ? SectorCount : 0, 1);
+  RequireObjects(KindLineDef, KindSideDef);
   auto drop = [&](int side) {
     if (side < 0 || side >= SideDefCount) return;
     const int sector = SideDefTable[side].sector;
@@ -126,20 +132,20 @@ SelectionList LineDefsToSectors(SelectionList linedefs) {
     drop(LineDefTable[l].sidedef1);
     drop(LineDefTable[l].sidedef2);
   }
-  SelectionList result = nullptr;
+  std::vector<int> found;
   for (int sector = 0; sector < SectorCount; sector++)
-    if (keep[sector]) SelectObject(&result, sector);
-  return result;
+    if (keep[sector]) found.push_back(sector);
+  return Selecting(found);
 }
 
 SelectionList VertexesToLineDefs(SelectionList vertexes) {
-  RequireObjects(KindLineDef);
   const std::vector<char> in = MembersOf(vertexes, VertexCount);
+  RequireObjects(KindLineDef);
   auto marked = [&](int v) { return v >= 0 && v < VertexCount && in[v]; };
-  SelectionList result = nullptr;
+  std::vector<int> found;
   for (int l = 0; l < LineDefCount; l++)
-    if (marked(LineDefTable[l].start) && marked(LineDefTable[l].end)) SelectObject(&result, l);
-  return result;
+    if (marked(LineDefTable[l].start) && marked(LineDefTable[l].end)) found.push_back(l);
+  return Selecting(found);
 }
 
 SelectionList ConvertedSelection(SelectionList list, ObjectKind from, ObjectKind to) {
@@ -149,11 +155,6 @@ SelectionList ConvertedSelection(SelectionList list, ObjectKind from, ObjectKind
   if (from == KindVertex && to == KindLineDef) return VertexesToLineDefs(list);
   return nullptr;
 }
-
-// ---- Dragging ----
-
-// The start and end vertexes, each once, of the linedefs.
-SelectionList VertexesOf(SelectionList linedefs) { return LineDefsToVertexes(linedefs); }
 
 // ---- Insert ----
 
@@ -475,7 +476,7 @@ void StartOrStopDragging(EditorState* s) {
   } else if (s->activeKind == KindLineDef && (s->selection || s->hotObject >= 0)) {
     SelectionList one = nullptr;
     if (!s->selection) SelectObject(&one, s->hotObject);
-    SelectionList moved = VertexesOf(s->selection ? s->selection : one);
+    SelectionList moved = LineDefsToVertexes(s->selection ? s->selection : one);
     ClearSelectionList(&one);
     merged = MergeAfterMove(&moved);
     ClearSelectionList(&moved);

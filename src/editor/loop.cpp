@@ -41,14 +41,31 @@ namespace {
 // Alt codes (scan codes) of the three menus that run their own menus
 // instead of returning a key code.
 constexpr int ScanMiscMenu = 0x17, ScanObjectsMenu = 0x18, ScanCheckMenu = 0x2E;
+// The longest an idle cycle waits for an event before it polls again.
+constexpr int IdleWaitMs = 50;
 
 bool SoftwarePointer(const EditorState* s) { return fakecursor || s->rulerOn; }
 
-// The software pointer is drawn with XOR: drawing it again erases it.
+// The software pointer is drawn with XOR: drawing it again erases it. It
+// is taken away before anything is painted over the place where it may be
+// (the panel, the coordinates, a command's dialogs) and drawn again after,
+// so that a later erase never XORs over what was painted on top of it.
 void ToggleSoftwarePointer(const EditorState* s) {
   MouseHide();
   DrawCursorMark(s->rulerOn);
   MouseShow();
+}
+
+void HidePointerMark(EditorState* s) {
+  if (!s->pointerDrawn) return;
+  ToggleSoftwarePointer(s);
+  s->pointerDrawn = false;
+}
+
+void ShowPointerMark(EditorState* s) {
+  if (!SoftwarePointer(s) || s->pointerDrawn) return;
+  ToggleSoftwarePointer(s);
+  s->pointerDrawn = true;
 }
 
 bool ShiftHeld(int flags) { return flags & (SHIFT_LEFT | SHIFT_RIGHT); }
@@ -156,6 +173,7 @@ void PickHotObject(EditorState* s) {
 void RedrawScreen(EditorState* s) {
   MouseHide();
   RenderMap(s->activeKind, s->gridStep, s->showGrid ? 1 : 0);
+  s->pointerDrawn = false;   // the new screen has none
   MarkSelection(s->activeKind, s->selection);
   MouseShow();
 }
@@ -172,18 +190,25 @@ void UpdateHighlight(EditorState* s) {
   if (s->hotObject >= 0) MarkObject(s->activeKind, s->hotObject, 14);
   // Drawing the panel would slow down fast key repeat: it waits until the
   // typed-ahead keys are handled.
-  if (bioskey(KEYBOARD_READY))
+  if (bioskey(KEYBOARD_READY)) {
     s->redrawHighlight = true;
-  else
+  } else {
+    const bool wasDrawn = s->pointerDrawn;
+    HidePointerMark(s);
     DrawObjectPanel(s->activeKind, s->hotObject);
+    if (wasDrawn) ShowPointerMark(s);
+  }
   MouseShow();
 }
 
 void ShowPointerCoordinates(EditorState* s) {
+  const bool wasDrawn = s->pointerDrawn;
+  HidePointerMark(s);
   UseColour(7);
   ScreenBox(ScreenMaxX - 170, 4, ScreenMaxX - 50, 12);
   UseColour(1);
   ScreenText(ScreenMaxX - 170, 4, "%d, %d", PointerMapX(), PointerMapY());
+  if (wasDrawn) ShowPointerMark(s);
   s->lastPointerX = CursorX;
   s->lastPointerY = CursorY;
 }
@@ -501,7 +526,7 @@ void HandleKey(EditorState* s) {
   int command = keys::CharacterOf(s->pendingKey);
   if (command >= 'a' && command <= 'z') command -= 'a' - 'A';
   if (command < 32 || command > 126) command = 0;
-  if (SoftwarePointer(s)) ToggleSoftwarePointer(s);
+  HidePointerMark(s);
   if (s->pendingKey == -1) {
     ShowNotYetNotice();
     s->fullRedraw = true;
@@ -509,7 +534,7 @@ void HandleKey(EditorState* s) {
     SoundBeep();
   }
   ForgetVanishedObjects(s);
-  if (SoftwarePointer(s)) ToggleSoftwarePointer(s);
+  ShowPointerMark(s);
 }
 
 // ---- Edge scrolling ----
@@ -519,13 +544,12 @@ void EdgeScroll(EditorState* s) {
   const int d = static_cast<int>(CursorStep * 2.0 / ZoomFactor);
   // Without a mouse the pointer is pushed back from the edge; its XOR mark
   // moves with it, or it would be left behind where the pointer was.
-  const bool moveMark = !MousePresent && SoftwarePointer(s);
   auto push = [&](int dx, int dy) {
     if (MousePresent) return;
-    if (moveMark) ToggleSoftwarePointer(s);
+    HidePointerMark(s);
     CursorX = static_cast<int16_t>(CursorX + dx);
     CursorY = static_cast<int16_t>(CursorY + dy);
-    if (moveMark) ToggleSoftwarePointer(s);
+    ShowPointerMark(s);
   };
   if (CursorY <= top) {
     push(0, CursorStep);
@@ -593,11 +617,12 @@ void BeginEditorRun(EditorState* s, int episode, int mission) {
 bool EditorCycle(EditorState* s) {
   s->pendingKey = 0;
   s->keyShift = 0;
+  const int16_t oldX = CursorX, oldY = CursorY, oldButtons = s->lastButtons, oldHot = s->hotObject;
   if (MousePresent) {
-    if (SoftwarePointer(s)) ToggleSoftwarePointer(s);
+    HidePointerMark(s);
     int16_t buttons = 0;
     GetMouseState(&CursorX, &CursorY, &buttons);
-    if (SoftwarePointer(s)) ToggleSoftwarePointer(s);
+    ShowPointerMark(s);
     TranslateButtons(s, buttons);
   }
   if (s->dragging)
@@ -608,13 +633,25 @@ bool EditorCycle(EditorState* s) {
     PickHotObject(s);
   if (s->fullRedraw) RedrawScreen(s);
   if (s->fullRedraw || s->hotObject != s->prevHotObject || s->redrawHighlight) UpdateHighlight(s);
-  if (s->fullRedraw && SoftwarePointer(s)) ToggleSoftwarePointer(s);
+  if (s->fullRedraw) ShowPointerMark(s);
   if (s->fullRedraw || CursorX != s->lastPointerX || CursorY != s->lastPointerY)
     ShowPointerCoordinates(s);
   s->fullRedraw = false;
-  if (s->pendingKey != 0 || bioskey(KEYBOARD_READY) || NothingCanArrive(s)) HandleKey(s);
+  bool handled = false;
+  if (s->pendingKey != 0 || bioskey(KEYBOARD_READY) || NothingCanArrive(s)) {
+    HandleKey(s);
+    handled = true;
+  }
   if (s->quit) return false;
   if (!(bioskey(KEYBOARD_SHIFTS) & SHIFT_SCROLL)) EdgeScroll(s);
+  // Nothing happened and nothing is under way: the next cycle would do the
+  // same nothing, so wait for the next event (any key or mouse event ends
+  // the wait at once) instead of polling again, which keeps an idle editor
+  // off the processor.
+  const bool idle = !handled && !s->dragging && !s->selectingBox && !s->fullRedraw && !s->redrawHighlight &&
+                    CursorX == oldX && CursorY == oldY && s->lastButtons == oldButtons &&
+                    s->hotObject == oldHot;
+  if (idle) DisplayWait(IdleWaitMs);
   return true;
 }
 

@@ -20,6 +20,7 @@ struct EditorState {
   bool selectingBox = false;
   int16_t boxX = 0, boxY = 0;          // the box's first corner, map units
   bool rulerOn = false;
+  bool pointerDrawn = false;           // the software pointer's XOR mark is on the screen
   bool fullRedraw = true;
   bool redrawHighlight = false;        // highlight and panel wait for typed-ahead keys
   int pendingKey = 0;                  // key code of this cycle (keyboard, mouse or menu)

@@ -12,6 +12,7 @@
 #include "level/geometry.h"
 #include "level/level.h"
 #include "level/save.h"
+#include "platform/files.h"
 #include "shell/shell.h"
 #include "wad/bytes.h"
 #include "wad/swap.h"
@@ -115,11 +116,11 @@ int32_t BuildBlockmap(FILE* out, const BlockmapGrid& g, const BlockLists& lists)
   long endPosition = std::ftell(out);
   const int32_t size = 8 + 2 * blocks + 2 * (w - blocks - 4);
   // A failed seek is a failed write of the save (which may collect it).
-  if (tablePosition < 0 || endPosition < 0 || std::fseek(out, tablePosition, SEEK_SET) != 0) {
+  if (tablePosition < 0 || endPosition < 0 || SeekOutput(out, tablePosition, SEEK_SET) != 0) {
     OutputFailure(false);
     return size;
   }
   PutBytes(out, table.data(), static_cast<int32_t>(table.size()));
-  if (std::fseek(out, endPosition, SEEK_SET) != 0) OutputFailure(false);
+  if (SeekOutput(out, endPosition, SEEK_SET) != 0) OutputFailure(false);
   return size;
 }

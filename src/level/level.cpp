@@ -307,8 +307,13 @@ void LoadLevel(int episode, int mission) {
     MemFree(UsageTable);
     UsageTable = nullptr;
   }
-  LoadRenumberedVertexes = renumbered ? 1 : 0;
-  if (renumbered) MapChanged = 1;
+  // A level saved without its nodes (a recovery file, a tool's half-way
+  // output) cannot be played until they are built.
+  LevelLump nodes = FindLump("NODES", 28);
+  LevelLump segs = FindLump("SEGS", 12);
+  bool nodesMissing = LineDefCount > 0 && (nodes.records == 0 || segs.records == 0);
+  LoadRenumberedVertexes = renumbered || nodesMissing ? 1 : 0;
+  if (LoadRenumberedVertexes) MapChanged = 1;
   ReadSectors(sectors);
 }
 

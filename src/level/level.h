@@ -73,12 +73,14 @@ extern int16_t BoundsMinX, BoundsMinY, BoundsMaxX, BoundsMaxY;
 extern int16_t LevelChanged;   // anything differs from what was loaded or saved
 extern int16_t MapChanged;     // the derived data (nodes, blockmap...) must be rebuilt
 
-// Set by LoadLevel when dropping the vertexes that no linedef uses gave a
-// used vertex a new number. The level's VERTEXES, SEGS, SSECTORS and NODES
-// entries then no longer match the linedefs in memory, so a save must
-// rebuild them: LoadLevel sets MapChanged too, and the editor loop, which
-// clears MapChanged when it starts, ORs this flag back into it. Cleared by a
-// load that renumbered nothing and by ForgetLevel.
+// Set by LoadLevel when the level's SEGS, SSECTORS and NODES cannot serve
+// as they stand: dropping the vertexes that no linedef uses gave a used
+// vertex a new number (the entries no longer match the linedefs in
+// memory), or the level has linedefs but its NODES or SEGS are empty (a
+// recovery file, written without them). A save must then rebuild them:
+// LoadLevel sets MapChanged too, and the editor loop, which clears
+// MapChanged when it starts, ORs this flag back into it. Cleared by a load
+// that needs no rebuild and by ForgetLevel.
 extern int16_t LoadRenumberedVertexes;
 
 // Loads the five object arrays of level "E<episode>M<mission>". A level that

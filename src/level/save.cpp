@@ -16,6 +16,7 @@
 #include "editor/graphics.h"
 #include "editor/mouse.h"
 #include "level/blockmap.h"
+#include "level/bspcheck.h"
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/reject.h"
@@ -156,6 +157,55 @@ void DropSplitVertexes(int16_t count) {
   VertexTable = static_cast<Vertex*>(FarRealloc(VertexTable, (count > 0 ? count : 1) * sizeof(Vertex)));
 }
 
+// What one of the node builder's writers puts out, as bytes: the save
+// checks the tree before it writes it.
+std::vector<uint8_t> WrittenBytes(int32_t (*write)(FILE*)) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* memory = open_memstream(&buffer, &size);
+  if (!memory) FatalError("out of memory (cannot capture the nodes)");
+  write(memory);
+  std::fclose(memory);
+  std::vector<uint8_t> bytes(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
+}
+
+int32_t WriteNodeTree(FILE* out) {
+  NodeCount = 0;
+  if (RootNode) WriteNodes(out, RootNode);
+  return NodeCount * 28;
+}
+
+// The rebuilt SEGS, SSECTORS and NODES of the level in memory (split
+// vertexes included, before they are dropped).
+void CaptureNodeEntries(std::vector<uint8_t>& segs, std::vector<uint8_t>& ssectors, std::vector<uint8_t>& nodes) {
+  segs = WrittenBytes(WriteSegs);
+  ssectors = WrittenBytes(WriteSSectors);
+  nodes = WrittenBytes(WriteNodeTree);
+}
+
+std::string LevelNameOf(const MasterEntry* entry) {
+  char name[9] = {};
+  std::memcpy(name, entry->dir.name, 8);
+  return name;
+}
+
+}  // namespace
+
+std::string CheckRebuiltNodes(const std::vector<uint8_t>& segs, const std::vector<uint8_t>& ssectors,
+                              const std::vector<uint8_t>& nodes) {
+  std::vector<std::string> problems = CheckBspEntries(segs, ssectors, nodes);
+  if (problems.empty()) return std::string();
+  std::string level = LevelEntry ? LevelNameOf(LevelEntry) : "the level";
+  WriteLog("\tThe nodes of %s fail a check: %s\n", level.c_str(), problems[0].c_str());
+  std::string place = BspFaultPlace(problems[0]);
+  return "The nodes of " + level + " fail a check " +
+         (place.empty() ? "(" + problems[0] + ")" : "at " + place) + ": the level may not play correctly.";
+}
+
+namespace {
+
 void ShowProgressScreen() {
   if (ScreenMode != 0) {
     if (MousePresent) MouseHide();
@@ -170,6 +220,20 @@ void ShowProgressScreen() {
 struct LevelBeforeSave {
   int16_t vertexCount, levelChanged, mapChanged;
   int16_t minX, minY, maxX, maxY;
+};
+
+int16_t VertexesOfLevelInSave = -1;
+
+// Marks a save or rebuild as under way for as long as it lives, however
+// it ends (a fatal error in tests throws through it).
+struct SaveUnderWay {
+  int16_t outer;
+  SaveUnderWay() : outer(VertexesOfLevelInSave) {
+    if (outer < 0) VertexesOfLevelInSave = VertexCount;
+  }
+  ~SaveUnderWay() { VertexesOfLevelInSave = outer; }
+  SaveUnderWay(const SaveUnderWay&) = delete;
+  SaveUnderWay& operator=(const SaveUnderWay&) = delete;
 };
 
 LevelBeforeSave RememberLevel() {
@@ -252,6 +316,7 @@ bool SaveLevel(const char* fileName) {
   ShowMessageBox(-1, -1, "Saving data to \"%s\"...", fileName);
   WriteLog(": Saving data to \"%s\"...\n", fileName);
   if (!LevelEntry) FatalError("BUG: there is no level to save");
+  SaveUnderWay underWay;
   const LevelBeforeSave before = RememberLevel();
 
   // Written beside the target and renamed over it when complete, and
@@ -309,11 +374,25 @@ bool SaveLevel(const char* fileName) {
     sizes[Vertexes] = CopyEntry(sources[Vertexes]);
   }
   if (rebuild) {
-    sizes[Segs] = WriteSegs(out);
-    sizes[SSectors] = WriteSSectors(out);
-    NodeCount = 0;
-    if (RootNode) WriteNodes(out, RootNode);
-    sizes[Nodes] = NodeCount * 28;
+    // Checked before they are written, and written whatever the check
+    // finds: the user's level comes first, and the notice says what to
+    // look at.
+    std::vector<uint8_t> segs, ssectors, nodes;
+    CaptureNodeEntries(segs, ssectors, nodes);
+    // Once a write has failed the writers skip everything (the save is
+    // lost anyway), and what they captured is no tree to check.
+    std::string fault = failed() ? std::string() : CheckRebuiltNodes(segs, ssectors, nodes);
+    if (!fault.empty()) {
+      if (ScreenMode != 0) {
+        size_t cut = fault.rfind(": ");   // two lines: the fault, then what it means
+        ShowNotice(-1, -1, fault.substr(0, cut + 1).c_str(), fault.substr(cut + 2).c_str());
+      } else {
+        std::fprintf(stderr, "%s\n", fault.c_str());
+      }
+    }
+    sizes[Segs] = WriteBytes(out, segs);
+    sizes[SSectors] = WriteBytes(out, ssectors);
+    sizes[Nodes] = WriteBytes(out, nodes);
   } else {
     sizes[Segs] = CopyEntry(sources[Segs]);
     sizes[SSectors] = CopyEntry(sources[SSectors]);
@@ -340,7 +419,7 @@ bool SaveLevel(const char* fileName) {
   WriteBytes(out, directory);
   std::vector<uint8_t> offset;
   AppendInt32(offset, position);
-  if (!failed() && std::fseek(out, 8, SEEK_SET) != 0) OutputFailure(false);
+  if (!failed() && SeekOutput(out, 8, SEEK_SET) != 0) OutputFailure(false);
   WriteBytes(out, offset);
   if (failed()) return writeFailure();
   SaveStream = nullptr;
@@ -371,8 +450,11 @@ bool SaveLevel(const char* fileName) {
   return true;
 }
 
-bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal) {
+int16_t LevelVertexesDuringSave() { return VertexesOfLevelInSave; }
+
+bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal, std::string* checkFault) {
   if (!LevelEntry) FatalError("BUG: there is no level to rebuild");
+  SaveUnderWay underWay;
   const LevelBeforeSave before = RememberLevel();
   *refusal = nullptr;
   // Whatever happens, the level is left as it was: the split vertexes go
@@ -423,13 +505,8 @@ bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal)
   capture(LineDefs, [](FILE*) { return WriteLineDefs(); });
   capture(SideDefs, [](FILE*) { return WriteSideDefs(); });
   capture(Vertexes, [](FILE*) { return WriteVertexes(); });
-  capture(Segs, [](FILE* f) { return WriteSegs(f); });
-  capture(SSectors, [](FILE* f) { return WriteSSectors(f); });
-  capture(Nodes, [](FILE* f) {
-    NodeCount = 0;
-    if (RootNode) WriteNodes(f, RootNode);
-    return static_cast<int32_t>(NodeCount * 28);
-  });
+  CaptureNodeEntries(entries[Segs], entries[SSectors], entries[Nodes]);
+  if (checkFault) *checkFault = CheckRebuiltNodes(entries[Segs], entries[SSectors], entries[Nodes]);
   capture(Sectors, [](FILE*) { return WriteSectors(); });
   capture(Reject, [](FILE* f) { return BuildReject(f); });
   capture(Blockmap, [&](FILE* f) { return BuildBlockmap(f, grid, blockLists); });

@@ -1,6 +1,7 @@
 // Saving the level as a one-level patch WAD.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Writes the level under the name of LevelEntry into a new patch WAD and
@@ -29,4 +30,20 @@ void SetRebuildMeter(int top, float fraction);
 // SEGS, SSECTORS, NODES, SECTORS, REJECT, BLOCKMAP), without asking
 // anything and without touching any file or the change flags. False, with
 // the reason, when the format cannot hold the rebuilt level.
-bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal);
+// With checkFault, the rebuilt nodes are checked as a save checks them
+// (CheckRebuiltNodes); the notice text is left there, empty when valid.
+bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal,
+                         std::string* checkFault = nullptr);
+
+// The check every rebuild of a save runs on its SEGS, SSECTORS and NODES
+// (level/bspcheck.h), with the split vertexes still in memory. Empty when
+// they pass; otherwise the notice "The nodes of E1M1 fail a check at node
+// 12: the level may not play correctly.", the first fault written to the
+// log in full.
+std::string CheckRebuiltNodes(const std::vector<uint8_t>& segs, const std::vector<uint8_t>& ssectors,
+                              const std::vector<uint8_t>& nodes);
+
+// While SaveLevel or RebuildLevelEntries runs: the number of the level's
+// own vertexes (the node builder appends its split vertexes after them);
+// -1 otherwise. An emergency save during a save writes only these.
+int16_t LevelVertexesDuringSave();

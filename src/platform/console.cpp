@@ -2,9 +2,25 @@
 // paging and "press any key" waits.
 #include "platform/console.h"
 
+#include "platform/signals.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>
+
+// getchar, except that a read cut short by a stop signal is not the end of
+// the input: the signal is acted on (which normally ends the program) and
+// the read goes on.
+static int ReadChar() {
+  while (true) {
+    PollStopSignal();
+    errno = 0;
+    int c = getchar();
+    if (c != EOF || !ferror(stdin) || errno != EINTR) return c;
+    clearerr(stdin);
+  }
+}
 
 bool ConsoleReadLine(char* buf, size_t size) {
   // Whatever the program printed (a prompt without a line feed) must be on
@@ -14,7 +30,7 @@ bool ConsoleReadLine(char* buf, size_t size) {
   size_t len = 0;
   int c = 0;
   bool gotAny = false;
-  while ((c = getchar()) != EOF) {
+  while ((c = ReadChar()) != EOF) {
     gotAny = true;
     if (c == '\n') break;
     // A longer line keeps its beginning; the rest of it is read and dropped
@@ -28,15 +44,16 @@ bool ConsoleReadLine(char* buf, size_t size) {
 
 int ConsoleGetKey() {
   fflush(stdout);
+  PollStopSignal();
   if (!isatty(STDIN_FILENO)) {
-    int c = getchar();
+    int c = ReadChar();
     return c == EOF ? -1 : c;
   }
   // On a terminal a key counts as soon as it is pressed, as on the original
   // keyboard: no line editing, no echo, for the length of one read.
   termios saved{};
   if (tcgetattr(STDIN_FILENO, &saved) != 0) {
-    int c = getchar();
+    int c = ReadChar();
     return c == EOF ? -1 : c;
   }
   termios raw = saved;
@@ -46,7 +63,17 @@ int ConsoleGetKey() {
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   // Through stdio, so that bytes already buffered by line input (typed
   // ahead) come first and nothing is read past them twice.
-  int c = getchar();
+  // A stop signal is acted on only once the terminal is back as it was.
+  int c;
+  while (true) {
+    errno = 0;
+    c = getchar();
+    if (c != EOF || !ferror(stdin) || errno != EINTR) break;
+    clearerr(stdin);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    PollStopSignal();
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   return c == EOF ? -1 : c;
 }

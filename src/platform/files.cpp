@@ -261,6 +261,33 @@ static mode_t CreationMode() {
   return 0666 & ~mask;
 }
 
+static int OutputOperations = 0;
+static int OutputFailAt = 0;
+
+void SetOutputFault(int failAt) {
+  OutputOperations = 0;
+  OutputFailAt = failAt;
+}
+
+int OutputOperationCount() { return OutputOperations; }
+
+// Counts one operation; true when the test hook makes it fail.
+static bool InjectedOutputFault() {
+  if (++OutputOperations != OutputFailAt) return false;
+  errno = ENOSPC;
+  return true;
+}
+
+size_t WriteOutput(FILE* out, const void* bytes, size_t size) {
+  if (InjectedOutputFault()) return 0;
+  return std::fwrite(bytes, 1, size, out);
+}
+
+int SeekOutput(FILE* out, long offset, int whence) {
+  if (InjectedOutputFault()) return -1;
+  return std::fseek(out, offset, whence);
+}
+
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 OutputStatus BeginSafeOutput(SafeOutput& out, const char* name, const char* mode) {
@@ -310,13 +337,14 @@ bool FinishSafeOutput(SafeOutput& out) {
   errno = 0;
   // A full disk may show only when the buffered bytes are written, or when
   // the system writes them out; the file must not pass for written before.
-  bool ok = std::fflush(stream) == 0 && !std::ferror(stream) && (!out.durable || ::fsync(::fileno(stream)) == 0);
+  bool ok = !InjectedOutputFault() && std::fflush(stream) == 0 && !std::ferror(stream) &&
+            (!out.durable || ::fsync(::fileno(stream)) == 0);
   int error = errno;
   if (std::fclose(stream) != 0 && ok) {
     ok = false;
     error = errno;
   }
-  if (ok && ::rename(out.temporary.c_str(), out.target.c_str()) != 0) {
+  if (ok && (InjectedOutputFault() || ::rename(out.temporary.c_str(), out.target.c_str()) != 0)) {
     ok = false;
     error = errno;
   }
@@ -358,6 +386,7 @@ static CopyStatus CopyThroughBuffer(int outFd, off_t outAt, int inFd, off_t from
 
 CopyStatus CopyFileRange(FILE* out, FILE* in, int64_t from, int64_t size) {
   if (size <= 0) return CopyDone;
+  if (InjectedOutputFault()) return CopyWriteFailed;
   errno = 0;
   if (std::fflush(out) != 0) return CopyWriteFailed;
   const int outFd = ::fileno(out), inFd = ::fileno(in);

@@ -59,10 +59,23 @@ bool FinishSafeOutput(SafeOutput& out);
 // AbandonSafeOutput closes and removes the temporary file. Temporary files
 // still pending when the program exits (a fatal error) are removed too.
 
+// Every write and seek of an output file goes through these two (and the
+// close and rename of FinishSafeOutput), so that a test can make any one
+// of them fail.
+size_t WriteOutput(FILE* out, const void* bytes, size_t size);   // as fwrite
+int SeekOutput(FILE* out, long offset, int whence);               // as fseek
+
+// Test hook: the output operations above are counted from this call on;
+// with failAt n > 0 the n-th of them fails once, as on a full disk
+// (ENOSPC; the write writes nothing). 0: none fails.
+void SetOutputFault(int failAt);
+int OutputOperationCount();
+
 // Appends `size` bytes of `in`, from its offset `from`, to the end of `out`,
 // leaving `out` positioned after them. The copy is made by the system where
 // it can, with no buffer of ours in between (a WAD copied whole except its
-// levels is mostly this). The position of `in` is unchanged.
+// levels is mostly this). The position of `in` is unchanged. It counts as
+// one output operation for the test hook above.
 enum CopyStatus {
   CopyDone,
   CopyInputEnded,    // `in` ends before the range does

@@ -14,6 +14,7 @@
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -123,11 +124,17 @@ void RunInputWaitHook() {
 }
 
 // Pumps window events and waits a little when nothing is there, so that a
-// program polling the keyboard in a loop does not spin a core.
+// program polling the keyboard in a loop does not spin a core. Any event
+// ends the wait at once, so its length only sets how often an idle loop
+// wakes: each wake-up costs a few dozen calls to the X server. On a quiet
+// machine the idle editor takes about 0.5 % of a core either way; on a busy
+// one it took 2-3 % waking every 4 ms, and less than 2 % every 10 ms.
+constexpr int IdleWaitMs = 10;
+
 void PumpInput(bool idleWait) {
   if (HeadlessBackend()) return;
   DisplayPoll();
-  if (idleWait && Buffer.empty()) DisplayIdle(4);
+  if (idleWait && Buffer.empty()) DisplayIdle(IdleWaitMs);
 }
 
 }  // namespace
@@ -200,6 +207,9 @@ void KeyboardPushCode(int code) {
 }
 
 int bioskey(int cmd) {
+  // Every input poll of the editor passes here: the place where a stop
+  // signal that came meanwhile is acted on (platform/signals.h).
+  PollStopSignal();
   if (cmd == KEYBOARD_SHIFTS) {
     if (HeadlessBackend()) return HeadlessBaseFlags | HeadlessKeyFlags;
     PumpInput(false);
@@ -232,6 +242,7 @@ int bioskey(int cmd) {
       return 0x011B;
     }
     DisplayWait(100);
+    PollStopSignal();
   }
   QueuedKey k = Buffer.front();
   Buffer.pop_front();

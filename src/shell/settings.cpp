@@ -328,12 +328,14 @@ void ReadConfigFile(const char* fileName) {
     std::printf("Warning: Configuration file not found (%s)\n", fileName);
     return;
   }
+  // Closed however reading ends: a malformed line is fatal, and where the
+  // fatal exit is a throw (tests, fuzzing) the file must not stay open.
+  struct Closer {
+    FILE* file;
+    ~Closer() { std::fclose(file); }
+  } closer{file};
   std::string line;
-  while (ReadConfigLine(file, line)) {
-    // A fatal error ends the process, which closes the file.
-    ParseConfigLine(fileName, line);
-  }
-  std::fclose(file);
+  while (ReadConfigLine(file, line)) ParseConfigLine(fileName, line);
 }
 
 // ---- the command line ----

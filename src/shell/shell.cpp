@@ -126,6 +126,9 @@ bool RegisterExitCleanup(ExitStage stage, void (*step)()) {
 static FILE* FatalErrorStream = nullptr;   // null: standard output
 void SetFatalErrorStream(FILE* stream) { FatalErrorStream = stream; }
 
+static void (*FatalExitSave)(FILE* out) = nullptr;
+void SetFatalExitSave(void (*save)(FILE* out)) { FatalExitSave = save; }
+
 [[noreturn]] void FatalError(const char* format, ...) {
   SoundBeep();
   SoundBeep();
@@ -146,6 +149,9 @@ void SetFatalErrorStream(FILE* stream) { FatalErrorStream = stream; }
   va_end(logArgs);
   va_end(args);
   std::fflush(out);
+  // The user's level is written out while it is still there; the save
+  // guards itself against running into itself.
+  if (FatalExitSave) FatalExitSave(out);
 
   if (!ReleasingAfterFatal) {
     ReleasingAfterFatal = true;

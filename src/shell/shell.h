@@ -18,6 +18,10 @@ void WriteLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Where FatalError prints: standard output (null, the default), where the
 // prompt's user reads everything; a batch program sends it to stderr.
 void SetFatalErrorStream(FILE* stream);
+// What FatalError does after its message and before it releases anything,
+// given the stream the message went to: the emergency save of an edited
+// level (level/recovery.h). Null for nothing.
+void SetFatalExitSave(void (*save)(FILE* out));
 
 // The clean-up of a fatal exit. Each module that holds something registers
 // its own step, once, from a static initialiser:

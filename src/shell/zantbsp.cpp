@@ -210,7 +210,7 @@ bool FinishWadStream(WadStream& w, const char type[4], std::string* why) {
   bytes.insert(bytes.end(), type, type + 4);
   AppendInt32(bytes, static_cast<int32_t>(w.directory.size()));
   AppendInt32(bytes, static_cast<int32_t>(w.position));
-  if (!OutputFailureSoFar().failed && std::fseek(w.out, 0, SEEK_SET) != 0) OutputFailure(false);
+  if (!OutputFailureSoFar().failed && SeekOutput(w.out, 0, SEEK_SET) != 0) OutputFailure(false);
   PutBytes(w.out, bytes.data(), static_cast<int32_t>(bytes.size()));
   if (OutputFailureSoFar().failed) {
     *why = std::strerror(OutputFailureSoFar().error ? OutputFailureSoFar().error : EIO);
@@ -275,10 +275,13 @@ int RunRebuild(const Options& options, WadFile* wad) {
     const int16_t linedefs = LineDefCount;
     std::vector<uint8_t> data[10];
     const char* refusal = nullptr;
-    bool ok = RebuildLevelEntries(data, &refusal);
+    std::string checkFault;
+    bool ok = RebuildLevelEntries(data, &refusal, &checkFault);
     ForgetLevel();
     char name[9] = {};
     std::memcpy(name, e.name, 8);
+    // Written all the same, as the editor's save does.
+    if (ok && !checkFault.empty()) std::fprintf(stderr, "%s: %s\n", name, checkFault.c_str());
     if (!ok) {
       failed++;
       std::fprintf(stderr, "%s: not rebuilt: %s Its entries are copied unchanged.\n", name, refusal);

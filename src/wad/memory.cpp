@@ -19,12 +19,18 @@ size_t RoundAllocationSize(size_t size) {
 
 namespace {
 
+// Set by a request that failed even after swapping, cleared by the next
+// one that is served: the program's way out after such a failure makes no
+// request in between, so the emergency save sees it.
+bool Exhausted = false;
+
 void* AllocateOrSwap(size_t rounded) {
   void* block = PlatformAlloc(rounded);
   if (!block) {
     SwapOutAll();
     block = PlatformAlloc(rounded);
   }
+  if (block) Exhausted = false;
   return block;
 }
 
@@ -38,6 +44,7 @@ void* ReallocateOrSwap(void* block, size_t rounded) {
       FatalError("BUG: an array that was not declared with RequireObjects was resized");
     moved = PlatformRealloc(current, rounded);
   }
+  if (moved) Exhausted = false;
   return moved;
 }
 
@@ -46,30 +53,44 @@ void* ReallocateOrSwap(void* block, size_t rounded) {
 void* MemAlloc(size_t size) {
   size_t rounded = RoundAllocationSize(size);
   void* block = AllocateOrSwap(rounded);
-  if (!block) FatalError("out of memory (cannot allocate %zu bytes)", rounded);
+  if (!block) {
+    Exhausted = true;
+    FatalError("out of memory (cannot allocate %zu bytes)", rounded);
+  }
   return block;
 }
 
 void* MemRealloc(void* block, size_t size) {
   size_t rounded = RoundAllocationSize(size);
   void* moved = ReallocateOrSwap(block, rounded);
-  if (!moved) FatalError("out of memory (cannot reallocate %zu bytes)", rounded);
+  if (!moved) {
+    Exhausted = true;
+    FatalError("out of memory (cannot reallocate %zu bytes)", rounded);
+  }
   return moved;
 }
+
+bool AllocatorFailed() { return Exhausted; }
 
 void MemFree(void* block) { PlatformFree(block); }
 
 void* FarAlloc(size_t size) {
   size_t rounded = RoundAllocationSize(size);
   void* block = AllocateOrSwap(rounded);
-  if (!block) FatalError("out of memory (cannot allocate %zu far bytes)", rounded);
+  if (!block) {
+    Exhausted = true;
+    FatalError("out of memory (cannot allocate %zu far bytes)", rounded);
+  }
   return block;
 }
 
 void* FarRealloc(void* block, size_t size) {
   size_t rounded = RoundAllocationSize(size);
   void* moved = ReallocateOrSwap(block, rounded);
-  if (!moved) FatalError("out of memory (cannot reallocate %zu far bytes)", rounded);
+  if (!moved) {
+    Exhausted = true;
+    FatalError("out of memory (cannot reallocate %zu far bytes)", rounded);
+  }
   return moved;
 }
 

@@ -12,6 +12,10 @@ void* FarAlloc(size_t size);
 void* FarRealloc(void* block, size_t size);
 void FarFree(void* block);
 
+// True when the latest request failed even after swapping (the program is
+// then on its way out): the emergency save must not allocate any more.
+bool AllocatorFailed();
+
 // The bytes still free for the allocators, as the info bar shows them:
 // clamped to what a 32-bit unsigned number holds.
 uint32_t FreeFarMemory();

@@ -19,6 +19,9 @@ namespace {
 // In slot order: Thing, LineDef, SideDef, Vertex, Sector.
 const SwappableArray* const Kinds = LevelArrays;
 
+// The file of the swap-in under way per slot, kept until it succeeds.
+char UnfinishedSwapIn[5][sizeof SwapSlot::fileName];
+
 int SlotOfKind(int kind) {
   for (int i = 0; i < 5; i++)
     if (Kinds[i].kind == kind) return i;
@@ -57,6 +60,7 @@ void SwapIn(int slot) {
   // Forget the file before anything can fail: the swap that a refused
   // allocation triggers must not read this file a second time.
   std::string name = s.fileName;
+  std::strcpy(UnfinishedSwapIn[slot], s.fileName);
   std::strcpy(s.fileName, NoSwapFile);
   AwaitingSlot = slot;
   AwaitingFile = name;
@@ -64,6 +68,7 @@ void SwapIn(int slot) {
   AwaitingSlot = -1;
   AwaitingFile.clear();
   *k.table = FillFromSwapFile(name.c_str(), block, ArrayBytes(k));
+  UnfinishedSwapIn[slot][0] = '\0';
 }
 
 }  // namespace
@@ -131,6 +136,7 @@ void ResetSwapSlots() {
     s.needed = false;
     std::strcpy(s.fileName, NoSwapFile);
   }
+  for (char* name : UnfinishedSwapIn) name[0] = '\0';
 }
 
 void RequireObjectList(std::initializer_list<int> kinds) {
@@ -162,6 +168,13 @@ void DiscardSwapFile(ObjectKind kind) {
   if (std::strcmp(s.fileName, NoSwapFile) == 0) return;
   RemoveFile(s.fileName);
   std::strcpy(s.fileName, NoSwapFile);
+}
+
+const char* SwapFileOfKind(ObjectKind kind) {
+  int slot = SlotOfKind(kind);
+  if (slot < 0) return nullptr;
+  if (std::strcmp(SwapSlots[slot].fileName, NoSwapFile) != 0) return SwapSlots[slot].fileName;
+  return UnfinishedSwapIn[slot][0] ? UnfinishedSwapIn[slot] : nullptr;
 }
 
 void SwapOutAll() {

@@ -54,6 +54,11 @@ void SwapInNeeded();
 // the level uses it, since reading an array back only to free it would need
 // the very memory that is short when a fatal error cleans up.
 void DiscardSwapFile(ObjectKind kind);
+// Where the bytes of an array that is not in memory are: the slot's file,
+// or else the file of a swap-in that did not complete (the slot forgets it
+// before reading, but a failed read leaves it on disk). Null when there is
+// neither. The emergency save reads the arrays from these.
+const char* SwapFileOfKind(ObjectKind kind);
 // Called by the allocators after a failed first attempt: writes every
 // resident array out, then reads the needed ones back.
 void SwapOutAll();

@@ -156,7 +156,7 @@ void BuildWadFile(const char* fileName, bool compound) {
     position += e->dir.size;
     count++;
   }
-  if (std::fseek(out, 4, SEEK_SET) != 0) FatalError("error writing to file");
+  if (SeekOutput(out, 4, SEEK_SET) != 0) FatalError("error writing to file");
   PutInt32(out, count);
   PutInt32(out, dirStart);
   std::printf("                            \r");
@@ -249,7 +249,7 @@ void PutBytes(FILE* out, const void* buffer, int32_t size) {
   while (size > 0 && !OutputLost()) {
     size_t n = size > ChunkBytes ? ChunkBytes : static_cast<size_t>(size);
     errno = 0;
-    if (std::fwrite(bytes, 1, n, out) != n) return OutputFailure(false);
+    if (WriteOutput(out, bytes, n) != n) return OutputFailure(false);
     bytes += n;
     size -= static_cast<int32_t>(n);
   }
@@ -262,7 +262,7 @@ void TransferBytes(FILE* out, FILE* in, int32_t size) {
     size_t n = size > ChunkBytes ? ChunkBytes : static_cast<size_t>(size);
     errno = 0;
     if (std::fread(buffer.get(), 1, n, in) != n) return OutputFailure(true);
-    if (std::fwrite(buffer.get(), 1, n, out) != n) return OutputFailure(false);
+    if (WriteOutput(out, buffer.get(), n) != n) return OutputFailure(false);
     size -= static_cast<int32_t>(n);
   }
 }

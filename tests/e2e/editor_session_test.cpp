@@ -3,404 +3,28 @@
 // xdotool (pointer, mark, drag of a vertex, a new thing, F2, quit), then the
 // saved patch WAD read back at the prompt and in-process, and its derived
 // entries held against what the node builder makes for the same geometry.
-//
-// Every step waits for the program to show that it has taken the previous
-// one (the pointer's coordinates, the info bar, a changed picture), never for
-// a fixed time, so that a loaded machine only makes the test slower.
+// The session machinery is in support/editor_window.h.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/prompt_run.h"
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/save.h"
-#include "platform/font.h"
 #include "shell/settings.h"
+#include "support/editor_window.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
-#include "support/xsession.h"
 #include "wad/wadfile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// ---- The program at a pseudo-terminal, with its window on the X server ----
-
-struct TerminalProgram {
-  int fd = -1;
-  pid_t pid = -1;
-  std::string seen;
-
-  TerminalProgram(const std::string& display, const std::vector<std::string>& args) {
-    std::string program = std::string(ZANT_BINARY_DIR) + "/zant";
-    pid = forkpty(&fd, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-      setenv("DISPLAY", display.c_str(), 1);
-      std::vector<char*> argv{program.data()};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-  }
-  ~TerminalProgram() {
-    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    if (fd >= 0) close(fd);
-  }
-  // Reads until text has appeared count times in all output so far.
-  bool WaitFor(const std::string& text, int count = 1, int seconds = 60) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-      int found = 0;
-      for (size_t at = seen.find(text); at != std::string::npos; at = seen.find(text, at + 1)) found++;
-      if (found >= count) return true;
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
-      char buffer[4096];
-      ssize_t n = read(fd, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      seen.append(buffer, static_cast<size_t>(n));
-    }
-  }
-  void Type(const std::string& keys) {
-    ASSERT_EQ(write(fd, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-  int Wait() {
-    int status = 0;
-    for (int i = 0; i < 600; i++) {
-      // The terminal must be read, or a program with more to say blocks.
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 0) > 0) {
-        char buffer[4096];
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0) seen.append(buffer, static_cast<size_t>(n));
-      }
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return -1;
-  }
-};
-
-// ---- Pictures of the window ----
-
-struct Picture {
-  unsigned width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  bool operator==(const Picture&) const = default;
-};
-
-// A window's picture from xwd's dump format (32 bits per pixel).
-Picture ReadXwd(const std::string& path) {
-  Picture pic;
-  std::ifstream in(path, std::ios::binary);
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto card = [&](size_t index) {
-    size_t at = index * 4;
-    if (at + 4 > data.size()) return 0u;
-    const auto* p = reinterpret_cast<const uint8_t*>(data.data() + at);
-    return unsigned(p[0]) << 24 | unsigned(p[1]) << 16 | unsigned(p[2]) << 8 | p[3];
-  };
-  unsigned headerSize = card(0), width = card(4), height = card(5), byteOrder = card(7);
-  unsigned bitsPerPixel = card(11), bytesPerLine = card(12), colours = card(19);
-  unsigned masks[3] = {card(14), card(15), card(16)};
-  if (card(1) != 7 || card(2) != 2 || bitsPerPixel != 32) return pic;
-  size_t start = size_t(headerSize) + size_t(colours) * 12;
-  if (data.size() < start + size_t(bytesPerLine) * height) return pic;
-  pic.width = width;
-  pic.height = height;
-  pic.rgb.resize(size_t(width) * height * 3);
-  for (unsigned y = 0; y < height; ++y)
-    for (unsigned x = 0; x < width; ++x) {
-      const auto* p = reinterpret_cast<const uint8_t*>(data.data() + start + size_t(y) * bytesPerLine + x * 4);
-      unsigned v = byteOrder == 0 ? unsigned(p[0]) | unsigned(p[1]) << 8 | unsigned(p[2]) << 16 | unsigned(p[3]) << 24
-                                  : unsigned(p[3]) | unsigned(p[2]) << 8 | unsigned(p[1]) << 16 | unsigned(p[0]) << 24;
-      for (int k = 0; k < 3; ++k) {
-        unsigned shift = 0;
-        while (shift < 32 && !((masks[k] >> shift) & 1)) ++shift;
-        pic.rgb[(size_t(y) * width + x) * 3 + size_t(k)] = uint8_t((v & masks[k]) >> shift);
-      }
-    }
-  return pic;
-}
-
-const int StandardRgb[16][3] = {
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},   {0, 170, 170}, {170, 0, 0},    {170, 0, 170},
-    {170, 85, 0},    {170, 170, 170}, {85, 85, 85},  {85, 85, 255}, {85, 255, 85},  {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85}, {255, 255, 255}};
-
-// The standard colour of a framebuffer pixel, or -1.
-int ColourAt(const Picture& pic, int x, int y) {
-  if (x < 0 || y < 0 || unsigned(x) >= pic.width || unsigned(y) >= pic.height) return -1;
-  const uint8_t* p = &pic.rgb[(size_t(y) * pic.width + unsigned(x)) * 3];
-  for (int c = 0; c < 16; ++c)
-    if (p[0] == StandardRgb[c][0] && p[1] == StandardRgb[c][1] && p[2] == StandardRgb[c][2]) return c;
-  return -1;
-}
-
-// Every lit pixel of the text's glyphs, top left corner at (x, y), has the colour.
-bool TextAt(const Picture& pic, int x, int y, const std::string& text, int colour) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const uint8_t* glyph = Font8x8[static_cast<unsigned char>(text[i])];
-    for (int row = 0; row < 8; ++row)
-      for (int col = 0; col < 8; ++col)
-        if ((glyph[row] & (0x80 >> col)) && ColourAt(pic, x + int(i) * 8 + col, y + row) != colour) return false;
-  }
-  return true;
-}
-
-bool TextAnywhere(const Picture& pic, const std::string& text, int colour) {
-  for (int y = 0; y + 8 <= int(pic.height); ++y)
-    for (int x = 0; x + 8 * int(text.size()) <= int(pic.width); ++x)
-      if (TextAt(pic, x, y, text, colour)) return true;
-  return false;
-}
-
-bool AreaIs(const Picture& pic, int x1, int y1, int x2, int y2, int colour) {
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x)
-      if (ColourAt(pic, x, y) != colour) return false;
-  return true;
-}
-
-bool AreaDiffers(const Picture& a, const Picture& b, int x1, int y1, int x2, int y2) {
-  if (a.width != b.width || a.height != b.height) return true;
-  for (int y = std::max(0, y1); y <= y2 && y < int(a.height); ++y)
-    for (int x = std::max(0, x1); x <= x2 && x < int(a.width); ++x)
-      for (int k = 0; k < 3; ++k)
-        if (a.rgb[(size_t(y) * a.width + x) * 3 + k] != b.rgb[(size_t(y) * b.width + x) * 3 + k]) return true;
-  return false;
-}
-
-// ---- The view the editor starts with ----
-
-// The editor starts at scale 1/8 (the zoom Setting's default) with the
-// level's bounding box centred on the 640x480 screen; these are its
-// transforms, in the same arithmetic.
-struct View {
-  int viewX = 0, viewY = 0;
-  float zoom = 1.0f / 8;
-  int ToScreenX(int x) const { return 319 + int(float(int16_t(x - viewX)) * zoom); }
-  int ToScreenY(int y) const { return 239 + int(float(int16_t(viewY - y)) * zoom); }
-  int ToMapX(int sx) const { return viewX + int(float(sx - 319) / zoom); }
-  int ToMapY(int sy) const { return viewY + int(float(239 - sy) / zoom); }
-};
-
-struct LevelCopy {
-  std::vector<Thing> things;
-  std::vector<LineDef> linedefs;
-  std::vector<SideDef> sidedefs;
-  std::vector<Vertex> vertexes;
-  std::vector<Sector> sectors;
-};
-
-LevelCopy CopyLevel() {
-  return {{ThingTable, ThingTable + ThingCount},
-          {LineDefTable, LineDefTable + LineDefCount},
-          {SideDefTable, SideDefTable + SideDefCount},
-          {VertexTable, VertexTable + VertexCount},
-          {SectorTable, SectorTable + SectorCount}};
-}
-
-template <typename T> bool SameRecords(const std::vector<T>& a, const std::vector<T>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-}
-
-// Screen distance from (px, py) to the linedef's segment.
-double DistanceToLineDef(const View& v, const LevelCopy& l, const LineDef& ld, int px, int py) {
-  double x1 = v.ToScreenX(l.vertexes[ld.start].x), y1 = v.ToScreenY(l.vertexes[ld.start].y);
-  double x2 = v.ToScreenX(l.vertexes[ld.end].x), y2 = v.ToScreenY(l.vertexes[ld.end].y);
-  double dx = x2 - x1, dy = y2 - y1, len2 = dx * dx + dy * dy;
-  double t = len2 > 0 ? std::clamp(((px - x1) * dx + (py - y1) * dy) / len2, 0.0, 1.0) : 0.0;
-  return std::hypot(px - (x1 + t * dx), py - (y1 + t * dy));
-}
-
-// The level entries of a PWAD: marker and the ten after it, by name.
-struct EntryData {
-  std::string name;
-  std::vector<uint8_t> data;
-};
-
-std::vector<EntryData> LevelEntriesOf(const std::string& path) {
-  std::vector<uint8_t> wad = ReadWholeFile(path);
-  auto int32 = [&](size_t at) {
-    return int32_t(wad.at(at) | wad.at(at + 1) << 8 | wad.at(at + 2) << 16 | uint32_t(wad.at(at + 3)) << 24);
-  };
-  std::vector<EntryData> entries;
-  int32_t count = int32(4), offset = int32(8);
-  for (int32_t i = 0; i < count; i++) {
-    size_t at = size_t(offset) + 16 * size_t(i);
-    int32_t start = int32(at), size = int32(at + 4);
-    EntryData e;
-    e.name.assign(reinterpret_cast<const char*>(&wad[at + 8]), strnlen(reinterpret_cast<const char*>(&wad[at + 8]), 8));
-    e.data.assign(wad.begin() + start, wad.begin() + start + size);
-    entries.push_back(e);
-  }
-  return entries;
-}
-
-const char* const PromptLine = "[? for help]> ";
-const char* const Question = "Press Y to confirm, or any other key to cancel";
-// The one question whose yes cancels the save.
-const char* const YesReturns = "Press Y to return to the editor.";
-
-// The program at a terminal on its own X server, in a scratch directory that
-// holds a copy of freedoom1.wad, with the editor's window once it is open.
-struct Session {
-  ScratchDir dir;
-  XSession x{1600, 1200};
-  std::unique_ptr<TerminalProgram> zant;
-  std::string id;
-  View view;
-  Picture last;   // the picture the last wait saw
-
-  Session() { fs::copy_file(FreedoomWad, dir.File("freedoom1.wad")); }
-
-  // Starts the program with the arguments, types the command at its prompt
-  // and finds the editor's window.
-  ::testing::AssertionResult Start(const std::vector<std::string>& args, const std::string& command) {
-    if (!x.Started()) return ::testing::AssertionFailure() << "no X server";
-    zant = std::make_unique<TerminalProgram>(x.display, args);
-    if (zant->pid <= 0) return ::testing::AssertionFailure() << "no program";
-    if (!zant->WaitFor(PromptLine)) return ::testing::AssertionFailure() << "no prompt: " << zant->seen;
-    zant->Type(command + "\n");
-    id = x.Run("timeout 60 xdotool search --sync --onlyvisible --name '^ZANT$' | head -1");
-    if (id.empty()) return ::testing::AssertionFailure() << "no window: " << zant->seen;
-    id.pop_back();
-    return ::testing::AssertionSuccess();
-  }
-  void Xdo(const std::string& args) {
-    int status = -1;
-    x.Run("xdotool " + args, &status);
-    EXPECT_EQ(status, 0) << "xdotool " << args;
-  }
-  // The window shows the 640x480 framebuffer at twice its size.
-  Picture Shot() {
-    x.Run("xwd -silent -id " + id + " -out " + dir.File("w.xwd"));
-    Picture win = ReadXwd(dir.File("w.xwd")), pic;
-    if (win.width != 1280 || win.height != 960) return pic;
-    pic.width = 640;
-    pic.height = 480;
-    pic.rgb.resize(640 * 480 * 3);
-    for (unsigned y = 0; y < 480; ++y)
-      for (unsigned x = 0; x < 640; ++x)
-        std::memcpy(&pic.rgb[(y * 640 + x) * 3], &win.rgb[((y * 2 + 1) * 1280 + x * 2 + 1) * 3], 3);
-    return pic;
-  }
-  bool WaitUntil(const std::string& what, const std::function<bool(const Picture&)>& shown) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-      last = Shot();
-      if (last.width == 640 && shown(last)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ADD_FAILURE() << "the window never showed " << what;
-    return false;
-  }
-  // Moves the pointer; the loop shows its map coordinates once it has taken
-  // the move.
-  bool PointTo(int fx, int fy) {
-    Xdo("mousemove --window " + id + " " + std::to_string(fx * 2 + 1) + " " + std::to_string(fy * 2 + 1));
-    std::string coordinates = std::to_string(view.ToMapX(fx)) + ", " + std::to_string(view.ToMapY(fy));
-    return WaitUntil("the coordinates " + coordinates,
-                     [&](const Picture& p) { return TextAt(p, 639 - 170, 4, coordinates, 1); });
-  }
-  // The info bar: the mode and the level, then "#" or "*" while changes are
-  // unsaved (or neither when flagged is false).
-  bool InfoBar(const std::string& text, bool flagged = true) {
-    return WaitUntil("\"" + text + "\" in the info bar", [&](const Picture& p) { return InfoBarShows(p, text, flagged); });
-  }
-  static bool InfoBarShows(const Picture& p, const std::string& text, bool flagged) {
-    int after = 5 + int(text.size()) * 8;
-    return TextAt(p, 5, 471, text, 0) && (flagged || AreaIs(p, after, 471, after + 15, 478, 7));
-  }
-  // Answers the questions on the way (yes, except to the one whose yes goes
-  // back to the editor) until the wanted picture shows.
-  bool AnswerUntil(const std::string& what, const std::function<bool(const Picture&)>& shown) {
-    for (int questions = 0; questions < 6; questions++) {
-      bool asked = false;
-      if (!WaitUntil(what, [&](const Picture& p) {
-            asked = TextAnywhere(p, Question, 14);
-            return asked || shown(p);
-          }))
-        return false;
-      if (!asked) return true;
-      Picture asking = last;
-      Xdo(TextAnywhere(asking, YesReturns, 15) ? "key n" : "key y");
-      WaitUntil("the question answered", [&](const Picture& p) { return !(p == asking); });
-    }
-    ADD_FAILURE() << "too many questions";
-    return false;
-  }
-  // F2 with the proposed file name accepted; returns when the editor shows
-  // the level again with nothing left unsaved.
-  bool SaveAs(const std::string& proposed, const std::string& infoBarText) {
-    Xdo("key F2");
-    const int fx = (639 - 26 - 25 * 8) / 2, fy = (479 - 50) / 2;
-    if (!AnswerUntil("the file dialog proposing " + proposed, [&](const Picture& p) {
-          return TextAt(p, fx + 10, fy + 8, "Name of the new WAD file:", 15) && TextAt(p, fx + 13, fy + 31, proposed, 15);
-        }))
-      return false;
-    Xdo("key Return");
-    return AnswerUntil("the saved level", [&](const Picture& p) { return InfoBarShows(p, infoBarText, false); });
-  }
-  // Q leaves the editor (answering what it asks) and the prompt comes back.
-  bool Quit() {
-    Xdo("key q");
-    for (int questions = 0; questions < 6; questions++) {
-      if (zant->WaitFor(PromptLine, 2, 5)) return true;
-      Picture p = Shot();
-      if (p.width == 640 && TextAnywhere(p, Question, 14)) Xdo(TextAnywhere(p, YesReturns, 15) ? "key n" : "key y");
-    }
-    return zant->WaitFor(PromptLine, 2);
-  }
-  // Quits the program at the prompt; its exit status.
-  int QuitProgram() {
-    zant->Type("q\n");
-    EXPECT_TRUE(zant->WaitFor("Goodbye...")) << zant->seen;
-    return zant->Wait();
-  }
-};
-
-// The saved level as the loader reads it over the main WAD.
-LevelCopy SavedLevel(const char* patch, int episode, int mission) {
-  testing::internal::CaptureStdout();
-  MountMainWad("freedoom1.wad");
-  MountPatchWad(patch);
-  testing::internal::GetCapturedStdout();
-  LoadLevel(episode, mission);
-  LevelCopy level = CopyLevel();
-  ForgetLevel();
-  CloseAllWads();
-  return level;
-}
 
 TEST(EditorSession, EditDragInsertSaveAndReloadAtThePrompt) {
   if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
@@ -737,4 +361,40 @@ TEST(EditorSession, TexturesChosenInTheObjectDialogsAreSaved) {
   EXPECT_TRUE(SameRecords(saved.linedefs, original.linedefs));
   EXPECT_TRUE(SameRecords(saved.things, original.things));
   EXPECT_TRUE(SameRecords(saved.vertexes, original.vertexes));
+}
+
+// The terminal closes under an editing session with unsaved changes
+// (SIGHUP), or the session is told to end (SIGTERM, which the window
+// library must leave to the program): the program ends through its fatal
+// exit, and the level, new thing included, is in a recovery file that
+// loads like any patch WAD.
+TEST(EditorSession, ClosingTheTerminalLeavesTheLevelInARecoveryFile) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  for (int signal : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    Session s;
+    testing::internal::CaptureStdout();
+    MountMainWad("freedoom1.wad");
+    testing::internal::GetCapturedStdout();
+    LoadLevel(1, 1);
+    const size_t things = static_cast<size_t>(ThingCount);
+    ForgetLevel();
+    CloseAllWads();
+
+    ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "-v", "0", "+reminder1"}, "e 1 1"));
+    ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
+    s.Xdo("mousemove --window " + s.id + " 641 401");
+    s.Xdo("key Insert");
+    ASSERT_TRUE(s.InfoBar("Editing Things on E1M1 *"));
+    kill(s.zant->pid, signal);
+    EXPECT_EQ(s.zant->Wait(), 5);
+    EXPECT_NE(s.zant->seen.find(signal == SIGHUP ? "stopped by SIGHUP" : "stopped by SIGTERM"), std::string::npos)
+        << s.zant->seen;
+    EXPECT_NE(s.zant->seen.find("were saved to \"E1M1.R00\"."), std::string::npos) << s.zant->seen;
+    ASSERT_TRUE(fs::exists(s.dir.File("E1M1.R00"))) << s.zant->seen;
+    LevelCopy recovered = SavedLevel("E1M1.R00", 1, 1);
+    EXPECT_EQ(recovered.things.size(), things + 1);
+    for (const auto& f : fs::directory_iterator(s.dir.path))
+      EXPECT_NE(f.path().filename().string().rfind("{ZANT}", 0), 0u) << f.path();
+  }
 }

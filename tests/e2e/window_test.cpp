@@ -5,28 +5,17 @@
 #include <png.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/font.h"
+#include "support/screenshot.h"
 #include "support/testenv.h"
 #include "support/xsession.h"
 
 namespace {
-
-struct Picture {
-  unsigned width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  std::vector<int> At(unsigned x, unsigned y) const {
-    const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
-    return {p[0], p[1], p[2]};
-  }
-};
 
 Picture ReadPng(const std::string& path) {
   Picture pic;
@@ -124,18 +113,6 @@ TEST(Window, DemoRunsMenusDialogsMouseAndScreenshots) {
 
 // What the dialogs draw, read from the demonstration program's snapshots.
 // Colours are the 16 standard ones of the editor's mode.
-const int StandardRgb[16][3] = {
-    {0, 0, 0},       {0, 0, 170},    {0, 170, 0},     {0, 170, 170},  {170, 0, 0},     {170, 0, 170},
-    {170, 85, 0},    {170, 170, 170}, {85, 85, 85},   {85, 85, 255},  {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255}, {255, 255, 85},  {255, 255, 255}};
-
-int ColourAt(const Picture& pic, int x, int y) {
-  if (x < 0 || y < 0 || unsigned(x) >= pic.width || unsigned(y) >= pic.height) return -1;
-  std::vector<int> rgb = pic.At(unsigned(x), unsigned(y));
-  for (int c = 0; c < 16; ++c)
-    if (rgb[0] == StandardRgb[c][0] && rgb[1] == StandardRgb[c][1] && rgb[2] == StandardRgb[c][2]) return c;
-  return -1;
-}
 
 // Every pixel of the line (x1, y1)-(x2, y2), horizontal or vertical, has the colour.
 ::testing::AssertionResult LineIs(const Picture& pic, int x1, int y1, int x2, int y2, int colour) {
@@ -159,56 +136,6 @@ int ColourAt(const Picture& pic, int x, int y) {
   if (ColourAt(pic, x2 + 1, y2 + 1) == 8 && ColourAt(pic, x2 + 1, y1 + 2) == 8)
     return ::testing::AssertionFailure() << "the box reaches further right";
   return ::testing::AssertionSuccess();
-}
-
-// The text in the 8x8 font with its top left corner at (x, y): every pixel
-// of its glyphs has the colour.
-::testing::AssertionResult TextIs(const Picture& pic, int x, int y, const std::string& text, int colour) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const uint8_t* glyph = Font8x8[static_cast<unsigned char>(text[i])];
-    for (int row = 0; row < 8; ++row)
-      for (int col = 0; col < 8; ++col)
-        if ((glyph[row] & (0x80 >> col)) && ColourAt(pic, x + int(i) * 8 + col, y + row) != colour)
-          return ::testing::AssertionFailure()
-                 << "\"" << text << "\" at (" << x << ", " << y << "): character " << i << " pixel ("
-                 << x + int(i) * 8 + col << ", " << y + row << ") has colour "
-                 << ColourAt(pic, x + int(i) * 8 + col, y + row) << ", not " << colour;
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// A window's picture as the X server holds it, from xwd's dump format.
-Picture ReadXwd(const std::string& path) {
-  Picture pic;
-  std::ifstream in(path, std::ios::binary);
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto card = [&](size_t index) {
-    size_t at = index * 4;
-    if (at + 4 > data.size()) return 0u;
-    const auto* p = reinterpret_cast<const uint8_t*>(data.data() + at);
-    return unsigned(p[0]) << 24 | unsigned(p[1]) << 16 | unsigned(p[2]) << 8 | p[3];
-  };
-  unsigned headerSize = card(0), width = card(4), height = card(5), byteOrder = card(7);
-  unsigned bitsPerPixel = card(11), bytesPerLine = card(12), colours = card(19);
-  unsigned masks[3] = {card(13 + 1), card(13 + 2), card(13 + 3)};
-  if (card(1) != 7 || card(2) != 2 || bitsPerPixel != 32) return pic;
-  size_t start = size_t(headerSize) + size_t(colours) * 12;
-  if (data.size() < start + size_t(bytesPerLine) * height) return pic;
-  pic.width = width;
-  pic.height = height;
-  pic.rgb.resize(size_t(width) * height * 3);
-  for (unsigned y = 0; y < height; ++y)
-    for (unsigned x = 0; x < width; ++x) {
-      const auto* p = reinterpret_cast<const uint8_t*>(data.data() + start + size_t(y) * bytesPerLine + x * 4);
-      unsigned v = byteOrder == 0 ? unsigned(p[0]) | unsigned(p[1]) << 8 | unsigned(p[2]) << 16 | unsigned(p[3]) << 24
-                                  : unsigned(p[3]) | unsigned(p[2]) << 8 | unsigned(p[1]) << 16 | unsigned(p[0]) << 24;
-      for (int k = 0; k < 3; ++k) {
-        unsigned shift = 0;
-        while (shift < 32 && !((masks[k] >> shift) & 1)) ++shift;
-        pic.rgb[(size_t(y) * width + x) * 3 + size_t(k)] = uint8_t((v & masks[k]) >> shift);
-      }
-    }
-  return pic;
 }
 
 // The demonstration program in its snapshot mode, on its own X server,

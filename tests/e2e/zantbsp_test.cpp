@@ -229,4 +229,26 @@ TEST_F(ZantBspTest, ALevelTooLargeIsKeptAndTheOthersWritten) {
   EXPECT_FALSE(second[10].data.empty());   // BLOCKMAP built
 }
 
+// A rebuilt tree that fails the node check (a linedef of no length in
+// E1M2) is written all the same, with the check's notice on standard error.
+TEST_F(ZantBspTest, ALevelWhoseNodesFailTheCheckIsWrittenWithANotice) {
+  FixtureWad wad;
+  wad.type = "PWAD";
+  AddLevel(wad, "E1M2", ThingsLump({{0, 0, 0, 1, 7}}),
+           LineDefsLump({{0, 1, 1, 0, 0, 0, -1}, {1, 2, 1, 0, 0, 1, -1}, {2, 3, 1, 0, 0, 2, -1},
+                         {3, 0, 1, 0, 0, 3, -1}, {4, 4, 1, 0, 0, 4, -1}}),
+           SideDefsLump({{}, {}, {}, {}, {}}), VertexesLump({{0, 0}, {0, 256}, {256, 256}, {256, 0}, {128, 128}}),
+           SectorsLump({{}}));
+  wad.Write("ROOMS.WAD");
+  BspRun run = RunBsp("-o OUT.WAD ROOMS.WAD");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find("E1M2: The nodes of E1M2 fail a check at linedef 4 side 0: the level may not play "
+                            "correctly.\n"),
+            std::string::npos)
+      << run.errors;
+  std::vector<Entry> level = LevelOf(Directory(ReadWholeFile("OUT.WAD")), "E1M2");
+  ASSERT_EQ(level.size(), 11u);
+  EXPECT_FALSE(level[5].data.empty());   // SEGS written
+}
+
 }  // namespace

@@ -472,6 +472,7 @@ class RealLevel : public Commands {
  protected:
   static void SetUpTestSuite() { MountMainWad(FreedoomWad); }
   static void TearDownTestSuite() { CloseAllWads(); }
+  void RandomRun(bool mouse);
   void Load(int episode, int mission) {
     LoadLevel(episode, mission);
     BeginEditorRun(&state, episode, mission);
@@ -555,4 +556,110 @@ TEST_F(Commands, AFullLevelGetsNothingHalfBuilt) {
   EXPECT_EQ(VertexCount, 8);
   EXPECT_FALSE(state.dragging);
   EXPECT_EQ(LevelChanged, 0);
+}
+
+// ---- Jumping to an object and editing it ----
+
+TEST_F(Commands, JumpGoesToTheNumberTyped) {
+  Begin(TwoRooms());
+  Mode('V');
+  HeadlessPushKey('j');
+  PushText("4");
+  HeadlessPushKey(keys::Enter);
+  Cycle();
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_EQ(state.hotObject, 4);
+  EXPECT_EQ(ViewX, 256);
+  EXPECT_EQ(ViewY, 128);
+  // Cancelled, nothing changes.
+  for (int k : {int('#'), keys::Esc}) HeadlessPushKey(k);
+  Cycle();
+  EXPECT_EQ(state.hotObject, 4);
+  EXPECT_EQ(ViewX, 256);
+}
+
+TEST_F(Commands, EnterEditsTheCurrentObjectWhenNothingIsMarked) {
+  Begin(TwoRooms());
+  EXPECT_EQ(Beeps([&] { Keys({keys::Enter}); }), 1);   // nothing current
+  Keys({'n'});
+  HeadlessPushKey(keys::Enter);
+  HeadlessPushKey(keys::Esc);
+  Cycle();
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_EQ(state.hotObject, 0);
+}
+
+// ---- Many commands in a row ----
+
+namespace {
+
+// Every reference of the level names an object that exists.
+std::string FirstBrokenReference() {
+  for (int l = 0; l < LineDefCount; l++) {
+    const LineDef& d = LineDefTable[l];
+    if (d.start < 0 || d.start >= VertexCount || d.end < 0 || d.end >= VertexCount)
+      return "linedef " + std::to_string(l) + " vertexes";
+    for (int side : {d.sidedef1, d.sidedef2})
+      if (side < -1 || side >= SideDefCount) return "linedef " + std::to_string(l) + " sidedef";
+  }
+  for (int s = 0; s < SideDefCount; s++)
+    if (SideDefTable[s].sector < -1 || SideDefTable[s].sector >= SectorCount)
+      return "sidedef " + std::to_string(s) + " sector";
+  return "";
+}
+
+}  // namespace
+
+// Commands and pointer moves drawn at random over a real level: every
+// cycle leaves the level's references, the current object and the
+// selection naming objects that exist.
+TEST_F(RealLevel, RandomCommandsKeepTheLevelWhole) {
+  for (bool mouse : {true, false}) {
+    SCOPED_TRACE(mouse ? "with a mouse" : "without a mouse");
+    RandomRun(mouse);
+    EndEditorRun(&state);
+    ForgetLevel();
+  }
+}
+
+void RealLevel::RandomRun(bool mouse) {
+  if (mouse) WithMouse();
+  MousePresent = mouse ? 1 : 0;
+  expert = 1;
+  zoom = 8;
+  Load(1, 1);
+  const int commands[] = {'t', 'v', 'l', 's', keys::Tab, keys::ShiftTab, 'm', 'M', 'd', 'o', keys::Del,
+                          keys::Ins, 'n', 'p', 'c', 'g', 'G', 'h', '+', '-', '3', keys::Up, keys::Left,
+                          keys::PgUp, keys::Home, keys::End, keys::PgDn, ' ', 'r', keys::F8, keys::F9,
+                          keys::Enter, 'j'};
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int cycle = 0; cycle < 1500; cycle++) {
+    const int buttons = next(10) == 0 ? 2 : next(12) == 0 ? 1 : 0;
+    HeadlessPushMouse(20 + int(next(600)), 20 + int(next(440)), buttons);
+    if (next(3) == 0) {
+      const int key = commands[next(sizeof commands / sizeof commands[0])];
+      HeadlessPushKey(key, next(4) == 0 ? SHIFT_LEFT : 0);
+      // Whatever dialog the command opens is left at once.
+      for (int i = 0; i < 4; i++) HeadlessPushKey(keys::Esc);
+    }
+    ASSERT_TRUE(EditorCycle(&state)) << "cycle " << cycle;
+    HeadlessClearInput();
+    ASSERT_EQ(FirstBrokenReference(), "") << "cycle " << cycle;
+    ASSERT_LE(state.hotObject, LastObjectNumber(state.activeKind)) << "cycle " << cycle;
+    for (SelectionList n = state.selection; n; n = n->next)
+      ASSERT_LE(n->number, LastObjectNumber(state.activeKind)) << "cycle " << cycle;
+  }
+  // What the cycles left on the screen is what a full redraw shows.
+  HeadlessPushMouse(320, 240, 0);
+  Cycle();
+  Cycle();
+  const std::vector<uint8_t> cycled = Snapshot();
+  state.fullRedraw = true;
+  Cycle();
+  EXPECT_TRUE(Snapshot() == cycled);
 }

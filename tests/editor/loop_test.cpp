@@ -13,6 +13,7 @@
 
 namespace {
 
+constexpr int KeyYes = 0x1579;
 
 // The scale as the whole number n of 1/n, or as a negative -m of m/1.
 std::string Scale() {
@@ -331,4 +332,67 @@ TEST_F(LoopTest, MenuKeysThatOpenNothingBeep) {
         << x;
   }
   EXPECT_TRUE(Selected().empty());
+}
+
+TEST_F(LoopTest, DoomConversionAsksFirstAndDoesNotBeep) {
+  constexpr int KeyYes = 0x1579;
+  Begin(TwoRooms());
+  HeadlessPushKey('z');
+  HeadlessPushKey(0x316E);   // n
+  EXPECT_EQ(Beeps([&] { Cycle(); }), 0);
+  EXPECT_EQ(LevelChanged, 0);
+  HeadlessPushKey('Z');
+  HeadlessPushKey(KeyYes);
+  EXPECT_EQ(Beeps([&] { Cycle(); }), 0);
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_EQ(LevelChanged, 1);
+  EXPECT_EQ(ThingTable[0].type, 1);   // player 1 stays player 1
+}
+
+// ---- What stays on the screen ----
+
+// Highlights, marks and the software pointer are drawn with XOR and taken
+// away by drawing them again: after any number of cycles the screen must
+// be what a full redraw shows.
+TEST_F(LoopTest, TheScreenAfterManyCyclesIsTheFullRedrawsOne) {
+  struct Case { bool softwarePointer, ruler; int mode; };
+  for (Case c : {Case{false, false, 'v'}, Case{true, false, 'v'}, Case{true, false, 't'},
+                 Case{false, false, 'l'}, Case{false, true, 's'}, Case{true, true, 'l'}}) {
+    WithMouse();
+    fakecursor = c.softwarePointer ? 1 : 0;
+    Begin(TwoRooms());
+    Keys({c.mode});
+    if (c.ruler) Keys({'r'});   // the ruler reaches over the panel and the coordinates
+    // Over objects and between them, marking one on the way.
+    PointAt(0, 0);
+    PointAt(0, 128);
+    Keys({'m'});
+    PointAt(64, 64);
+    PointAt(128, 128);
+    PointAt(192, 64);
+    PointAt(256, 0);
+    const std::vector<uint8_t> cycled = Snapshot();
+    state.fullRedraw = true;
+    Cycle();
+    EXPECT_TRUE(Snapshot() == cycled) << "mode " << char(c.mode) << (c.softwarePointer ? " with" : " without")
+                                      << " the software pointer" << (c.ruler ? ", ruler on" : "");
+    EndEditorRun(&state);
+  }
+}
+
+TEST_F(LoopTest, TheRulerAndThePointerWithoutAMouseLeaveNothingBehind) {
+  Begin(TwoRooms());
+  CursorX = 300;
+  CursorY = 200;
+  state.fullRedraw = true;
+  Cycle();
+  const std::vector<int> sequence = {'r', keys::Right, keys::Up, 'r', keys::Left, 'R', keys::Space, keys::Down, 'r'};
+  for (size_t i = 0; i < sequence.size(); i++) {
+    Keys({sequence[i]});
+    Cycle();   // shows the pointer's new coordinates
+    const std::vector<uint8_t> cycled = Snapshot();
+    state.fullRedraw = true;
+    Cycle();
+    EXPECT_TRUE(Snapshot() == cycled) << "after key " << i;
+  }
 }

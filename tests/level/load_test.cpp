@@ -246,6 +246,9 @@ TEST_F(LevelLoad, UnusedVertexesAtTheEndAreDroppedWithoutRenumbering) {
   for (int i = 0; i < 79; i++) linedefs.push_back({i, i + 1, 0, 0, 0, -1, -1});
   FixtureWad wad;
   AddLevel(wad, "E1M1", {}, LineDefsLump(linedefs), {}, VertexesLump(vertexes), {});
+  // Nodes of some kind: a level without them needs a rebuild anyway.
+  for (FixtureLump& lump : wad.lumps)
+    if (lump.name == "SEGS" || lump.name == "NODES") lump.data.assign(lump.name == "SEGS" ? 12 : 28, 0);
   Mount(wad);
   LoadLevel(1, 1);
   ASSERT_EQ(VertexCount, 80);
@@ -258,6 +261,33 @@ TEST_F(LevelLoad, UnusedVertexesAtTheEndAreDroppedWithoutRenumbering) {
   EXPECT_EQ(BoundsMaxY, 0);
   EXPECT_EQ(LoadRenumberedVertexes, 0);
   EXPECT_EQ(MapChanged, 0);
+}
+
+// A level whose NODES or SEGS are empty while it has linedefs (a recovery
+// file is written so) cannot be played as it is: the load marks it for a
+// rebuild. One without linedefs has nothing to build.
+TEST_F(LevelLoad, EmptyNodesOrSegsMarkTheMapChanged) {
+  struct Case { bool linedefs; int segsBytes, nodesBytes; int16_t expected; };
+  for (Case c : {Case{true, 0, 0, 1}, Case{true, 12, 0, 1}, Case{true, 0, 28, 1}, Case{true, 12, 28, 0},
+                 Case{false, 0, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.linedefs << " " << c.segsBytes << " " << c.nodesBytes);
+    FixtureWad wad;
+    std::vector<std::vector<int>> linedefs;
+    if (c.linedefs) linedefs.push_back({0, 1, 0, 0, 0, -1, -1});
+    AddLevel(wad, "E1M1", ThingsLump({{50, 50, 90, 1, 7}}), LineDefsLump(linedefs), {},
+             VertexesLump({{0, 0}, {64, 0}}), {});
+    for (FixtureLump& lump : wad.lumps) {
+      if (lump.name == "SEGS") lump.data.assign(static_cast<size_t>(c.segsBytes), 0);
+      if (lump.name == "NODES") lump.data.assign(static_cast<size_t>(c.nodesBytes), 0);
+    }
+    ForgetLevel();
+    CloseAllWads();
+    MapChanged = 0;
+    Mount(wad);
+    LoadLevel(1, 1);
+    EXPECT_EQ(LoadRenumberedVertexes, c.expected);
+    EXPECT_EQ(MapChanged, c.expected);
+  }
 }
 
 TEST_F(LevelLoad, UnusedVertexInTheMiddleRenumbersAndCountsAsAMapChange) {

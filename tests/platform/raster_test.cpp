@@ -2,6 +2,7 @@
 // on (inclusive end points and corners, XOR erasing, clipping, text).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <set>

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -137,6 +138,19 @@ TEST_F(SettingsTest, BadConfigurationLinesAreFatal) {
     EXPECT_EQ(status, 5);
     EXPECT_EQ(printed, Frame(message));
   }
+}
+
+// Found by fuzzing, where the fatal exit is a throw: the file of a bad
+// line stayed open, and a thousand such files ran out of descriptors.
+TEST_F(SettingsTest, ABadLineLeavesTheFileClosed) {
+  auto openFiles = [] {
+    int n = 0;
+    for (const auto& f : std::filesystem::directory_iterator("/proc/self/fd")) n += f.path().empty() ? 0 : 1;
+    return n;
+  };
+  const int before = openFiles();
+  EXPECT_EQ(ReadConfigText("debug on\n").first, 5);
+  EXPECT_EQ(openFiles(), before);
 }
 
 TEST_F(SettingsTest, LinesBeforeAFatalLineStayApplied) {

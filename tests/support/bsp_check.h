@@ -1,34 +1,14 @@
-// A validity checker for node builder output, independent of how it was
-// built: the tree's shape and numbering, every seg end point on the side of
-// each ancestor's partition line it is filed under (within the tolerance
-// below), no partition line of length 0, node boxes around their
-// subtrees, convex subsectors, and the segs of every sidedef covering its
-// linedef from end to end. It reads the vertexes, linedefs and sidedefs in
-// memory (split vertexes included).
+// The program's node checker (level/bspcheck.h) over captured builder
+// output, for the builders' tests.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "level/bspcheck.h"
 #include "support/reference_nodes.h"
 
-// How far a seg end point may lie on the wrong side of an ancestor's line.
-// A seg reaching across a line is one whose cut was refused because the
-// crossing, rounded towards zero, fell within 7 units (in x and in y) of one
-// of its end points: that end lies less than 8 units from the true crossing
-// in x and in y, so less than 8 x sqrt(2) units across the line. Real
-// levels stay within 7 x sqrt(2), the bound before rounding; random levels
-// full of steep crossings reach past it and are held to the exact bound.
-constexpr double WrongSideTolerance = 10.0;
-constexpr double RoundedWrongSideBound = 11.32;
-
-// What the geometric check saw: seg end points on the wrong side of the line
-// of a node above them, counted once per seg and node.
-struct WrongSides {
-  double worst = 0;   // units across the line
-  int segs = 0;       // any distance
-  int over2 = 0;      // more than 2 units
-};
-
 // The problems found (empty when the output is valid), at most a few dozen.
-std::vector<std::string> CheckBsp(const ReferenceNodes& output, WrongSides* sides = nullptr,
-                                  double tolerance = WrongSideTolerance);
+inline std::vector<std::string> CheckBsp(const ReferenceNodes& output, WrongSides* sides = nullptr,
+                                         double tolerance = WrongSideTolerance) {
+  return CheckBspEntries(output.segs, output.ssectors, output.nodes, sides, tolerance);
+}

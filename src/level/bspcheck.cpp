@@ -1,9 +1,12 @@
-#include "support/bsp_check.h"
+// The validity check of node builder output, run on every rebuild of a
+// save: a fault means the level may not play as drawn, and the user is
+// told, though the level is saved all the same.
+#include "level/bspcheck.h"
 
 #include <cmath>
 #include <cstdarg>
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -206,15 +209,16 @@ struct Checker {
     }
   }
 
-  void Run(const ReferenceNodes& out) {
-    for (size_t i = 0; i + 12 <= out.segs.size(); i += 12)
-      segs.push_back({Get16(out.segs, i) & 0xFFFF, Get16(out.segs, i + 2) & 0xFFFF, Get16(out.segs, i + 4),
-                      Get16(out.segs, i + 6), Get16(out.segs, i + 8), Get16(out.segs, i + 10)});
-    for (size_t i = 0; i + 4 <= out.ssectors.size(); i += 4)
-      ssectors.push_back({Get16(out.ssectors, i), Get16(out.ssectors, i + 2)});
-    for (size_t i = 0; i + 28 <= out.nodes.size(); i += 28) {
+  void Run(const std::vector<uint8_t>& segBytes, const std::vector<uint8_t>& ssectorBytes,
+           const std::vector<uint8_t>& nodeBytes) {
+    for (size_t i = 0; i + 12 <= segBytes.size(); i += 12)
+      segs.push_back({Get16(segBytes, i) & 0xFFFF, Get16(segBytes, i + 2) & 0xFFFF, Get16(segBytes, i + 4),
+                      Get16(segBytes, i + 6), Get16(segBytes, i + 8), Get16(segBytes, i + 10)});
+    for (size_t i = 0; i + 4 <= ssectorBytes.size(); i += 4)
+      ssectors.push_back({Get16(ssectorBytes, i), Get16(ssectorBytes, i + 2)});
+    for (size_t i = 0; i + 28 <= nodeBytes.size(); i += 28) {
       int f[14];
-      for (int k = 0; k < 14; k++) f[k] = Get16(out.nodes, i + 2 * k);
+      for (int k = 0; k < 14; k++) f[k] = Get16(nodeBytes, i + 2 * k);
       nodes.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11],
                        f[12] & 0xFFFF, f[13] & 0xFFFF});
     }
@@ -272,10 +276,16 @@ struct Checker {
 
 }  // namespace
 
-std::vector<std::string> CheckBsp(const ReferenceNodes& output, WrongSides* sides, double tolerance) {
+std::vector<std::string> CheckBspEntries(const std::vector<uint8_t>& segs, const std::vector<uint8_t>& ssectors,
+                                         const std::vector<uint8_t>& nodes, WrongSides* sides, double tolerance) {
   Checker checker;
   checker.tolerance = tolerance;
-  checker.Run(output);
+  checker.Run(segs, ssectors, nodes);
   if (sides) *sides = checker.sides;
   return checker.problems;
+}
+
+std::string BspFaultPlace(const std::string& problem) {
+  size_t colon = problem.find(':');
+  return colon == std::string::npos ? std::string() : problem.substr(0, colon);
 }

@@ -1,0 +1,419 @@
+// The emergency save of an edited level on the way out of the program.
+#include "level/recovery.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "level/level.h"
+#include "level/save.h"
+#include "platform/signals.h"
+#include "shell/shell.h"
+#include "wad/bytes.h"
+#include "wad/memory.h"
+#include "wad/swap.h"
+#include "wad/wadfile.h"
+
+namespace {
+
+const char* const EntryNames[10] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+                                    "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
+
+std::string LastFile;
+
+// Where a call stands: a fatal error inside the full attempt (the node
+// builder's BUG, a failed scratch file) comes back here as a nested call,
+// which then writes the object arrays; any other nested call does nothing,
+// so the emergency save never runs into itself.
+enum Stage { Idle, TryingFull, WritingObjects };
+Stage CurrentStage = Idle;
+
+// The file being written: plain system calls through one static buffer, so
+// that writing needs no memory (the allocator may be what failed).
+struct RawWriter {
+  int fd = -1;
+  bool failed = false;
+  int error = 0;
+  int64_t position = 0;   // bytes handed to Put so far
+  size_t used = 0;
+  uint8_t buffer[32768];
+};
+RawWriter Out;
+
+void FlushOut() {
+  size_t done = 0;
+  while (!Out.failed && done < Out.used) {
+    ssize_t n = ::write(Out.fd, Out.buffer + done, Out.used - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Out.failed = true;
+      Out.error = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  Out.used = 0;
+}
+
+void Put(const void* bytes, size_t size) {
+  const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  while (size > 0 && !Out.failed) {
+    size_t room = sizeof Out.buffer - Out.used;
+    size_t n = size < room ? size : room;
+    std::memcpy(Out.buffer + Out.used, p, n);
+    Out.used += n;
+    Out.position += static_cast<int64_t>(n);
+    p += n;
+    size -= n;
+    if (Out.used == sizeof Out.buffer) FlushOut();
+  }
+}
+
+void Put16(int v) {
+  uint8_t b[2];
+  StoreInt16(b, v);
+  Put(b, 2);
+}
+
+void Put32(int32_t v) {
+  uint8_t b[4];
+  StoreInt32(b, v);
+  Put(b, 4);
+}
+
+// The records as the level entries hold them, field by field.
+void PutRecord(const Thing& t) {
+  for (int16_t v : {t.x, t.y, t.angle, t.type, t.flags}) Put16(v);
+}
+void PutRecord(const LineDef& l) {
+  for (int16_t v : {l.start, l.end, l.flags, l.type, l.tag, l.sidedef1, l.sidedef2}) Put16(v);
+}
+void PutRecord(const SideDef& s) {
+  Put16(s.xoff);
+  Put16(s.yoff);
+  Put(s.upper, 8);
+  Put(s.lower, 8);
+  Put(s.normal, 8);
+  Put16(s.sector);
+}
+void PutRecord(const Vertex& v) {
+  Put16(v.x);
+  Put16(v.y);
+}
+void PutRecord(const Sector& s) {
+  Put16(s.floorh);
+  Put16(s.ceilh);
+  Put(s.floort, 8);
+  Put(s.ceilt, 8);
+  for (int16_t v : {s.light, s.type, s.tag}) Put16(v);
+}
+
+// Swapped-out records come back through this buffer, a whole number of
+// records at a time (the largest record is 30 bytes).
+alignas(8) uint8_t ReadBuffer[30 * 1024];
+
+// Writes `count` records of one kind from its array, or from its swap file
+// when it is on disk; returns the records written. An array that is neither
+// (its swap-in failed) or whose file ends early gives what could be read.
+template <typename Record>
+int32_t PutArray(const Record* table, ObjectKind kind, int32_t count, bool* lost) {
+  if (count <= 0) return 0;
+  if (table) {
+    for (int32_t i = 0; i < count; i++) PutRecord(table[i]);
+    return count;
+  }
+  const char* name = SwapFileOfKind(kind);
+  int fd = name ? ::open(name, O_RDONLY) : -1;
+  if (fd < 0) {
+    *lost = true;
+    return 0;
+  }
+  int32_t done = 0;
+  const size_t perRead = sizeof ReadBuffer / sizeof(Record) * sizeof(Record);
+  while (done < count) {
+    size_t want = static_cast<size_t>(count - done) * sizeof(Record);
+    if (want > perRead) want = perRead;
+    size_t got = 0;
+    while (got < want) {
+      ssize_t n = ::read(fd, ReadBuffer + got, want - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    for (size_t i = 0; i + sizeof(Record) <= got; i += sizeof(Record)) {
+      Record r;
+      std::memcpy(&r, ReadBuffer + i, sizeof r);
+      PutRecord(r);
+      done++;
+    }
+    if (got < want) {
+      *lost = true;
+      break;
+    }
+  }
+  ::close(fd);
+  return done;
+}
+
+// The directory and the header's pointer to it, once the data is written.
+void FinishWad(const char* levelName, const int32_t sizes[10]) {
+  int32_t directory = static_cast<int32_t>(Out.position);
+  char name[8] = {};
+  std::memcpy(name, levelName, std::strlen(levelName) < 8 ? std::strlen(levelName) : 8);
+  Put32(12);
+  Put32(0);
+  Put(name, 8);
+  int32_t start = 12;
+  for (int i = 0; i < 10; i++) {
+    char entry[8] = {};
+    std::memcpy(entry, EntryNames[i], std::strlen(EntryNames[i]));
+    Put32(start);
+    Put32(sizes[i]);
+    Put(entry, 8);
+    start += sizes[i];
+  }
+  FlushOut();
+  uint8_t offset[4];
+  StoreInt32(offset, directory);
+  if (!Out.failed && ::pwrite(Out.fd, offset, 4, 8) != 4) {
+    Out.failed = true;
+    Out.error = errno ? errno : EIO;
+  }
+}
+
+void PutHeader() {
+  Put("PWAD", 4);
+  Put32(11);
+  Put32(0);   // the directory offset, filled in at the end
+}
+
+// The five object arrays as they are; the derived entries empty.
+void PutObjectsOnly(const char* levelName, bool* lost) {
+  int16_t vertexes = LevelVertexesDuringSave();
+  if (vertexes < 0 || vertexes > VertexCount) vertexes = VertexCount;
+  int32_t sizes[10] = {};
+  PutHeader();
+  sizes[0] = PutArray(ThingTable, KindThing, ThingCount, lost) * ThingRecordSize;
+  sizes[1] = PutArray(LineDefTable, KindLineDef, LineDefCount, lost) * LineDefRecordSize;
+  sizes[2] = PutArray(SideDefTable, KindSideDef, SideDefCount, lost) * SideDefRecordSize;
+  sizes[3] = PutArray(VertexTable, KindVertex, vertexes, lost) * VertexRecordSize;
+  sizes[7] = PutArray(SectorTable, KindSector, SectorCount, lost) * SectorRecordSize;
+  FinishWad(levelName, sizes);
+}
+
+void PutEntries(const char* levelName, const std::vector<uint8_t> entries[10]) {
+  int32_t sizes[10];
+  PutHeader();
+  for (int i = 0; i < 10; i++) {
+    Put(entries[i].data(), entries[i].size());
+    sizes[i] = static_cast<int32_t>(entries[i].size());
+  }
+  FinishWad(levelName, sizes);
+}
+
+// The file is written under a temporary name in the current directory and
+// takes its final name only when complete: a recovery file is whole or
+// absent. Its name is reserved first (created exclusively), so that an
+// earlier recovery file is never replaced.
+char TemporaryName[32];
+
+bool BeginRecoveryFile() {
+  std::strcpy(TemporaryName, "{ZANT}XXXXXX");
+  Out.fd = ::mkstemp(TemporaryName);
+  Out.failed = Out.fd < 0;
+  Out.error = Out.failed ? errno : 0;
+  Out.position = 0;
+  Out.used = 0;
+  return !Out.failed;
+}
+
+void AbandonRecoveryFile() {
+  if (Out.fd < 0) return;
+  ::close(Out.fd);
+  Out.fd = -1;
+  ::unlink(TemporaryName);
+}
+
+// The level name with ".R00" .. ".R99"; false (errno set) when none is free
+// or the file cannot take its name.
+bool FinishRecoveryFile(const char* levelName, char* finalName, size_t size) {
+  if (!Out.failed && ::fsync(Out.fd) != 0) {
+    Out.failed = true;
+    Out.error = errno;
+  }
+  if (::close(Out.fd) != 0 && !Out.failed) {
+    Out.failed = true;
+    Out.error = errno;
+  }
+  Out.fd = -1;
+  if (Out.failed) {
+    ::unlink(TemporaryName);
+    errno = Out.error ? Out.error : EIO;
+    return false;
+  }
+  for (int n = 0; n < 100; n++) {
+    std::snprintf(finalName, size, "%s.R%02d", levelName, n);
+    int reserved = ::open(finalName, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (reserved < 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    ::close(reserved);
+    if (::rename(TemporaryName, finalName) == 0) return true;
+    int error = errno;
+    ::unlink(finalName);
+    errno = error;
+    break;
+  }
+  int error = errno;   // EEXIST: all hundred names are taken
+  ::unlink(TemporaryName);
+  errno = error;
+  return false;
+}
+
+int SwapSlotOf(ObjectKind kind) {
+  switch (kind) {
+    case KindThing: return 0;
+    case KindLineDef: return 1;
+    case KindSideDef: return 2;
+    case KindVertex: return 3;
+    default: return 4;
+  }
+}
+
+// Why the rebuild cannot be trusted now, or null when it can.
+const char* ReasonAgainstRebuild() {
+  if (AllocatorFailed()) return "memory ran out";
+  if (LevelVertexesDuringSave() >= 0) return "the program stopped during a save";
+  struct Kind {
+    const void* table;
+    int16_t count;
+    ObjectKind kind;
+  };
+  const Kind kinds[] = {{ThingTable, ThingCount, KindThing}, {LineDefTable, LineDefCount, KindLineDef},
+                        {SideDefTable, SideDefCount, KindSideDef}, {VertexTable, VertexCount, KindVertex},
+                        {SectorTable, SectorCount, KindSector}};
+  // A swap-in that did not complete: its file is read directly instead.
+  for (const Kind& k : kinds)
+    if (k.count > 0 && !k.table && std::strcmp(SwapSlots[SwapSlotOf(k.kind)].fileName, NoSwapFile) == 0)
+      return "an object array could not be read back";
+  return nullptr;
+}
+
+// A rebuild over references that lead nowhere would only fail; the arrays
+// are in memory when this runs.
+bool ReferencesInRange() {
+  for (int i = 0; i < LineDefCount; i++) {
+    const LineDef& l = LineDefTable[i];
+    if (l.start < 0 || l.start >= VertexCount || l.end < 0 || l.end >= VertexCount) return false;
+    if (l.sidedef1 < -1 || l.sidedef1 >= SideDefCount || l.sidedef2 < -1 || l.sidedef2 >= SideDefCount)
+      return false;
+  }
+  for (int i = 0; i < SideDefCount; i++)
+    if (SideDefTable[i].sector < -1 || SideDefTable[i].sector >= SectorCount) return false;
+  return true;
+}
+
+// The full save: the entries a save with a rebuild writes. False, with the
+// reason, when it cannot be had.
+bool RebuildForRecovery(std::vector<uint8_t> entries[10], const char** reason) {
+  if ((*reason = ReasonAgainstRebuild())) return false;
+  RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
+  if (!ReferencesInRange()) {
+    *reason = "the level refers to objects that do not exist";
+    return false;
+  }
+  try {
+    const char* refusal = nullptr;
+    if (RebuildLevelEntries(entries, &refusal)) return true;
+    *reason = refusal;
+  } catch (const std::bad_alloc&) {
+    *reason = "memory ran out";
+  }
+  return false;
+}
+
+RecoveryOutcome Report(FILE* out, const char* level, const char* file, bool full, const char* why,
+                       bool lost) {
+  if (!file) {
+    std::fprintf(out, "\nThe unsaved changes of level %s could not be saved to a recovery file (%s).\n",
+                 level, why);
+    WriteLog("\tThe unsaved changes of level %s could not be saved to a recovery file (%s).\n", level, why);
+    std::fflush(out);
+    return RecoveryFailed;
+  }
+  if (full) {
+    std::fprintf(out, "\nThe unsaved changes of level %s were saved to \"%s\".\n", level, file);
+  } else {
+    std::fprintf(out,
+                 "\nThe unsaved changes of level %s were saved to \"%s\", without its nodes (%s): "
+                 "the next save rebuilds them.%s\n",
+                 level, file, why, lost ? " Some objects could not be read back and are missing." : "");
+  }
+  std::fprintf(out, "To go on with it, start the program with -pw %s and edit level %s.\n", file, level);
+  WriteLog(": Emergency save of level %s to \"%s\" (%s%s%s).\n", level, file,
+           full ? "with rebuilt nodes" : "objects only: ", full ? "" : why, lost ? "; objects missing" : "");
+  std::fflush(out);
+  LastFile = file;
+  LevelChanged = 0;   // safe now: a later exit path writes no second file
+  return full ? RecoveryFull : RecoveryObjectsOnly;
+}
+
+char LevelNameText[9];
+char FinalName[32];
+
+RecoveryOutcome WriteObjectsOnly(FILE* out, const char* why) {
+  bool lost = false;
+  if (!BeginRecoveryFile()) return Report(out, LevelNameText, nullptr, false, std::strerror(Out.error), false);
+  PutObjectsOnly(LevelNameText, &lost);
+  if (!FinishRecoveryFile(LevelNameText, FinalName, sizeof FinalName))
+    return Report(out, LevelNameText, nullptr, false, std::strerror(errno), false);
+  return Report(out, LevelNameText, FinalName, false, why, lost);
+}
+
+[[noreturn]] void StopForSignal(int signal) { FatalError("stopped by %s", DescribeStopSignal(signal)); }
+
+}  // namespace
+
+const std::string& LastRecoveryFileName() { return LastFile; }
+
+void InstallEmergencySave() {
+  SetFatalExitSave([](FILE* out) { EmergencySave(out); });
+  CatchStopSignals(StopForSignal);
+}
+
+RecoveryOutcome EmergencySave(FILE* out) {
+  if (CurrentStage == TryingFull) {
+    // The full attempt ended in a fatal error of its own: this call comes
+    // from that error's FatalError, and the object arrays are written now.
+    CurrentStage = WritingObjects;
+    AbandonRecoveryFile();
+    return WriteObjectsOnly(out, "the rebuild failed");
+  }
+  if (CurrentStage != Idle || !LevelEntry || !LevelChanged) return RecoveryNotNeeded;
+  struct StageReset {
+    ~StageReset() { CurrentStage = Idle; }
+  } reset;
+  std::memset(LevelNameText, 0, sizeof LevelNameText);
+  std::memcpy(LevelNameText, LevelEntry->dir.name, 8);
+  LastFile.clear();
+
+  CurrentStage = TryingFull;
+  std::vector<uint8_t> entries[10];
+  const char* why = nullptr;
+  if (RebuildForRecovery(entries, &why)) {
+    if (!BeginRecoveryFile()) return Report(out, LevelNameText, nullptr, true, std::strerror(Out.error), false);
+    PutEntries(LevelNameText, entries);
+    if (FinishRecoveryFile(LevelNameText, FinalName, sizeof FinalName))
+      return Report(out, LevelNameText, FinalName, true, nullptr, false);
+    why = "the full save could not be written";
+  }
+  CurrentStage = WritingObjects;
+  return WriteObjectsOnly(out, why);
+}

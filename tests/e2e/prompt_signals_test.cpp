@@ -1,0 +1,98 @@
+// Stop signals at the prompt, sent to the built program: SIGTERM, SIGHUP
+// (the terminal closed) and Ctrl+C end it through its fatal exit, and never
+// leave a temporary file or a half-written WAD behind.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/prompt_run.h"
+#include "support/testenv.h"
+#include "support/wadwriter.h"
+#include "wad/bytes.h"
+
+namespace {
+
+const std::vector<std::string> Freedoom = {"-w", FreedoomWad, "+reminder1"};
+
+std::vector<std::string> Temporaries() {
+  std::vector<std::string> names;
+  for (const auto& f : std::filesystem::directory_iterator("."))
+    if (f.path().filename().string().rfind("{ZANT}", 0) == 0) names.push_back(f.path().string());
+  return names;
+}
+
+// Everything the program prints until it ends.
+std::string ReadToEnd(int screen) {
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(screen, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  return text;
+}
+
+// Reads the screen until `text` has appeared; returns what was read.
+std::string ReadUntil(int screen, const std::string& text) {
+  std::string seen;
+  char c;
+  while (seen.find(text) == std::string::npos && read(screen, &c, 1) == 1) seen += c;
+  return seen;
+}
+
+struct PromptSignals : testing::Test {
+  ScratchDir dir;
+};
+
+TEST_F(PromptSignals, ASignalAtThePromptEndsTheProgramAtOnce) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    ZantProcess zant = StartZant(Freedoom);
+    ReadUntil(zant.screen, "[? for help]> ");
+    kill(zant.pid, signal);
+    std::string output = ReadToEnd(zant.screen);
+    EXPECT_EQ(WaitForZant(zant), 5);
+    EXPECT_NE(output.find("\nProgram Error: *** stopped by SIG"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Goodbye"), std::string::npos);
+  }
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+}
+
+// SIGTERM while Build writes a new main WAD: the build finishes (the
+// signal is acted on back at the prompt), so the target is the whole new
+// file, and no temporary file is left.
+TEST_F(PromptSignals, SigtermDuringBuildLeavesAWholeFile) {
+  FixtureWad old;
+  old.type = "IWAD";
+  old.Add("OLD", std::vector<uint8_t>(5000, 7));
+  old.Write("OUT.WAD");
+  ZantProcess zant = StartZant(Freedoom, {.screenPipeBytes = 4096});
+  const std::string line = "b out.wad\n";
+  ASSERT_EQ(write(zant.keyboard, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  // The screen pipe, which nothing reads yet, stops it in its progress
+  // lines once the new file is being written.
+  bool writing = false;
+  for (int i = 0; i < 3000 && !writing; i++) {
+    for (const std::string& name : Temporaries()) writing = writing || std::filesystem::file_size(name) > 0;
+    if (!writing) usleep(10000);
+  }
+  ASSERT_TRUE(writing);
+  kill(zant.pid, SIGTERM);
+  std::string output = ReadToEnd(zant.screen);
+  EXPECT_EQ(WaitForZant(zant), 5);
+  EXPECT_NE(output.find("\nProgram Error: *** stopped by SIGTERM ***\n"), std::string::npos) << output;
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+  // A whole WAD: the directory ends the file, and it holds what the main
+  // WAD holds.
+  std::vector<uint8_t> built = ReadWholeFile("OUT.WAD"), source = ReadWholeFile(FreedoomWad);
+  ASSERT_GE(built.size(), 12u);
+  EXPECT_EQ(std::string(built.begin(), built.begin() + 4), "IWAD");
+  EXPECT_EQ(LoadInt32(&built[4]), LoadInt32(&source[4]));
+  EXPECT_EQ(static_cast<size_t>(LoadInt32(&built[8])) + 16u * static_cast<size_t>(LoadInt32(&built[4])),
+            built.size());
+}
+
+}  // namespace

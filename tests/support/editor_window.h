@@ -1,0 +1,261 @@
+// The real program at a pseudo-terminal with its editor's window on a
+// private X server: what the end-to-end editing sessions share. The program
+// is driven as a user drives it (typed lines at the prompt, xdotool keys and
+// pointer moves in the window), and every step waits for the program to show
+// that it has taken the previous one (the pointer's coordinates, the info
+// bar, a changed picture), never for a fixed time, so that a loaded machine
+// only makes a session slower.
+#pragma once
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "level/level.h"
+#include "support/screenshot.h"
+#include "support/testenv.h"
+#include "support/xsession.h"
+
+// ---- The program at a pseudo-terminal, with its window on the X server ----
+
+struct TerminalProgram {
+  int fd = -1;
+  pid_t pid = -1;
+  std::string seen;
+
+  TerminalProgram(const std::string& display, const std::vector<std::string>& args) {
+    std::string program = std::string(ZANT_BINARY_DIR) + "/zant";
+    pid = forkpty(&fd, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+      setenv("DISPLAY", display.c_str(), 1);
+      std::vector<char*> argv{program.data()};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+  }
+  ~TerminalProgram() {
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (fd >= 0) close(fd);
+  }
+  // Reads until text has appeared count times in all output so far.
+  bool WaitFor(const std::string& text, int count = 1, int seconds = 60) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+      int found = 0;
+      for (size_t at = seen.find(text); at != std::string::npos; at = seen.find(text, at + 1)) found++;
+      if (found >= count) return true;
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+      char buffer[4096];
+      ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      seen.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(fd, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  int Wait() {
+    int status = 0;
+    for (int i = 0; i < 600; i++) {
+      // The terminal must be read, or a program with more to say blocks.
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 0) > 0) {
+        char buffer[4096];
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) seen.append(buffer, static_cast<size_t>(n));
+      }
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
+  }
+};
+
+// ---- The view the editor starts with ----
+
+// The editor starts at scale 1/8 (the zoom Setting's default) with the
+// level's bounding box centred on the 640x480 screen; these are its
+// transforms, in the same arithmetic.
+struct View {
+  int viewX = 0, viewY = 0;
+  float zoom = 1.0f / 8;
+  int ToScreenX(int x) const { return 319 + int(float(int16_t(x - viewX)) * zoom); }
+  int ToScreenY(int y) const { return 239 + int(float(int16_t(viewY - y)) * zoom); }
+  int ToMapX(int sx) const { return viewX + int(float(sx - 319) / zoom); }
+  int ToMapY(int sy) const { return viewY + int(float(239 - sy) / zoom); }
+};
+
+struct LevelCopy {
+  std::vector<Thing> things;
+  std::vector<LineDef> linedefs;
+  std::vector<SideDef> sidedefs;
+  std::vector<Vertex> vertexes;
+  std::vector<Sector> sectors;
+};
+
+LevelCopy CopyLevel();
+
+template <typename T> bool SameRecords(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+// Screen distance from (px, py) to the linedef's segment.
+double DistanceToLineDef(const View& v, const LevelCopy& l, const LineDef& ld, int px, int py);
+
+// The entries of a PWAD, in directory order, with their data.
+struct EntryData {
+  std::string name;
+  std::vector<uint8_t> data;
+};
+
+std::vector<EntryData> LevelEntriesOf(const std::string& path);
+
+inline constexpr const char* PromptLine = "[? for help]> ";
+inline constexpr const char* Question = "Press Y to confirm, or any other key to cancel";
+// The one question whose yes cancels the save.
+inline constexpr const char* YesReturns = "Press Y to return to the editor.";
+
+// The program at a terminal on its own X server, in a scratch directory that
+// holds a copy of freedoom1.wad, with the editor's window once it is open.
+struct Session {
+  ScratchDir dir;
+  XSession x{1600, 1200};
+  std::unique_ptr<TerminalProgram> zant;
+  std::string id;
+  View view;
+  Picture last;   // the picture the last wait saw
+
+  Session() { std::filesystem::copy_file(FreedoomWad, dir.File("freedoom1.wad")); }
+
+  // Starts the program with the arguments, types the command at its prompt
+  // and finds the editor's window.
+  ::testing::AssertionResult Start(const std::vector<std::string>& args, const std::string& command) {
+    if (!x.Started()) return ::testing::AssertionFailure() << "no X server";
+    zant = std::make_unique<TerminalProgram>(x.display, args);
+    if (zant->pid <= 0) return ::testing::AssertionFailure() << "no program";
+    if (!zant->WaitFor(PromptLine)) return ::testing::AssertionFailure() << "no prompt: " << zant->seen;
+    zant->Type(command + "\n");
+    id = x.Run("timeout 60 xdotool search --sync --onlyvisible --name '^ZANT$' | head -1");
+    if (id.empty()) return ::testing::AssertionFailure() << "no window: " << zant->seen;
+    id.pop_back();
+    return ::testing::AssertionSuccess();
+  }
+  void Xdo(const std::string& args) {
+    int status = -1;
+    x.Run("xdotool " + args, &status);
+    EXPECT_EQ(status, 0) << "xdotool " << args;
+  }
+  // The window shows the 640x480 framebuffer at twice its size.
+  Picture Shot() {
+    x.Run("xwd -silent -id " + id + " -out " + dir.File("w.xwd"));
+    Picture win = ReadXwd(dir.File("w.xwd")), pic;
+    if (win.width != 1280 || win.height != 960) return pic;
+    pic.width = 640;
+    pic.height = 480;
+    pic.rgb.resize(640 * 480 * 3);
+    for (unsigned y = 0; y < 480; ++y)
+      for (unsigned x = 0; x < 640; ++x)
+        std::memcpy(&pic.rgb[(y * 640 + x) * 3], &win.rgb[((y * 2 + 1) * 1280 + x * 2 + 1) * 3], 3);
+    return pic;
+  }
+  bool WaitUntil(const std::string& what, const std::function<bool(const Picture&)>& shown) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      last = Shot();
+      if (last.width == 640 && shown(last)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "the window never showed " << what;
+    if (const char* shots = std::getenv("ZANT_FAILED_SHOTS")) WritePpm(last, std::string(shots) + "/failed.ppm");
+    return false;
+  }
+  // Moves the pointer; the loop shows its map coordinates once it has taken
+  // the move.
+  bool PointTo(int fx, int fy) {
+    Xdo("mousemove --window " + id + " " + std::to_string(fx * 2 + 1) + " " + std::to_string(fy * 2 + 1));
+    std::string coordinates = std::to_string(view.ToMapX(fx)) + ", " + std::to_string(view.ToMapY(fy));
+    return WaitUntil("the coordinates " + coordinates,
+                     [&](const Picture& p) { return TextAt(p, 639 - 170, 4, coordinates, 1); });
+  }
+  // The info bar: the mode and the level, then "#" or "*" while changes are
+  // unsaved (or neither when flagged is false).
+  bool InfoBar(const std::string& text, bool flagged = true) {
+    return WaitUntil("\"" + text + "\" in the info bar", [&](const Picture& p) { return InfoBarShows(p, text, flagged); });
+  }
+  static bool InfoBarShows(const Picture& p, const std::string& text, bool flagged) {
+    int after = 5 + int(text.size()) * 8;
+    return TextAt(p, 5, 471, text, 0) && (flagged || AreaIs(p, after, 471, after + 15, 478, 7));
+  }
+  // Answers the questions on the way (yes, except to the one whose yes goes
+  // back to the editor) until the wanted picture shows.
+  bool AnswerUntil(const std::string& what, const std::function<bool(const Picture&)>& shown) {
+    for (int questions = 0; questions < 6; questions++) {
+      bool asked = false;
+      if (!WaitUntil(what, [&](const Picture& p) {
+            asked = TextAnywhere(p, Question, 14);
+            return asked || shown(p);
+          }))
+        return false;
+      if (!asked) return true;
+      Picture asking = last;
+      Xdo(TextAnywhere(asking, YesReturns, 15) ? "key n" : "key y");
+      WaitUntil("the question answered", [&](const Picture& p) { return !(p == asking); });
+    }
+    ADD_FAILURE() << "too many questions";
+    return false;
+  }
+  // F2 with the proposed file name accepted; returns when the editor shows
+  // the level again with nothing left unsaved.
+  bool SaveAs(const std::string& proposed, const std::string& infoBarText) {
+    Xdo("key F2");
+    const int fx = (639 - 26 - 25 * 8) / 2, fy = (479 - 50) / 2;
+    if (!AnswerUntil("the file dialog proposing " + proposed, [&](const Picture& p) {
+          return TextAt(p, fx + 10, fy + 8, "Name of the new WAD file:", 15) && TextAt(p, fx + 13, fy + 31, proposed, 15);
+        }))
+      return false;
+    Xdo("key Return");
+    return AnswerUntil("the saved level", [&](const Picture& p) { return InfoBarShows(p, infoBarText, false); });
+  }
+  // Q leaves the editor (answering what it asks) and the prompt comes back.
+  bool Quit() {
+    Xdo("key q");
+    for (int questions = 0; questions < 6; questions++) {
+      if (zant->WaitFor(PromptLine, 2, 5)) return true;
+      Picture p = Shot();
+      if (p.width == 640 && TextAnywhere(p, Question, 14)) Xdo(TextAnywhere(p, YesReturns, 15) ? "key n" : "key y");
+    }
+    return zant->WaitFor(PromptLine, 2);
+  }
+  // Quits the program at the prompt; its exit status.
+  int QuitProgram() {
+    zant->Type("q\n");
+    EXPECT_TRUE(zant->WaitFor("Goodbye...")) << zant->seen;
+    return zant->Wait();
+  }
+};
+
+// The saved level as the loader reads it over the main WAD.
+LevelCopy SavedLevel(const char* patch, int episode, int mission);
