@@ -82,9 +82,12 @@ bool BlockmapFits() {
 
 int32_t BuildBlockmap(FILE* out) {
   RequireObjects(KindLineDef, KindVertex);
-  ShowRebuildBox(BlockmapBoxTop, "Rebuilding the BLOCKMAP...");
   const BlockmapGrid g = BlockmapGridOf();
-  const BlockLists lists = CollectBlockLists(g);
+  return BuildBlockmap(out, g, CollectBlockLists(g));
+}
+
+int32_t BuildBlockmap(FILE* out, const BlockmapGrid& g, const BlockLists& lists) {
+  ShowRebuildBox(BlockmapBoxTop, "Rebuilding the BLOCKMAP...");
   const int32_t blocks = g.columns * g.rows;
 
   std::vector<uint8_t> bytes;

@@ -24,5 +24,7 @@ BlockLists CollectBlockLists(const BlockmapGrid& grid);
 bool BlockmapFits(const BlockmapGrid& grid, const BlockLists& lists);
 bool BlockmapFits();
 // Writes the entry with its progress box; returns its size in bytes. The
-// caller has made sure that it fits.
+// caller has made sure that it fits. The second form takes the grid and
+// lists the caller collected already for the level as it is.
 int32_t BuildBlockmap(FILE* out);
+int32_t BuildBlockmap(FILE* out, const BlockmapGrid& grid, const BlockLists& lists);

@@ -3,6 +3,7 @@
 // left out and the others renumbered.
 #include "level/level.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -66,15 +67,50 @@ LevelLump FindLump(const char* name, int recordSize) {
   return lump;
 }
 
-void SeekLump(const LevelLump& lump) { WadSeek(lump.entry->wadfile, lump.entry->dir.start); }
+// The records of a lump are read through a buffer of their own: a read of
+// the file for every field costs more than all the rest of loading. The
+// buffer is filled with what the file holds, and a field that the file
+// does not hold fails as its own read would, whatever comes after it.
+struct LumpReader {
+  WadFile* wad = nullptr;
+  size_t have = 0, at = 0;
+  uint8_t bytes[8192];
+};
+LumpReader Reader;
+
+void SeekLump(const LevelLump& lump) {
+  WadSeek(lump.entry->wadfile, lump.entry->dir.start);
+  Reader.wad = lump.entry->wadfile;
+  Reader.have = Reader.at = 0;
+}
+
+void ReadBytes(WadFile* wad, void* out, size_t n) {
+  if (wad != Reader.wad) {   // not read through SeekLump
+    WadRead(wad, out, static_cast<int32_t>(n));
+    return;
+  }
+  auto* to = static_cast<uint8_t*>(out);
+  while (n > 0) {
+    if (Reader.at == Reader.have) {
+      Reader.at = 0;
+      Reader.have = std::fread(Reader.bytes, 1, sizeof Reader.bytes, wad->stream);
+      if (Reader.have == 0) FatalError("error reading from \"%s\"", wad->fileName);
+    }
+    size_t part = std::min(n, Reader.have - Reader.at);
+    std::memcpy(to, Reader.bytes + Reader.at, part);
+    Reader.at += part;
+    to += part;
+    n -= part;
+  }
+}
 
 int16_t ReadInt16(WadFile* wad) {
   uint8_t b[2];
-  WadRead(wad, b, 2);
+  ReadBytes(wad, b, 2);
   return LoadInt16(b);
 }
 
-void ReadName(WadFile* wad, char* name) { WadRead(wad, name, 8); }
+void ReadName(WadFile* wad, char* name) { ReadBytes(wad, name, 8); }
 
 // A level that cannot be held in memory as it stands is refused whole:
 // what was read so far is released and the message names the first object

@@ -64,15 +64,34 @@ static int16_t ProgressBaseVertexCount = 0;
 
 namespace {
 
+// The helper threads running (choices and subtrees), and of all threads
+// building, those waiting for a helper to finish: a thread that waits leaves
+// its processor to the helpers, which may then start helpers of their own.
+std::atomic<int> HelpersBusy{0};
+std::atomic<int> ThreadsWaiting{0};
+
+// Whether one more helper would still find a processor of its own.
+bool HelperFree() { return HelpersBusy.load() - ThreadsWaiting.load() < NodeBuilderThreads - 1; }
+
+void JoinWaiting(std::thread& worker) {
+  ThreadsWaiting++;
+  worker.join();
+  ThreadsWaiting--;
+}
+
 struct SegLine {   // a seg's end points as coordinates
   int32_t sx, sy, ex, ey;
 };
 
-SegLine LineOf(const Seg& seg) {
-  const Vertex& s = VertexTable[seg.start];
-  const Vertex& e = VertexTable[seg.end];
+// The vertexes of the tree being built (see BuildContext below).
+const Vertex* Vertexes();
+
+SegLine LineOf(const Seg& seg, const Vertex* vertexes) {
+  const Vertex& s = vertexes[seg.start];
+  const Vertex& e = vertexes[seg.end];
   return {s.x, s.y, e.x, e.y};
 }
+SegLine LineOf(const Seg& seg) { return LineOf(seg, Vertexes()); }
 
 // Positive: right of the line through (x0, y0) along (dx, dy); negative:
 // left; 0: on it. (The difference of the two products the side rule
@@ -147,12 +166,26 @@ struct Candidate {
 Candidate CandidateOf(const SegLine& s) { return {s.sx, s.sy, s.ex - s.sx, s.ey - s.sy, &s}; }
 
 // Adds one seg to a candidate's counts.
+// Whether the line whose side values at t's ends are f1 and f2 (of opposite
+// signs) surely cuts t, without working out the point: the point divides t
+// in the ratio |f1| : |f2|, and when it lies more than 9 units (in x or in
+// y) from each of t's end points, the point CrossingPoint computes, exact
+// to far less than a unit and then truncated, lies more than 7 units from
+// them. Segs near the edge of the coordinates are left to CrossingPoint.
+inline bool SurelyCut(int64_t f1, int64_t f2, const SegLine& t) {
+  if (std::min({t.sx, t.sy, t.ex, t.ey}) <= -32760 || std::max({t.sx, t.sy, t.ex, t.ey}) >= 32760) return false;
+  const int64_t a1 = f1 < 0 ? -f1 : f1, a2 = f2 < 0 ? -f2 : f2;
+  const int64_t far = 9 * (a1 + a2);
+  const int64_t tdx = std::abs(t.ex - t.sx), tdy = std::abs(t.ey - t.sy);
+  return (a1 * tdx > far || a1 * tdy > far) && (a2 * tdx > far || a2 * tdy > far);
+}
+
 inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left, int& splits) {
   int64_t f1 = SideValue(c.x0, c.y0, c.dx, c.dy, t.sx, t.sy);
   int64_t f2 = SideValue(c.x0, c.y0, c.dx, c.dy, t.ex, t.ey);
   if (Straddles(f1, f2)) {
     int16_t x, y;
-    if (CrossingPoint(*c.line, t, &x, &y)) {
+    if (SurelyCut(f1, f2, t) || CrossingPoint(*c.line, t, &x, &y)) {
       right++;
       left++;
       splits++;
@@ -179,13 +212,22 @@ inline int LeastScore(int larger, int total, int cuts, int diagonal, int factor)
 // nothing else pays, and whenever a negative split factor lets scores fall
 // as counts grow. A candidate given up is never taken, so giving up on the
 // lower bound above rather than on the partial score only saves time.
-int32_t ChooseInOrder(const BuilderVector<SegLine>& lines, int factor) {
+//
+// A candidate on the line of an earlier one (see LineCounts below) scores
+// as that one did, and so can never beat it: it is not measured again.
+// `lineIds` are the lines' numbers, `shift` 1 to take both ways along a
+// line as one.
+int32_t ChooseInOrder(const BuilderVector<SegLine>& lines, const BuilderVector<int32_t>& lineIds, int shift,
+                      int factor) {
   int best = 32767;
   int32_t chosen = -1;
   const int32_t n = static_cast<int32_t>(lines.size());
   for (int32_t i = 0; i < n; i++) {
     Candidate c = CandidateOf(lines[i]);
     if (c.dx == 0 && c.dy == 0) continue;   // a seg of length 0 has no line
+    bool seen = false;
+    for (int32_t k = 0; k < i && !seen; k++) seen = (lineIds[k] >> shift) == (lineIds[i] >> shift);
+    if (seen) continue;
     const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
     int right = 0, left = 0, splits = diagonal;
     bool givenUp = false;
@@ -222,27 +264,47 @@ enum { MinX, MaxX, MinY, MaxY };
 // save seg tests.
 constexpr int32_t LeafSize = 16;
 
-void BuildBoxTree(BuilderVector<BoxNode>& nodes, BuilderVector<SegLine>& segs, int32_t lo, int32_t hi) {
+// `extent` is roughly the extent of the segs [lo, hi) (x range, then y
+// range), enough to choose the axis to split along; each box's own bounds
+// are gathered from its children's, or from its segs for a leaf, and so are
+// exact.
+void BuildBoxTree(BuilderVector<BoxNode>& nodes, BuilderVector<SegLine>& segs, int32_t lo, int32_t hi,
+                  const int32_t extent[4]) {
   int32_t index = static_cast<int32_t>(nodes.size());
   nodes.push_back({});
-  int32_t minx = INT32_MAX, miny = INT32_MAX, maxx = INT32_MIN, maxy = INT32_MIN;
-  for (int32_t i = lo; i < hi; i++) {
-    const SegLine& s = segs[i];
-    minx = std::min({minx, s.sx, s.ex});
-    maxx = std::max({maxx, s.sx, s.ex});
-    miny = std::min({miny, s.sy, s.ey});
-    maxy = std::max({maxy, s.sy, s.ey});
-  }
+  int32_t minx, miny, maxx, maxy;
   if (hi - lo > LeafSize) {
     int32_t mid = lo + (hi - lo) / 2;
-    if (maxx - minx >= maxy - miny)
+    int32_t low[4] = {extent[0], extent[1], extent[2], extent[3]};
+    int32_t high[4] = {extent[0], extent[1], extent[2], extent[3]};
+    if (extent[1] - extent[0] >= extent[3] - extent[2]) {
       std::nth_element(segs.begin() + lo, segs.begin() + mid, segs.begin() + hi,
                        [](const SegLine& a, const SegLine& b) { return a.sx + a.ex < b.sx + b.ex; });
-    else
+      low[1] = high[0] = (segs[mid].sx + segs[mid].ex) / 2;
+    } else {
       std::nth_element(segs.begin() + lo, segs.begin() + mid, segs.begin() + hi,
                        [](const SegLine& a, const SegLine& b) { return a.sy + a.ey < b.sy + b.ey; });
-    BuildBoxTree(nodes, segs, lo, mid);
-    BuildBoxTree(nodes, segs, mid, hi);
+      low[3] = high[2] = (segs[mid].sy + segs[mid].ey) / 2;
+    }
+    BuildBoxTree(nodes, segs, lo, mid, low);
+    const int32_t second = nodes[index + 1].skip;
+    BuildBoxTree(nodes, segs, mid, hi, high);
+    const int16_t* a = nodes[index + 1].bounds;
+    const int16_t* b = nodes[second].bounds;
+    minx = std::min(a[MinX], b[MinX]);
+    maxx = std::max(a[MaxX], b[MaxX]);
+    miny = std::min(a[MinY], b[MinY]);
+    maxy = std::max(a[MaxY], b[MaxY]);
+  } else {
+    minx = miny = INT32_MAX;
+    maxx = maxy = INT32_MIN;
+    for (int32_t i = lo; i < hi; i++) {
+      const SegLine& s = segs[i];
+      minx = std::min({minx, s.sx, s.ex});
+      maxx = std::max({maxx, s.sx, s.ex});
+      miny = std::min({miny, s.sy, s.ey});
+      maxy = std::max({maxy, s.sy, s.ey});
+    }
   }
   BoxNode& box = nodes[index];
   box.bounds[MinX] = static_cast<int16_t>(minx);
@@ -252,6 +314,17 @@ void BuildBoxTree(BuilderVector<BoxNode>& nodes, BuilderVector<SegLine>& segs, i
   box.count = hi - lo;
   box.first = lo;
   box.skip = static_cast<int32_t>(nodes.size());
+}
+
+void BuildBoxTree(BuilderVector<BoxNode>& nodes, BuilderVector<SegLine>& segs) {
+  int32_t extent[4] = {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+  for (const SegLine& s : segs) {
+    extent[0] = std::min({extent[0], s.sx, s.ex});
+    extent[1] = std::max({extent[1], s.sx, s.ex});
+    extent[2] = std::min({extent[2], s.sy, s.ey});
+    extent[3] = std::max({extent[3], s.sy, s.ey});
+  }
+  BuildBoxTree(nodes, segs, 0, static_cast<int32_t>(segs.size()), extent);
 }
 
 struct ScoringTree {
@@ -448,7 +521,7 @@ void PrepareScratch(ChooserScratch& s, const CandidateList& list, int factor) {
   int32_t lastId = 0;
   for (int32_t id : list.lineIds) lastId = std::max(lastId, id);
   if (s.lineSeen.size() <= static_cast<size_t>(lastId)) s.lineSeen.resize(lastId + 1, 0);
-  s.threads = n >= ThreadThreshold ? std::max(1, NodeBuilderThreads) : 1;
+  s.threads = n >= ThreadThreshold && HelpersBusy.load() == 0 ? std::max(1, NodeBuilderThreads) : 1;
   if (s.counts.size() < static_cast<size_t>(s.threads)) s.counts.resize(s.threads);
   for (LineCounts& c : s.counts) ReserveFor(c.crossed, leaves);
   ReserveFor(s.choices, s.threads);
@@ -506,6 +579,15 @@ void OrderLines(const CandidateList& list, ChooserScratch& s) {
 // NodeBuilderAllocate) or fails in any other way gives up and says so, and
 // the work is done again on the thread that asked for it.
 thread_local bool InHelperThread = false;
+// A thread building a subtree (and the main thread while it prepares one)
+// takes memory from the system directly, not from the guarded allocator,
+// which belongs to the main thread; when the system refuses, the subtree is
+// given up and built again on the main thread. Every block says where it
+// came from, so that it goes back there whichever thread releases it.
+thread_local bool SystemMemory = false;
+struct alignas(16) BlockTag {
+  uint64_t fromSystem;
+};
 std::atomic<int> HelperAllocatorCalls{0};
 struct HelperCannotAllocate {};
 
@@ -527,7 +609,7 @@ template <typename F> bool StartHelper(std::thread& thread, F&& fn) {
 int32_t ChooseWithTree(const CandidateList& list, int factor, ChooserScratch& s) {
   s.tree.segs.assign(list.lines.begin(), list.lines.end());
   s.tree.nodes.clear();
-  BuildBoxTree(s.tree.nodes, s.tree.segs, 0, static_cast<int32_t>(s.tree.segs.size()));
+  BuildBoxTree(s.tree.nodes, s.tree.segs);
   FirstOfEachLine(list, s);
   OrderLines(list, s);
 
@@ -565,7 +647,7 @@ int32_t ChooseWithTree(const CandidateList& list, int factor, ChooserScratch& s)
 // The position in the list of the chosen seg, or -1. The scratch must have
 // been prepared for this list.
 int32_t ChooseIndex(const CandidateList& list, int factor, ChooserScratch& scratch) {
-  if (!ChoosesWithTree(list, factor)) return ChooseInOrder(list.lines, factor);
+  if (!ChoosesWithTree(list, factor)) return ChooseInOrder(list.lines, list.lineIds, list.pointSeg ? 0 : 1, factor);
   return ChooseWithTree(list, factor, scratch);
 }
 
@@ -592,6 +674,7 @@ struct LineKeyHash {
 std::unordered_map<LineKey, int32_t, LineKeyHash, std::equal_to<LineKey>,
                    BuilderAllocator<std::pair<const LineKey, int32_t>>>
     LineNumbers;
+using LineNumberMap = decltype(LineNumbers);
 
 uint32_t GreatestCommonDivisor(uint32_t a, uint32_t b) {
   while (b != 0) {
@@ -602,7 +685,7 @@ uint32_t GreatestCommonDivisor(uint32_t a, uint32_t b) {
   return a;
 }
 
-int32_t LineIdOf(const SegLine& l) {
+int32_t LineIdOf(const SegLine& l, LineNumberMap& numbers) {
   int32_t dx = l.ex - l.sx, dy = l.ey - l.sy;
   if (dx == 0 && dy == 0) return 0;
   int32_t g = static_cast<int32_t>(GreatestCommonDivisor(static_cast<uint32_t>(std::abs(dx)),
@@ -614,7 +697,7 @@ int32_t LineIdOf(const SegLine& l) {
     uy = -uy;
   }
   LineKey key{ux, uy, static_cast<int64_t>(uy) * l.sx - static_cast<int64_t>(ux) * l.sy};
-  auto found = LineNumbers.try_emplace(key, static_cast<int32_t>(LineNumbers.size()) + 1).first;
+  auto found = numbers.try_emplace(key, static_cast<int32_t>(numbers.size()) + 1).first;
   return found->second * 2 + (reversed ? 1 : 0);
 }
 
@@ -627,18 +710,59 @@ struct CachedLine {
 };
 BuilderVector<CachedLine> LineCache;
 
-// Main thread only: it owns the line numbers.
+// The state one tree is built in. The level's tree is built in the main
+// context, on the level's own tables and the builder's output; a subtree
+// handed to a helper thread (BuildInBackground) is built in a context of its
+// own, on copies, and merged into its parent's afterwards. Each numbers its
+// vertexes, segs and subsectors on from what it started with.
+struct BuildContext {
+  BuilderVector<Seg>* pool;
+  BuilderVector<CachedLine>* lineCache;
+  LineNumberMap* lineNumbers;
+  ChooserScratch* scratch;
+  SegList* output;
+  BuilderVector<SSector>* ssectors;
+  BuilderVector<Vertex>* vertexes;   // null: the level's table (main context)
+  bool* overflowed;
+  int32_t* nodesMade;
+  bool helper;
+};
+
+BuildContext MainContext{&SegPool,     &LineCache, &LineNumbers,      &MainScratch, &OutputSegs,
+                         &SSectorList, nullptr,    &OutputOverflowed, &NodesMade,   false};
+thread_local BuildContext* Current = &MainContext;
+
+const Vertex* Vertexes() { return Current->vertexes ? Current->vertexes->data() : VertexTable; }
+int32_t VertexTotal() { return Current->vertexes ? static_cast<int32_t>(Current->vertexes->size()) : VertexCount; }
+bool Overflowed() { return *Current->overflowed || *Current->nodesMade > MaxObjects; }
+
+// A new last vertex at (x, y): its number.
+int16_t NewVertex(int16_t x, int16_t y) {
+  if (Current->vertexes) {
+    Current->vertexes->push_back(Vertex{x, y});
+    return static_cast<int16_t>(Current->vertexes->size() - 1);
+  }
+  CreateObject(KindVertex, -2, x, y);
+  RequireObjects(KindVertex);
+  return static_cast<int16_t>(VertexCount - 1);
+}
+
+// The context's own thread only: it owns its line numbers.
 CandidateList LinesOf(const SegList& list) {
   CandidateList out;
   out.lines.reserve(list.size());
   out.lineIds.reserve(list.size());
-  if (LineCache.size() < SegPool.size()) LineCache.resize(SegPool.size(), {{0, 0, 0, 0}, -1});
+  BuilderVector<Seg>& pool = *Current->pool;
+  BuilderVector<CachedLine>& cache = *Current->lineCache;
+  LineNumberMap& numbers = *Current->lineNumbers;
+  const Vertex* vertexes = Vertexes();
+  if (cache.size() < pool.size()) cache.resize(pool.size(), {{0, 0, 0, 0}, -1});
   for (int32_t s : list) {
-    SegLine l = LineOf(SegPool[s]);
-    CachedLine& cached = LineCache[s];
+    SegLine l = LineOf(pool[s], vertexes);
+    CachedLine& cached = cache[s];
     if (cached.id < 0 || cached.line.sx != l.sx || cached.line.sy != l.sy || cached.line.ex != l.ex ||
         cached.line.ey != l.ey)
-      cached = {l, LineIdOf(l)};
+      cached = {l, LineIdOf(l, numbers)};
     out.lines.push_back(l);
     out.lineIds.push_back(cached.id);
     if (l.sx == l.ex && l.sy == l.ey) out.pointSeg = true;
@@ -650,7 +774,6 @@ CandidateList LinesOf(const SegList& list) {
 // choose the left list's partition: the left segs and their vertexes do not
 // change until the builder comes back to them. Everything the helper needs
 // is made ready here, on the main thread.
-std::atomic<int> HelpersBusy{0};
 constexpr size_t HelperThreshold = 192;
 
 struct PendingChoice {
@@ -680,8 +803,7 @@ struct PendingGuard {
 // Starts choosing for the left list on a helper thread when one is free;
 // null when the main thread will choose itself.
 PendingChoice* ChooseInBackground(const SegList& left) {
-  if (NodeBuilderThreads <= 1 || left.size() < HelperThreshold || HelpersBusy.load() >= NodeBuilderThreads - 1)
-    return nullptr;
+  if (NodeBuilderThreads <= 1 || left.size() < HelperThreshold || !HelperFree()) return nullptr;
   PendingGuard guard{new (NodeBuilderAllocate(sizeof(PendingChoice))) PendingChoice};
   PendingChoice* pending = guard.pending;
   const int factor = splitfactor;
@@ -705,10 +827,180 @@ PendingChoice* ChooseInBackground(const SegList& left) {
   return pending;
 }
 
+int16_t CountOf(size_t n) { return static_cast<int16_t>(std::min<size_t>(n, MaxObjects)); }
+
+// The nodes of a tree: the main context's from the guarded allocator (they
+// are the output), a helper's from its own (they are copied when merged).
+Node* NewNode() {
+  if (Current->helper) return static_cast<Node*>(NodeBuilderAllocate(sizeof(Node)));
+  return static_cast<Node*>(MemAlloc(sizeof(Node)));
+}
+
+void FreeHelperNodes(Node* node) {
+  if (!node) return;
+  FreeHelperNodes(node->right);
+  FreeHelperNodes(node->left);
+  NodeBuilderFree(node);
+}
+
+// Building the left subtree of a node on a helper thread while this thread
+// builds the right one. In the order of the one-thread build the left
+// subtree's vertexes, segs and subsectors come after all of the right
+// subtree's; the helper numbers its own from where the right subtree began,
+// and when both are done the left subtree's numbers move up by what the
+// right subtree made. Nothing else depends on them: the choices and the cuts
+// depend on the coordinates alone. So the result is the same whichever
+// thread builds what.
+constexpr size_t SubtreeThreshold = 256;
+
+struct SystemMemoryScope {
+  bool was = SystemMemory;
+  SystemMemoryScope() { SystemMemory = true; }
+  ~SystemMemoryScope() { SystemMemory = was; }
+};
+
+struct Subtree {
+  BuilderVector<Seg> pool;           // the left list's segs, and the pieces cut from them
+  BuilderVector<CachedLine> lineCache;
+  LineNumberMap lineNumbers;
+  ChooserScratch scratch;
+  SegList output;
+  BuilderVector<SSector> ssectors;
+  BuilderVector<Vertex> vertexes;    // the parent's as they were, then the new ones
+  bool overflowed = false;
+  int32_t nodesMade = 0;
+  BuildContext context{};
+  SegList list;
+  int32_t baseVertexes = 0;
+  Node* root = nullptr;
+  int16_t child = 0;
+  bool failed = false;
+  std::thread worker;
+  ~Subtree() {
+    if (worker.joinable()) worker.join();
+    FreeHelperNodes(root);
+  }
+};
+
+void DiscardSubtree(Subtree* subtree) {
+  if (!subtree) return;
+  subtree->~Subtree();   // joins the helper
+  NodeBuilderFree(subtree);
+}
+
+struct SubtreeGuard {
+  Subtree* subtree;
+  ~SubtreeGuard() { DiscardSubtree(subtree); }
+};
+
+// Starts building the subtree of the left list on a helper thread when one
+// is free; null when this thread will build it itself.
+Subtree* BuildInBackground(const SegList& left) {
+  if (NodeBuilderThreads <= 1 || left.size() < SubtreeThreshold || !HelperFree()) return nullptr;
+  Subtree* subtree = nullptr;
+  try {
+    SystemMemoryScope scope;
+    subtree = new (NodeBuilderAllocate(sizeof(Subtree))) Subtree;
+    const int32_t vertexes = VertexTotal();
+    subtree->vertexes.assign(Vertexes(), Vertexes() + vertexes);
+    subtree->baseVertexes = vertexes;
+    const BuilderVector<Seg>& pool = *Current->pool;
+    subtree->pool.reserve(left.size() + left.size() / 4);
+    subtree->list.reserve(left.size());
+    for (int32_t t : left) {
+      subtree->list.push_back(static_cast<int32_t>(subtree->pool.size()));
+      subtree->pool.push_back(pool[t]);
+    }
+  } catch (const HelperCannotAllocate&) {
+    DiscardSubtree(subtree);
+    return nullptr;
+  }
+  Subtree* t = subtree;
+  t->context = {&t->pool,     &t->lineCache, &t->lineNumbers, &t->scratch,   &t->output,
+                &t->ssectors, &t->vertexes,  &t->overflowed,  &t->nodesMade, true};
+  HelpersBusy++;
+  bool started = StartHelper(t->worker, [t] {
+    SystemMemory = true;
+    Current = &t->context;
+    try {
+      CreateNodes(&t->root, &t->child, t->list);
+    } catch (...) {
+      t->failed = true;
+    }
+    HelpersBusy--;
+  });
+  if (!started) {
+    HelpersBusy--;
+    DiscardSubtree(t);
+    return nullptr;
+  }
+  return t;
+}
+
+int16_t RenumberedSubsector(int16_t child, int32_t base) {
+  int32_t n = (static_cast<uint16_t>(child) & 0x7FFF) + base;
+  if (n > MaxObjects) *Current->overflowed = true;
+  return static_cast<int16_t>(static_cast<uint16_t>(n & 0x7FFF) | 0x8000);
+}
+
+// Copies a helper's tree into this context, linked as it is made.
+void CopyTree(const Node* from, Node** out, int32_t subsectorBase) {
+  if (!from) {
+    *out = nullptr;
+    return;
+  }
+  Node* node = NewNode();
+  *node = *from;
+  node->right = node->left = nullptr;
+  *out = node;
+  if (!from->right) node->rightChild = RenumberedSubsector(from->rightChild, subsectorBase);
+  if (!from->left) node->leftChild = RenumberedSubsector(from->leftChild, subsectorBase);
+  CopyTree(from->right, &node->right, subsectorBase);
+  CopyTree(from->left, &node->left, subsectorBase);
+}
+
+// Appends what the helper built to this context, numbered on from what this
+// context has made meanwhile: exactly as if it had been built here next.
+void MergeSubtree(Subtree& subtree, Node** nodeOut, int16_t* childOut) {
+  const int32_t base = subtree.baseVertexes;
+  const int32_t shift = VertexTotal() - base;
+  for (size_t v = static_cast<size_t>(base); v < subtree.vertexes.size(); v++) {
+    if (VertexTotal() >= MaxObjects) {   // no room for another vertex number
+      *Current->overflowed = true;
+      break;
+    }
+    NewVertex(subtree.vertexes[v].x, subtree.vertexes[v].y);
+  }
+  if (subtree.overflowed) *Current->overflowed = true;
+  BuilderVector<Seg>& pool = *Current->pool;
+  const int32_t poolBase = static_cast<int32_t>(pool.size());
+  pool.reserve(pool.size() + subtree.pool.size());
+  for (Seg seg : subtree.pool) {
+    if (seg.start >= base) seg.start = static_cast<int16_t>(seg.start + shift);
+    if (seg.end >= base) seg.end = static_cast<int16_t>(seg.end + shift);
+    pool.push_back(seg);
+  }
+  SegList& output = *Current->output;
+  const int32_t segBase = static_cast<int32_t>(output.size());
+  output.reserve(output.size() + subtree.output.size());
+  for (int32_t t : subtree.output) output.push_back(t + poolBase);
+  BuilderVector<SSector>& ssectors = *Current->ssectors;
+  const int32_t subsectorBase = static_cast<int32_t>(ssectors.size());
+  for (const SSector& ss : subtree.ssectors) ssectors.push_back({ss.count, CountOf(ss.first + segBase)});
+  if (output.size() > static_cast<size_t>(MaxObjects) || ssectors.size() > static_cast<size_t>(MaxObjects))
+    *Current->overflowed = true;
+  *Current->nodesMade += subtree.nodesMade;
+  *childOut = subtree.root ? 0 : RenumberedSubsector(subtree.child, subsectorBase);
+  CopyTree(subtree.root, nodeOut, subsectorBase);
+  if (!Current->helper) {
+    SSectorCount = CountOf(SSectorList.size());
+    SegCount = CountOf(OutputSegs.size());
+    ShowNodeBuilderProgress(KindSSector);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Output
-
-int16_t CountOf(size_t n) { return static_cast<int16_t>(std::min<size_t>(n, MaxObjects)); }
 
 }  // namespace
 
@@ -720,12 +1012,25 @@ void* NodeBuilderAllocate(size_t bytes) {
     HelperAllocatorCalls++;
     throw HelperCannotAllocate{};
   }
-  return FarAlloc(bytes);
+  if (SystemMemory) {
+    void* block = bytes <= SIZE_MAX - sizeof(BlockTag) ? std::malloc(sizeof(BlockTag) + bytes) : nullptr;
+    if (!block) throw HelperCannotAllocate{};
+    static_cast<BlockTag*>(block)->fromSystem = 1;
+    return static_cast<BlockTag*>(block) + 1;
+  }
+  auto* tag = static_cast<BlockTag*>(FarAlloc(sizeof(BlockTag) + bytes));
+  tag->fromSystem = 0;
+  return tag + 1;
 }
 
 void NodeBuilderFree(void* block) {
   if (InHelperThread) HelperAllocatorCalls++;
-  FarFree(block);
+  if (!block) return;
+  BlockTag* tag = static_cast<BlockTag*>(block) - 1;
+  if (tag->fromSystem)
+    std::free(tag);
+  else
+    FarFree(tag);
 }
 
 int NodeBuilderHelperAllocatorCalls() { return HelperAllocatorCalls.load(); }
@@ -787,7 +1092,7 @@ void BuildNodes(SegList initial) {
 static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int32_t p);
 
 bool CreateNodes(Node** nodeOut, int16_t* childOut, SegList& list) {
-  return CreateNodesOn(nodeOut, childOut, list, NodeBuilderOverflowed() ? -1 : ChoosePartition(list));
+  return CreateNodesOn(nodeOut, childOut, list, Overflowed() ? -1 : ChoosePartition(list));
 }
 
 // Splits `list` by the line of pool seg p into `right` and `left`: a seg
@@ -796,41 +1101,60 @@ bool CreateNodes(Node** nodeOut, int16_t* childOut, SegList& list) {
 // its farther end point. When no vertex number is left for a cut, the
 // output is marked as overflowed (and will be refused) and the seg is left
 // whole.
-static void Distribute(const SegLine& partition, SegList& list, SegList& right, SegList& left) {
+// The bounds of the segs of a list, as ComputeSegListBounds gives them.
+struct ListBounds {
+  int16_t minx = 32767, maxx = -32767, miny = 32767, maxy = -32767;
+  void Add(int32_t x, int32_t y) {
+    minx = std::min(minx, static_cast<int16_t>(x));
+    maxx = std::max(maxx, static_cast<int16_t>(x));
+    miny = std::min(miny, static_cast<int16_t>(y));
+    maxy = std::max(maxy, static_cast<int16_t>(y));
+  }
+};
+
+static void Distribute(const SegLine& partition, SegList& list, SegList& right, SegList& left,
+                       ListBounds& rightBounds, ListBounds& leftBounds) {
   const int32_t dx = partition.ex - partition.sx, dy = partition.ey - partition.sy;
   right.reserve(list.size() / 2 + 8);
   left.reserve(list.size() / 2 + 8);
+  BuilderVector<Seg>& pool = *Current->pool;
+  const Vertex* vertexes = Vertexes();
+  auto put = [&](bool toRight, int32_t t, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    (toRight ? right : left).push_back(t);
+    ListBounds& b = toRight ? rightBounds : leftBounds;
+    b.Add(x0, y0);
+    b.Add(x1, y1);
+  };
   for (int32_t t : list) {
-    const Seg seg = SegPool[t];
-    const SegLine line = LineOf(seg);
+    const Seg seg = pool[t];
+    const SegLine line = LineOf(seg, vertexes);
     int64_t f1 = SideValue(partition.sx, partition.sy, dx, dy, line.sx, line.sy);
     int64_t f2 = SideValue(partition.sx, partition.sy, dx, dy, line.ex, line.ey);
     int16_t x, y;
     if (!Straddles(f1, f2)) {
-      (GoesRight(f1, f2, line, dx, dy) ? right : left).push_back(t);
+      put(GoesRight(f1, f2, line, dx, dy), t, line.sx, line.sy, line.ex, line.ey);
       continue;
     }
     bool cut = CrossingPoint(partition, line, &x, &y);
-    if (cut && VertexCount >= MaxObjects) {   // no room for another vertex number
-      OutputOverflowed = true;
+    if (cut && VertexTotal() >= MaxObjects) {   // no room for another vertex number
+      *Current->overflowed = true;
       cut = false;
     }
     if (!cut) {
-      (FartherEndRight(f1, f2) ? right : left).push_back(t);
+      put(FartherEndRight(f1, f2), t, line.sx, line.sy, line.ex, line.ey);
       continue;
     }
     const bool startRight = f1 > 0;
-    (startRight ? right : left).push_back(t);
-    CreateObject(KindVertex, -2, x, y);
-    RequireObjects(KindVertex);
-    const int16_t vertex = static_cast<int16_t>(VertexCount - 1);
+    put(startRight, t, line.sx, line.sy, x, y);
+    const int16_t vertex = NewVertex(x, y);
+    vertexes = Vertexes();   // the table may have moved
     Seg piece = seg;
     piece.start = vertex;
     piece.offset = static_cast<int16_t>(seg.offset + VectorLength(x - line.sx, y - line.sy));
-    SegPool[t].end = vertex;
-    SegPool.push_back(piece);
-    (startRight ? left : right).push_back(static_cast<int32_t>(SegPool.size() - 1));
-    ShowNodeBuilderProgress(KindVertex);
+    pool[t].end = vertex;
+    pool.push_back(piece);
+    put(!startRight, static_cast<int32_t>(pool.size() - 1), x, y, line.ex, line.ey);
+    if (!Current->helper) ShowNodeBuilderProgress(KindVertex);
   }
 }
 
@@ -843,11 +1167,12 @@ static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int3
     *childOut = static_cast<int16_t>(MakeSubsector(list) | 0x8000);
     return false;
   }
-  const SegLine partition = LineOf(SegPool[p]);
+  const SegLine partition = LineOf((*Current->pool)[p]);
   SegList right, left;
-  Distribute(partition, list, right, left);
+  ListBounds rightBounds, leftBounds;
+  Distribute(partition, list, right, left, rightBounds, leftBounds);
   SegList().swap(list);
-  if (NodeBuilderOverflowed()) {
+  if (Overflowed()) {
     // The level cannot be saved: dividing further would only take time, and
     // a cut that could not be made may have left one side empty.
     right.insert(right.end(), left.begin(), left.end());
@@ -855,30 +1180,49 @@ static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int3
     *childOut = static_cast<int16_t>(MakeSubsector(right) | 0x8000);
     return false;
   }
-  if (right.empty() || left.empty()) FatalError("could not split the Segs list (this is a BUG!)");
+  if (right.empty() || left.empty()) {
+    if (Current->helper) throw HelperCannotAllocate{};   // the main thread says it
+    FatalError("could not split the Segs list (this is a BUG!)");
+  }
 
-  Node* node = static_cast<Node*>(MemAlloc(sizeof(Node)));
+  Node* node = NewNode();
   *node = Node{};
   *nodeOut = node;
   *childOut = 0;
-  NodesMade++;
+  (*Current->nodesMade)++;
   node->x = static_cast<int16_t>(partition.sx);
   node->y = static_cast<int16_t>(partition.sy);
   node->dx = static_cast<int16_t>(partition.ex - partition.sx);
   node->dy = static_cast<int16_t>(partition.ey - partition.sy);
 
-  PendingGuard pending{ChooseInBackground(left)};
-  ComputeSegListBounds(right, &node->rminx, &node->rmaxx, &node->rminy, &node->rmaxy);
+  SubtreeGuard subtree{BuildInBackground(left)};
+  PendingGuard pending{subtree.subtree ? nullptr : ChooseInBackground(left)};
+  // The boxes of the two lists as ComputeSegListBounds would find them.
+  node->rminx = rightBounds.minx;
+  node->rmaxx = rightBounds.maxx;
+  node->rminy = rightBounds.miny;
+  node->rmaxy = rightBounds.maxy;
+  node->lminx = leftBounds.minx;
+  node->lmaxx = leftBounds.maxx;
+  node->lminy = leftBounds.miny;
+  node->lmaxy = leftBounds.maxy;
   CreateNodes(&node->right, &node->rightChild, right);
   SegList().swap(right);
-  ComputeSegListBounds(left, &node->lminx, &node->lmaxx, &node->lminy, &node->lmaxy);
-  if (pending.pending) {
-    pending.pending->worker.join();
+  if (subtree.subtree) {
+    Subtree* done = subtree.subtree;
+    JoinWaiting(done->worker);
+    if (!done->failed && !Overflowed()) {
+      MergeSubtree(*done, &node->left, &node->leftChild);
+    } else {
+      CreateNodes(&node->left, &node->leftChild, left);
+    }
+  } else if (pending.pending) {
+    JoinWaiting(pending.pending->worker);
     bool failed = pending.pending->failed;
     int32_t index = pending.pending->index;
     DiscardPending(pending.pending);
     pending.pending = nullptr;
-    if (failed || NodeBuilderOverflowed())
+    if (failed || Overflowed())
       CreateNodes(&node->left, &node->leftChild, left);
     else
       CreateNodesOn(&node->left, &node->leftChild, left, index < 0 ? -1 : left[index]);
@@ -890,8 +1234,8 @@ static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int3
 
 int32_t ChoosePartition(const SegList& list) {
   CandidateList candidates = LinesOf(list);
-  PrepareScratch(MainScratch, candidates, splitfactor);
-  int32_t chosen = ChooseIndex(candidates, splitfactor, MainScratch);
+  PrepareScratch(*Current->scratch, candidates, splitfactor);
+  int32_t chosen = ChooseIndex(candidates, splitfactor, *Current->scratch);
   return chosen < 0 ? -1 : list[chosen];
 }
 
@@ -900,14 +1244,18 @@ bool SplitPointOf(const Seg& partition, const Seg& other, int16_t* x, int16_t* y
 }
 
 int16_t MakeSubsector(const SegList& list) {
-  SSectorList.push_back({CountOf(list.size()), SegCount});
-  OutputSegs.insert(OutputSegs.end(), list.begin(), list.end());
-  if (OutputSegs.size() > static_cast<size_t>(MaxObjects) || SSectorList.size() > static_cast<size_t>(MaxObjects))
-    OutputOverflowed = true;
-  SSectorCount = CountOf(SSectorList.size());
-  SegCount = CountOf(OutputSegs.size());
-  ShowNodeBuilderProgress(KindSSector);
-  return static_cast<int16_t>(SSectorCount - 1);
+  SegList& output = *Current->output;
+  BuilderVector<SSector>& ssectors = *Current->ssectors;
+  ssectors.push_back({CountOf(list.size()), CountOf(output.size())});
+  output.insert(output.end(), list.begin(), list.end());
+  if (output.size() > static_cast<size_t>(MaxObjects) || ssectors.size() > static_cast<size_t>(MaxObjects))
+    *Current->overflowed = true;
+  if (!Current->helper) {
+    SSectorCount = CountOf(SSectorList.size());
+    SegCount = CountOf(OutputSegs.size());
+    ShowNodeBuilderProgress(KindSSector);
+  }
+  return static_cast<int16_t>(CountOf(ssectors.size()) - 1);
 }
 
 void ComputeSegListBounds(const SegList& list, int16_t* minx, int16_t* maxx, int16_t* miny,
@@ -916,9 +1264,11 @@ void ComputeSegListBounds(const SegList& list, int16_t* minx, int16_t* maxx, int
   *maxy = -32767;
   *minx = 32767;
   *miny = 32767;
+  const BuilderVector<Seg>& pool = *Current->pool;
+  const Vertex* vertexes = Vertexes();
   for (int32_t s : list) {
-    for (int16_t v : {SegPool[s].start, SegPool[s].end}) {
-      const Vertex& p = VertexTable[v];
+    for (int16_t v : {pool[s].start, pool[s].end}) {
+      const Vertex& p = vertexes[v];
       *minx = std::min(*minx, p.x);
       *maxx = std::max(*maxx, p.x);
       *miny = std::min(*miny, p.y);

@@ -4,6 +4,7 @@
 // level marker in the standard entry order.
 #include "level/save.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -469,45 +470,46 @@ bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal,
     BoundsMaxY = before.maxY;
     SaveStream = nullptr;
   };
-  // The entries go through a scratch file because the writers stream, and
-  // the BLOCKMAP seeks back to fill in its offsets; what is written is then
-  // exactly what a save with a rebuild writes into its file.
-  FILE* scratch = std::tmpfile();
-  if (!scratch) FatalError("error writing to file");
-  SaveStream = scratch;
+  // Each entry is written into a stream in memory of its own, because the
+  // writers stream and the BLOCKMAP seeks back to fill in its offsets; what
+  // is written is then exactly what a save with a rebuild writes into its
+  // file. One at a time, so that only one entry is ever held twice.
+  auto capture = [&](int entry, auto write) {
+    char* bytes = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&bytes, &size);
+    if (!stream) FatalError("error writing to file");
+    SaveStream = stream;
+    const int32_t written = write(stream);
+    SaveStream = nullptr;
+    const bool closed = std::fclose(stream) == 0;
+    if (closed) entries[entry].assign(bytes, bytes + std::min(size, static_cast<size_t>(written)));
+    std::free(bytes);
+    if (!closed || entries[entry].size() != static_cast<size_t>(written)) FatalError("error writing to file");
+  };
   auto giveUp = [&](const char* reason) {
     putBack();
-    std::fclose(scratch);
     *refusal = reason;
     return false;
   };
-  int32_t sizes[10] = {};
-  sizes[Things] = WriteThings();
+  capture(Things, [](FILE*) { return WriteThings(); });
   RecomputeBounds();
-  if (!BlockmapFits()) return giveUp("This level is too large for a BLOCKMAP.");
+  // The lists are collected once: the rebuild changes neither the linedefs
+  // nor the bounds (the split vertexes are not part of the map).
+  const BlockmapGrid grid = BlockmapGridOf();
+  const BlockLists blockLists = CollectBlockLists(grid);
+  if (!BlockmapFits(grid, blockLists)) return giveUp("This level is too large for a BLOCKMAP.");
   BuildNodes(CreateInitialSegs());
   if (NodeBuilderOverflowed())
     return giveUp("This level needs more than 32767 segs, subsectors, nodes or vertexes.");
-  sizes[LineDefs] = WriteLineDefs();
-  sizes[SideDefs] = WriteSideDefs();
-  sizes[Vertexes] = WriteVertexes();
-  std::vector<uint8_t> segs, ssectors, nodes;
-  CaptureNodeEntries(segs, ssectors, nodes);
-  if (checkFault) *checkFault = CheckRebuiltNodes(segs, ssectors, nodes);
-  sizes[Segs] = WriteBytes(scratch, segs);
-  sizes[SSectors] = WriteBytes(scratch, ssectors);
-  sizes[Nodes] = WriteBytes(scratch, nodes);
-  sizes[Sectors] = WriteSectors();
-  sizes[Reject] = BuildReject(scratch);
-  sizes[Blockmap] = BuildBlockmap(scratch);
-
-  if (std::fflush(scratch) != 0 || std::fseek(scratch, 0, SEEK_SET) != 0) FatalError("error writing to file");
-  for (int i = 0; i < 10; i++) {
-    entries[i].resize(static_cast<size_t>(sizes[i]));
-    if (sizes[i] > 0 && std::fread(entries[i].data(), 1, entries[i].size(), scratch) != entries[i].size())
-      FatalError("error reading from file");
-  }
-  std::fclose(scratch);
+  capture(LineDefs, [](FILE*) { return WriteLineDefs(); });
+  capture(SideDefs, [](FILE*) { return WriteSideDefs(); });
+  capture(Vertexes, [](FILE*) { return WriteVertexes(); });
+  CaptureNodeEntries(entries[Segs], entries[SSectors], entries[Nodes]);
+  if (checkFault) *checkFault = CheckRebuiltNodes(entries[Segs], entries[SSectors], entries[Nodes]);
+  capture(Sectors, [](FILE*) { return WriteSectors(); });
+  capture(Reject, [](FILE* f) { return BuildReject(f); });
+  capture(Blockmap, [&](FILE* f) { return BuildBlockmap(f, grid, blockLists); });
   putBack();
   return true;
 }

@@ -338,7 +338,7 @@ bool FinishSafeOutput(SafeOutput& out) {
   // A full disk may show only when the buffered bytes are written, or when
   // the system writes them out; the file must not pass for written before.
   bool ok = !InjectedOutputFault() && std::fflush(stream) == 0 && !std::ferror(stream) &&
-            ::fsync(::fileno(stream)) == 0;
+            (!out.durable || ::fsync(::fileno(stream)) == 0);
   int error = errno;
   if (std::fclose(stream) != 0 && ok) {
     ok = false;
@@ -353,6 +353,82 @@ bool FinishSafeOutput(SafeOutput& out) {
   out.temporary.clear();
   errno = ok ? 0 : (error ? error : EIO);
   return ok;
+}
+
+// Through a buffer, where the system cannot copy between the two files
+// itself (other file systems, older kernels).
+static CopyStatus CopyThroughBuffer(int outFd, off_t outAt, int inFd, off_t from, int64_t size,
+                                    off_t* outEnd) {
+  char buffer[65536];
+  while (size > 0) {
+    size_t want = size > static_cast<int64_t>(sizeof buffer) ? sizeof buffer : static_cast<size_t>(size);
+    ssize_t got = ::pread(inFd, buffer, want, from);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return CopyReadFailed;
+    }
+    if (got == 0) return CopyInputEnded;
+    for (ssize_t done = 0; done < got;) {
+      ssize_t put = ::pwrite(outFd, buffer + done, static_cast<size_t>(got - done), outAt);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return CopyWriteFailed;
+      }
+      done += put;
+      outAt += put;
+      *outEnd = outAt;
+    }
+    from += got;
+    size -= got;
+  }
+  return CopyDone;
+}
+
+CopyStatus CopyFileRange(FILE* out, FILE* in, int64_t from, int64_t size) {
+  if (size <= 0) return CopyDone;
+  if (InjectedOutputFault()) return CopyWriteFailed;
+  errno = 0;
+  if (std::fflush(out) != 0) return CopyWriteFailed;
+  const int outFd = ::fileno(out), inFd = ::fileno(in);
+  off_t outAt = ::lseek(outFd, 0, SEEK_CUR);
+  if (outAt < 0) return CopyWriteFailed;
+  off_t inAt = static_cast<off_t>(from);
+  off_t outEnd = outAt;
+  CopyStatus status = CopyDone;
+  while (size > 0) {
+    ssize_t n = ::copy_file_range(inFd, &inAt, outFd, &outAt, static_cast<size_t>(size), 0);
+    if (n > 0) {
+      size -= n;
+      outEnd = outAt;
+      continue;
+    }
+    if (n == 0) {
+      status = CopyInputEnded;
+      break;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL || errno == EBADF ||
+        errno == ETXTBSY || errno == EPERM) {
+      status = CopyThroughBuffer(outFd, outAt, inFd, inAt, size, &outEnd);
+    } else {
+      // Which side failed: the input is read-only and its range was valid
+      // to ask for, so a failure with the output's typical reasons is the
+      // output's.
+      status = (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) ? CopyWriteFailed : CopyReadFailed;
+    }
+    break;
+  }
+  // The stream writes on after the copied bytes.
+  int error = errno;
+  if (std::fseek(out, static_cast<long>(outEnd), SEEK_SET) != 0 && status == CopyDone) return CopyWriteFailed;
+  errno = error;
+  return status;
+}
+
+bool SameFile(const char* a, const char* b) {
+  struct stat sa, sb;
+  if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 void AbandonSafeOutput(SafeOutput& out) {

@@ -2,6 +2,7 @@
 // resolved without regard to case, because the program upper-cases the names
 // the user types while Linux keeps them as created.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +13,8 @@ FILE* OpenFile(const char* name, const char* mode);
 bool FileExists(const char* name);              // exists under any case
 int RemoveFile(const char* name);               // 0 on success
 int RenameFile(const char* from, const char* to); // 0 on success
+// Whether two names lead to the same existing file.
+bool SameFile(const char* a, const char* b);
 // The name an existing file really has on disk (the name itself if none).
 std::string ResolveFileName(const char* name);
 
@@ -35,6 +38,10 @@ struct SafeOutput {
   FILE* stream = nullptr;   // the temporary file, open for writing
   std::string target;       // the file it will replace (links followed)
   std::string temporary;
+  // Whether the file must be on the disk before it takes the target's
+  // place. A writer whose output can be made again from a source it leaves
+  // alone may go without, and save the wait.
+  bool durable = true;
   SafeOutput() = default;
   SafeOutput(const SafeOutput&) = delete;
   SafeOutput& operator=(const SafeOutput&) = delete;
@@ -63,6 +70,19 @@ int SeekOutput(FILE* out, long offset, int whence);               // as fseek
 // (ENOSPC; the write writes nothing). 0: none fails.
 void SetOutputFault(int failAt);
 int OutputOperationCount();
+
+// Appends `size` bytes of `in`, from its offset `from`, to the end of `out`,
+// leaving `out` positioned after them. The copy is made by the system where
+// it can, with no buffer of ours in between (a WAD copied whole except its
+// levels is mostly this). The position of `in` is unchanged. It counts as
+// one output operation for the test hook above.
+enum CopyStatus {
+  CopyDone,
+  CopyInputEnded,    // `in` ends before the range does
+  CopyReadFailed,    // errno tells why
+  CopyWriteFailed,   // errno tells why
+};
+CopyStatus CopyFileRange(FILE* out, FILE* in, int64_t from, int64_t size);
 
 // A file-size limit ends a process that writes past it with SIGXFSZ; ignored,
 // the write fails instead and the program reports it like a full disk.

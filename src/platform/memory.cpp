@@ -3,6 +3,8 @@
 // and the bytes in use counted for the tests.
 #include "platform/memory.h"
 
+#include <malloc.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -98,3 +100,5 @@ uint64_t PlatformFreeMemory() {
   if (AllocBudget != 0) return BytesInUse < AllocBudget ? AllocBudget - BytesInUse : 0;
   return SystemAvailableMemory();
 }
+
+void PlatformShareOneHeap() { mallopt(M_ARENA_MAX, 1); }

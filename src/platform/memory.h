@@ -19,3 +19,8 @@ size_t PlatformBytesInUse();
 // set, otherwise the memory the system reports as available (0 when it
 // reports nothing).
 uint64_t PlatformFreeMemory();
+
+// Lets every thread allocate from the one heap the process starts with,
+// instead of a heap per thread: for a program whose helper threads allocate
+// little, the extra heaps would only add to its memory.
+void PlatformShareOneHeap();

@@ -18,9 +18,11 @@
 #include "level/nodes.h"
 #include "level/save.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "shell/nodecheck.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "wad/bytes.h"
 #include "wad/utilities.h"
 #include "wad/wadfile.h"
 
@@ -135,13 +137,93 @@ bool IsDataEntryName(const char name[8]) {
   return false;
 }
 
-std::vector<uint8_t> ReadEntry(WadFile* wad, const WadDirEntry& e) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(e.size));
-  if (e.size > 0) {
-    WadSeek(wad, e.start);
-    WadRead(wad, bytes.data(), e.size);
+// The output WAD, written as it is made, so that the input's data never
+// has to be held in memory: the entries go out in order, the directory is
+// kept aside and written at the end, and the header, written first as a
+// placeholder, is filled in last. Entries copied unchanged that follow one
+// another in the input are copied as one range, by the system.
+struct WadStream {
+  FILE* out = nullptr;
+  WadFile* in = nullptr;
+  int64_t position = 12;              // where the next entry's data goes
+  std::vector<WadDirEntry> directory;
+  int64_t runFrom = 0, runSize = 0;   // input range still to be copied
+  bool tooLarge = false;
+};
+
+void FlushCopies(WadStream& w) {
+  if (w.runSize == 0) return;
+  const int64_t from = w.runFrom, size = w.runSize;
+  w.runSize = 0;
+  if (OutputFailureSoFar().failed) return;
+  switch (CopyFileRange(w.out, w.in->stream, from, size)) {
+    case CopyDone: return;
+    case CopyInputEnded:
+    case CopyReadFailed: FatalError("error reading from \"%s\"", w.in->fileName);
+    case CopyWriteFailed: OutputFailure(false); return;
   }
-  return bytes;
+}
+
+void AddDirectoryEntry(WadStream& w, const char name[8], int64_t size) {
+  // Empty entries (level markers) point where their data would be, as the
+  // level save writes its marker.
+  if (w.position + size + 16 * static_cast<int64_t>(w.directory.size() + 1) > INT32_MAX) w.tooLarge = true;
+  WadDirEntry d;
+  d.start = static_cast<int32_t>(w.position);
+  d.size = static_cast<int32_t>(size);
+  std::memcpy(d.name, name, 8);
+  w.directory.push_back(d);
+  w.position += size;
+}
+
+void AddBytes(WadStream& w, const char name[8], const std::vector<uint8_t>& bytes) {
+  FlushCopies(w);
+  AddDirectoryEntry(w, name, static_cast<int64_t>(bytes.size()));
+  if (!bytes.empty() && !w.tooLarge) PutBytes(w.out, bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+void AddCopy(WadStream& w, const WadDirEntry& e) {
+  if (e.size < 0) FatalError("error reading from \"%s\"", w.in->fileName);
+  AddDirectoryEntry(w, e.name, e.size);
+  if (e.size == 0 || w.tooLarge) return;
+  if (w.runSize > 0 && w.runFrom + w.runSize != e.start) FlushCopies(w);
+  if (w.runSize == 0) w.runFrom = e.start;
+  w.runSize += e.size;
+}
+
+// Writes the directory and the header. False with the reason when the file
+// could not be written.
+bool FinishWadStream(WadStream& w, const char type[4], std::string* why) {
+  FlushCopies(w);
+  if (w.tooLarge) {
+    *why = "It would be larger than a WAD file can be";
+    return false;
+  }
+  std::vector<uint8_t> bytes;
+  bytes.reserve(16 * w.directory.size());
+  for (const WadDirEntry& d : w.directory) {
+    AppendInt32(bytes, d.start);
+    AppendInt32(bytes, d.size);
+    bytes.insert(bytes.end(), d.name, d.name + 8);
+  }
+  if (!bytes.empty()) PutBytes(w.out, bytes.data(), static_cast<int32_t>(bytes.size()));
+  bytes.clear();
+  bytes.insert(bytes.end(), type, type + 4);
+  AppendInt32(bytes, static_cast<int32_t>(w.directory.size()));
+  AppendInt32(bytes, static_cast<int32_t>(w.position));
+  if (!OutputFailureSoFar().failed && SeekOutput(w.out, 0, SEEK_SET) != 0) OutputFailure(false);
+  PutBytes(w.out, bytes.data(), static_cast<int32_t>(bytes.size()));
+  if (OutputFailureSoFar().failed) {
+    *why = std::strerror(OutputFailureSoFar().error ? OutputFailureSoFar().error : EIO);
+    return false;
+  }
+  return true;
+}
+
+std::string OpenFailure(OutputStatus status) {
+  return status == OutputNotRegular    ? "It is not a regular file"
+         : status == OutputNotWritable ? "You may not write to it"
+                                       : std::strerror(errno);
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -157,19 +239,34 @@ bool Selected(const Options& options, const char name[8]) {
 
 int RunRebuild(const Options& options, WadFile* wad) {
   const auto started = std::chrono::steady_clock::now();
-  std::vector<WadOutputEntry> out;
+  const char* target = options.output ? options.output : options.input;
+  // Written beside the target and renamed over it when complete; the input
+  // stays open meanwhile, and a rename over it leaves the open stream intact.
+  SafeOutput file;
+  OutputStatus opened = BeginSafeOutput(file, target, "wb");
+  if (opened != OutputOk) {
+    std::fprintf(stderr, "zantbsp: could not write \"%s\": %s\n", target, OpenFailure(opened).c_str());
+    return StatusBadInput;
+  }
+  // Replacing the input, the new file must be on the disk before the old one
+  // goes: it is the user's only copy. Written elsewhere, the output can
+  // always be made again from the input, which stays as it was.
+  file.durable = SameFile(options.input, file.target.c_str());
+  CollectOutputFailures collecting;
+  WadStream w;
+  w.out = file.stream;
+  w.in = wad;
+  const uint8_t placeholder[12] = {};
+  PutBytes(w.out, placeholder, sizeof placeholder);
   int rebuilt = 0, failed = 0;
   for (int32_t i = 0; i < wad->dirSize; i++) {
     const WadDirEntry& e = wad->directory[i];
-    WadOutputEntry entry;
-    std::memcpy(entry.name, e.name, 8);
     int episode = 0, mission = 0;
     if (!IsLevelMarker(e, &episode, &mission) || !Selected(options, e.name)) {
-      entry.bytes = ReadEntry(wad, e);
-      out.push_back(std::move(entry));
+      AddCopy(w, e);
       continue;
     }
-    out.push_back(std::move(entry));
+    AddBytes(w, e.name, {});
     // The level's own data entries follow its marker; they are replaced.
     int32_t last = i;
     while (last + 1 < wad->dirSize && IsDataEntryName(wad->directory[last + 1].name)) last++;
@@ -189,27 +286,17 @@ int RunRebuild(const Options& options, WadFile* wad) {
     if (!ok) {
       failed++;
       std::fprintf(stderr, "%s: not rebuilt: %s Its entries are copied unchanged.\n", name, refusal);
-      for (int32_t k = i + 1; k <= last; k++) {
-        WadOutputEntry kept;
-        std::memcpy(kept.name, wad->directory[k].name, 8);
-        kept.bytes = ReadEntry(wad, wad->directory[k]);
-        out.push_back(std::move(kept));
-      }
+      for (int32_t k = i + 1; k <= last; k++) AddCopy(w, wad->directory[k]);
     } else {
       rebuilt++;
       for (int k = 0; k < 10; k++) {
-        WadOutputEntry d;
-        std::memset(d.name, 0, 8);
-        std::memcpy(d.name, DataEntryNames[k], std::strlen(DataEntryNames[k]));
-        d.bytes = std::move(data[k]);
-        out.push_back(std::move(d));
+        char entryName[8] = {};
+        std::memcpy(entryName, DataEntryNames[k], std::strlen(DataEntryNames[k]));
+        AddBytes(w, entryName, data[k]);
       }
-      if (!options.quiet) {
-        const WadOutputEntry* level = &out[out.size() - 10];
-        std::fprintf(stderr, "%s: %d linedefs, %zu segs, %zu subsectors, %zu nodes, %.3f s\n", name,
-                     linedefs, level[4].bytes.size() / 12, level[5].bytes.size() / 4,
-                     level[6].bytes.size() / 28, SecondsSince(levelStarted));
-      }
+      if (!options.quiet)
+        std::fprintf(stderr, "%s: %d linedefs, %zu segs, %zu subsectors, %zu nodes, %.3f s\n", name, linedefs,
+                     data[4].size() / 12, data[5].size() / 4, data[6].size() / 28, SecondsSince(levelStarted));
     }
     i = last;
   }
@@ -223,11 +310,13 @@ int RunRebuild(const Options& options, WadFile* wad) {
   }
   char type[4];
   std::memcpy(type, wad->type, 4);
-  const char* target = options.output ? options.output : options.input;
-  // The input stays open while the output is written: its entries were
-  // read already, and a rename over it leaves the open stream intact.
   std::string why;
-  if (!WriteWadOfEntries(target, type, out, &why)) {
+  bool written = FinishWadStream(w, type, &why);
+  if (written && !FinishSafeOutput(file)) {
+    written = false;
+    why = std::strerror(errno);
+  }
+  if (!written) {
     std::fprintf(stderr, "zantbsp: could not write \"%s\": %s\n", target, why.c_str());
     return StatusBadInput;
   }
@@ -243,6 +332,7 @@ int ZantBspMain(int argc, char** argv) {
   Options options;
   int status = ParseArguments(argc, argv, &options);
   if (status >= 0) return status;
+  PlatformShareOneHeap();
   // A batch program: no sounds, no questions, messages on standard error.
   quiet = quieter = 1;
   expert = 1;

@@ -359,10 +359,14 @@ TEST_F(NodesTest, ShortOfMemoryTheBuilderSwapsThenEndsWithTheAllocatorsMessage) 
   bool swapped = false;
   EXPECT_TRUE(build(0, &swapped));
   EXPECT_TRUE(swapped);
-  // The least budget the build gets by with: below it the build ends with
-  // the message, at it the build needs the room swapping makes.
   size_t fails = 1, builds = size_t{1} << 24;
   ASSERT_TRUE(build(builds, &swapped));
+  // The least budget the build gets by with: below it the build ends with
+  // the message, at it the build needs the room swapping makes. Searched on
+  // one thread: with helpers, how much of the work falls to the main thread
+  // (and so to the budget) depends on their timing, and the least budget
+  // moves from run to run.
+  NodeBuilderThreads = 1;
   ASSERT_FALSE(build(fails, &swapped));
   while (builds - fails > 4096) {
     size_t middle = fails + (builds - fails) / 2;
