@@ -755,10 +755,11 @@ CandidateList LinesOf(const SegList& list) {
   BuilderVector<Seg>& pool = *Current->pool;
   BuilderVector<CachedLine>& cache = *Current->lineCache;
   LineNumberMap& numbers = *Current->lineNumbers;
-  const Vertex* vertexes = Vertexes();
   if (cache.size() < pool.size()) cache.resize(pool.size(), {{0, 0, 0, 0}, -1});
   for (int32_t s : list) {
-    SegLine l = LineOf(pool[s], vertexes);
+    // Fetched afresh for every seg: numbering a new line allocates, and an
+    // allocation may swap the vertex table out and read it back elsewhere.
+    SegLine l = LineOf(pool[s]);
     CachedLine& cached = cache[s];
     if (cached.id < 0 || cached.line.sx != l.sx || cached.line.sy != l.sy || cached.line.ex != l.ex ||
         cached.line.ey != l.ey)
@@ -1118,7 +1119,6 @@ static void Distribute(const SegLine& partition, SegList& list, SegList& right, 
   right.reserve(list.size() / 2 + 8);
   left.reserve(list.size() / 2 + 8);
   BuilderVector<Seg>& pool = *Current->pool;
-  const Vertex* vertexes = Vertexes();
   auto put = [&](bool toRight, int32_t t, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     (toRight ? right : left).push_back(t);
     ListBounds& b = toRight ? rightBounds : leftBounds;
@@ -1127,7 +1127,9 @@ static void Distribute(const SegLine& partition, SegList& list, SegList& right, 
   };
   for (int32_t t : list) {
     const Seg seg = pool[t];
-    const SegLine line = LineOf(seg, vertexes);
+    // Afresh for every seg: the lists and the pool grow below, and any
+    // allocation may move the vertex table.
+    const SegLine line = LineOf(seg);
     int64_t f1 = SideValue(partition.sx, partition.sy, dx, dy, line.sx, line.sy);
     int64_t f2 = SideValue(partition.sx, partition.sy, dx, dy, line.ex, line.ey);
     int16_t x, y;
@@ -1147,7 +1149,6 @@ static void Distribute(const SegLine& partition, SegList& list, SegList& right, 
     const bool startRight = f1 > 0;
     put(startRight, t, line.sx, line.sy, x, y);
     const int16_t vertex = NewVertex(x, y);
-    vertexes = Vertexes();   // the table may have moved
     Seg piece = seg;
     piece.start = vertex;
     piece.offset = static_cast<int16_t>(seg.offset + VectorLength(x - line.sx, y - line.sy));
