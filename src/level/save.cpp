@@ -244,9 +244,9 @@ LevelBeforeSave RememberLevel() {
 // the target keeps what it held, the level is put back, and the user is
 // told why (on the screen in the editor, on standard error in text mode,
 // and in the log).
-bool AbandonSave(SafeOutput& output, const LevelBeforeSave& before, const std::string& line1,
-                 const std::string& line2) {
-  AbandonSafeOutput(output);
+// The level as it was before a save or a rebuild: the builder's output
+// released, the split vertexes dropped, the bounds and flags restored.
+void PutLevelBack(const LevelBeforeSave& before) {
   SaveStream = nullptr;
   ReleaseNodeBuilderOutput();
   DropSplitVertexes(before.vertexCount);
@@ -256,6 +256,12 @@ bool AbandonSave(SafeOutput& output, const LevelBeforeSave& before, const std::s
   BoundsMinY = before.minY;
   BoundsMaxX = before.maxX;
   BoundsMaxY = before.maxY;
+}
+
+bool AbandonSave(SafeOutput& output, const LevelBeforeSave& before, const std::string& line1,
+                 const std::string& line2) {
+  AbandonSafeOutput(output);
+  PutLevelBack(before);
   WriteLog("\t%s %s\n", line1.c_str(), line2.c_str());
   if (ScreenMode != 0) {
     ShowNotice(-1, -1, line1.c_str(), line2.c_str());
@@ -459,17 +465,7 @@ bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal,
   *refusal = nullptr;
   // Whatever happens, the level is left as it was: the split vertexes go
   // and the bounds and flags come back.
-  auto putBack = [&] {
-    ReleaseNodeBuilderOutput();
-    DropSplitVertexes(before.vertexCount);
-    LevelChanged = before.levelChanged;
-    MapChanged = before.mapChanged;
-    BoundsMinX = before.minX;
-    BoundsMinY = before.minY;
-    BoundsMaxX = before.maxX;
-    BoundsMaxY = before.maxY;
-    SaveStream = nullptr;
-  };
+  auto putBack = [&] { PutLevelBack(before); };
   // Each entry is written into a stream in memory of its own, because the
   // writers stream and the BLOCKMAP seeks back to fill in its offsets; what
   // is written is then exactly what a save with a rebuild writes into its

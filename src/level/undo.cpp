@@ -163,30 +163,35 @@ bool NoteLevelAction() {
 
 void NoteLevelSaved() { SaveGeneration++; }
 
-bool UndoLevelAction() {
-  if (!Started) return false;
-  NoteLevelAction();   // an action not yet noted is undone first
-  if (UndoSteps.empty()) return false;
-  RedoSteps.push_back(std::move(Current));
-  Current = std::move(UndoSteps.back());
-  UndoSteps.pop_back();
+namespace {
+
+// One step from `from` to `to`: the current state joins `back`, the level
+// takes the state `from` held last, which is then the current one with the
+// flags it was given.
+template <typename From, typename Back> void StepTo(From& from, Back& back) {
+  back.push_back(std::move(Current));
+  Current = std::move(from.back());
+  from.pop_back();
   RestoreState(Current);
   Current.saveGeneration = SaveGeneration;
   Current.levelChanged = LevelChanged;
   Current.mapChanged = MapChanged;
+}
+
+}  // namespace
+
+bool UndoLevelAction() {
+  if (!Started) return false;
+  NoteLevelAction();   // an action not yet noted is undone first
+  if (UndoSteps.empty()) return false;
+  StepTo(UndoSteps, RedoSteps);
   return true;
 }
 
 bool RedoLevelAction() {
   if (!Started || RedoSteps.empty()) return false;
   if (!SameLevel(TakeState(Current), Current)) return false;   // changed since: the redo steps no longer apply
-  UndoSteps.push_back(std::move(Current));
-  Current = std::move(RedoSteps.back());
-  RedoSteps.pop_back();
-  RestoreState(Current);
-  Current.saveGeneration = SaveGeneration;
-  Current.levelChanged = LevelChanged;
-  Current.mapChanged = MapChanged;
+  StepTo(RedoSteps, UndoSteps);
   return true;
 }
 

@@ -27,11 +27,12 @@ std::string FileText(const std::string& path) {
 
 const std::string Manual = FileText(std::string(ZANT_SOURCE_DIR) + "/ZANT.TXT");
 
-std::string UsageText() {
+// What a printer of the program writes into a stream.
+std::string Printed(void (*print)(FILE*)) {
   char* buffer = nullptr;
   size_t size = 0;
   FILE* out = open_memstream(&buffer, &size);
-  PrintUsage(out);
+  print(out);
   std::fclose(out);
   std::string text(buffer, size);
   std::free(buffer);
@@ -69,7 +70,7 @@ TEST(Manual, LinesFitAPrintedPage) {
 TEST(Manual, NamesEveryOptionSettingAndCommand) {
   // Every option the usage text shows.
   std::set<std::string> options;
-  std::string usage = UsageText();
+  std::string usage = Printed(PrintUsage);
   // An option is a '-' after a blank or '[' followed by letters and digits.
   for (size_t at = usage.find('-'); at != std::string::npos; at = usage.find('-', at + 1)) {
     if (at > 0 && usage[at - 1] != ' ' && usage[at - 1] != '[' && usage[at - 1] != '\n') continue;
@@ -97,16 +98,7 @@ TEST(Manual, NamesEveryOptionSettingAndCommand) {
 
 // The start-up reminder sends users to the manual for two things.
 TEST(Manual, AnswersWhatTheReminderPromises) {
-  std::string reminder = [] {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&buffer, &size);
-    PrintReminder(out);
-    std::fclose(out);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
-  }();
+  std::string reminder = Printed(PrintReminder);
   EXPECT_NE(reminder.find("ZANT.TXT"), std::string::npos);
   EXPECT_NE(Manual.find("SUGGESTIONS, BUG REPORTS AND COMPLAINTS"), std::string::npos);
   EXPECT_NE(Manual.find("reminder1 = false"), std::string::npos);
