@@ -9,6 +9,7 @@
 #include "shell/prompt.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "wad/memory.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"
 
@@ -41,6 +42,7 @@ static int ZantMain(int argc, char** argv) {
   // program being killed with its temporary files left behind.
   IgnoreFileSizeSignal();
   ResetSwapSlots();
+  InstallOutOfMemoryHandler();
   // A fatal error or a stop signal saves an edited level before it ends.
   InstallEmergencySave();
   FindConfigFileName(argc, argv);

@@ -23,6 +23,7 @@
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "wad/bytes.h"
+#include "wad/memory.h"
 #include "wad/utilities.h"
 #include "wad/wadfile.h"
 
@@ -333,6 +334,7 @@ int ZantBspMain(int argc, char** argv) {
   int status = ParseArguments(argc, argv, &options);
   if (status >= 0) return status;
   PlatformShareOneHeap();
+  InstallOutOfMemoryHandler();
   // A batch program: no sounds, no questions, messages on standard error.
   quiet = quieter = 1;
   expert = 1;

@@ -4,6 +4,8 @@
 #include "wad/memory.h"
 
 #include <cstdint>
+#include <new>
+#include <thread>
 
 #include "platform/memory.h"
 #include "shell/shell.h"
@@ -99,4 +101,32 @@ void FarFree(void* block) { PlatformFree(block); }
 uint32_t FreeFarMemory() {
   uint64_t free = PlatformFreeMemory();
   return free > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(free);
+}
+
+namespace {
+std::thread::id HandlerThread;
+bool InHandler = false;
+}  // namespace
+
+void OutOfMemoryHandler() {
+  if (std::this_thread::get_id() != HandlerThread) throw std::bad_alloc();
+  if (InHandler) {
+    // Making room itself needed memory (a swap file's name): there is none.
+    InHandler = false;
+    Exhausted = true;
+    FatalError("out of memory (cannot allocate a work buffer)");
+  }
+  InHandler = true;
+  const size_t before = PlatformBytesInUse();
+  SwapOutAll();
+  const size_t after = PlatformBytesInUse();
+  InHandler = false;
+  if (after < before) return;   // room was made: the request is tried again
+  Exhausted = true;
+  FatalError("out of memory (cannot allocate a work buffer)");
+}
+
+void InstallOutOfMemoryHandler() {
+  HandlerThread = std::this_thread::get_id();
+  std::set_new_handler(OutOfMemoryHandler);
 }

@@ -20,5 +20,17 @@ bool AllocatorFailed();
 // clamped to what a 32-bit unsigned number holds.
 uint32_t FreeFarMemory();
 
+// Allocations outside the guarded allocators (the standard containers of the
+// save, the REJECT and BLOCKMAP builders...) fail the same way: a refused
+// `new` on the thread that installed this first makes room by swapping the
+// level's arrays out and is tried again, and when that frees nothing the
+// program ends with "out of memory" (its emergency save and clean-up run),
+// never with an uncaught exception. On any other thread (the node builder's
+// helpers, which must not touch the level) `new` throws as usual, and the
+// code that started them does that part of the work itself.
+void InstallOutOfMemoryHandler();
+// The handler itself, for tests.
+void OutOfMemoryHandler();
+
 // 1023 stays 1023; 1024 becomes 4096; 4097 becomes 8192.
 size_t RoundAllocationSize(size_t size);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
+#include <thread>
 
 #include "level/level.h"
 #include "platform/memory.h"
@@ -143,4 +145,37 @@ TEST_F(GuardedMemory, FreeMemoryFollowsTheBudget) {
   EXPECT_EQ(FreeFarMemory(), UINT32_MAX);
   PlatformSetAllocBudget(0);
   EXPECT_GT(FreeFarMemory(), 1000000u);
+}
+
+// A refused `new` outside the guarded allocators: on the program's own
+// thread the level's arrays go to disk to make room, and when nothing can
+// go the program ends with its message; on a helper thread it throws, for
+// the code that started the helper to handle.
+TEST_F(GuardedMemory, ARefusedNewSwapsThenEndsWithTheMessage) {
+  InstallOutOfMemoryHandler();
+  ThingCount = 1000;
+  ThingTable = static_cast<Thing*>(FarAlloc(ThingCount * sizeof(Thing)));
+  ThingTable[999] = Thing{9, 9, 9, 9, 9};
+  ResetSwapSlots();
+  RequireObjects(0);
+  OutOfMemoryHandler();   // made room: the request is tried again
+  EXPECT_EQ(ThingTable, nullptr);
+  EXPECT_EQ(ThingCount, 1000);   // on disk
+  std::string out = FatalOutput([] { OutOfMemoryHandler(); });   // nothing left to free
+  EXPECT_NE(out.find("Program Error: *** out of memory (cannot allocate a work buffer) ***"), std::string::npos)
+      << out;
+  bool threw = false;
+  std::thread helper([&] {
+    try {
+      OutOfMemoryHandler();
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+  });
+  helper.join();
+  EXPECT_TRUE(threw);
+  std::set_new_handler(nullptr);
+  // The fatal exit's clean-up forgot the level (and its swap file).
+  EXPECT_EQ(ThingCount, 0);
+  RequireObjects(0);
 }
