@@ -3,6 +3,8 @@
 // on larger synthetic levels.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <random>
 
 #include "level/level.h"
@@ -322,7 +324,17 @@ bool SameOutput(const ReferenceNodes& a, const ReferenceNodes& b) {
 // and the helper threads never touch the allocator, which only the main
 // thread may use to swap or to end the program.
 TEST_F(NodesTest, ShortOfMemoryTheBuilderSwapsThenEndsWithTheAllocatorsMessage) {
-  ScratchDir dir;   // for the swap files
+  ScratchDir dir;   // for the swap files: the level below is replaced build
+                    // after build without being forgotten, so its swap
+                    // files must land where the scratch folder takes them
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
+  setenv("TMPDIR", dir.path.c_str(), 1);
+  struct PutBack {
+    std::string value;
+    bool had;
+    ~PutBack() { had ? setenv("TMPDIR", value.c_str(), 1) : unsetenv("TMPDIR"); }
+  } putBack{savedTmp, oldTmp != nullptr};
   const RandomRoom room{900, 21, false, false, 1500};
   NodeBuilderThreads = 3;
   SetRandomLevel(room);
