@@ -3,11 +3,17 @@
 // forgotten after an undo, the view left where it was, and a beep when
 // there is nothing to undo.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "editor/loop_fixture.h"
 #include "level/undo.h"
 #include "platform/headless.h"
+#include "support/testenv.h"
+#include "support/wadwriter.h"
+#include "wad/wadfile.h"
 
 namespace {
 
@@ -87,6 +93,39 @@ TEST_F(UndoKeys, ADragIsOneStepAndTheViewStays) {
   EXPECT_EQ(ViewX, viewX);
   EXPECT_EQ(ViewY, viewY);
   EXPECT_EQ(ZoomFactor, zoomFactor);
+}
+
+}  // namespace
+
+namespace {
+
+// F4 hands the level to the engine of the engine Setting (here a stand-in
+// that leaves a mark) and the editor goes on as it was.
+TEST_F(UndoKeys, F4PlaysTheLevelInTheEngine) {
+  ScratchDir dir;
+  Begin(TwoRooms());
+  // The editor's level must name a master entry to be written out.
+  FixtureWad wad;
+  wad.type = "IWAD";
+  wad.Add("E1M1");
+  const std::string mainName = dir.File("MAIN.WAD");   // the mount keeps the name
+  wad.Write(mainName);
+  MountMainWad(mainName.c_str());
+  LevelEntry = FindMasterEntry(MasterDirectory, "E1M1");
+  std::string script = dir.File("engine.sh");
+  std::ofstream(script) << "#!/bin/sh\necho \"$1\" > '" << dir.File("played") << "'\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  std::string setting = script + " %f";
+  char* savedEngine = engine;
+  engine = setting.data();
+  const int16_t changed = LevelChanged;
+  Keys({keys::F4});
+  engine = savedEngine;
+  EXPECT_TRUE(std::filesystem::exists(dir.File("played")));
+  EXPECT_EQ(LevelChanged, changed);
+  EXPECT_EQ(UndoStepCount(), 0);   // playing is no edit
+  LevelEntry = nullptr;
+  CloseAllWads();
 }
 
 }  // namespace
