@@ -12,6 +12,7 @@
 #include "objects/vertices.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "wad/names.h"
 #include "wad/swap.h"
 
 namespace {
@@ -20,7 +21,7 @@ constexpr int DoorType = 1, LiftType = 62, LiftWalkType = 88;
 constexpr int16_t TwoSided = 4, Impassible = 1, LowerUnpegged = 0x10;
 
 bool NoTexture(const char* field) { return IsNoTexture(field); }
-void SetName(char* field, const char* name) { std::strncpy(field, name, 8); }
+void SetName(char* field, const char* name) { CopyNameField(field, name); }
 void CopyTexture(char* to, const char* from) { std::memcpy(to, from, 8); }
 
 // The boundary of one sector, sorted by the side it lies on.

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +50,7 @@ inline void WriteWad(const std::string& name, const char* type, const std::vecto
     Put32(directory, start);
     Put32(directory, static_cast<int32_t>(e.data.size()));
     char n[8] = {};
-    std::strncpy(n, e.name.c_str(), 8);
+    std::memcpy(n, e.name.data(), std::min<size_t>(e.name.size(), 8));
     directory.append(n, 8);
     start += static_cast<int32_t>(e.data.size());
   }

@@ -25,7 +25,7 @@ std::vector<uint8_t> DefaultPNames() {
   std::vector<uint8_t> b = {2, 0, 0, 0};
   for (const char* n : {"PATCH0", "PATCH1"}) {
     char name[8] = {};
-    std::strncpy(name, n, 8);
+    std::memcpy(name, n, std::strlen(n));   // the names are shorter than 8
     b.insert(b.end(), name, name + 8);
   }
   return b;
