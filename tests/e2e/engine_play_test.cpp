@@ -19,13 +19,6 @@ namespace {
 constexpr const char* EngineProgram = "/usr/games/dsda-doom";
 constexpr int DemoTics = 70;   // two seconds of play; the engine draws about 60 frames a second
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 int Shell(const std::string& command) {
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -18,26 +18,7 @@
 
 namespace {
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 const std::string Manual = FileText(std::string(ZANT_SOURCE_DIR) + "/ZANT.TXT");
-
-// What a printer of the program writes into a stream.
-std::string Printed(void (*print)(FILE*)) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&buffer, &size);
-  print(out);
-  std::fclose(out);
-  std::string text(buffer, size);
-  std::free(buffer);
-  return text;
-}
 
 // True when the manual names the option as a word of its own ("-s" does
 // not count as a mention of "-sb").

@@ -13,13 +13,6 @@
 
 namespace {
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string Banner() { return FreedoomStartup().substr(0, FreedoomStartup().find("Warning:")); }
 
 const char* const ReminderBox =

@@ -56,13 +56,6 @@ std::vector<Entry> LevelOf(const std::vector<Entry>& all, const std::string& mar
   return {};
 }
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 struct BspRun {
   int status;
   std::string errors;   // standard error

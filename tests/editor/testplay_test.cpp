@@ -24,13 +24,6 @@
 
 namespace {
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 int32_t Int32At(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<int32_t>(b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) |
                               (static_cast<uint32_t>(b.at(at + 3)) << 24));

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "level/level.h"
 #include "level/texnames.h"
 #include "platform/display.h"
@@ -30,7 +31,6 @@
 #include "shell/shell.h"
 #include "wad/swap.h"
 #include "wad/utilities.h"
-#include "wad/names.h"
 #include "wad/wadfile.h"
 
 namespace {
@@ -38,57 +38,16 @@ namespace {
 std::string Dir;
 std::string MainName, InputName, BuiltName;
 
-void WriteFile(const std::string& name, const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(name.c_str(), "wb");
-  if (!f) std::abort();
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
-}
-
-void Put32(std::string& out, int32_t v) {
-  for (int i = 0; i < 4; i++) out += static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
-}
+using fuzz::Captured;
+using fuzz::Run;
 
 // A main WAD with one level and the marker ranges, for patches to land on.
 void WriteMainWad() {
-  const char* names[] = {"E1M1", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS",
-                         "NODES", "SECTORS", "REJECT", "BLOCKMAP", "TEXTURE1", "F1_START", "F1_END"};
-  std::string data = "IWAD";
-  Put32(data, 14);
-  Put32(data, 12);
-  for (const char* n : names) {
-    Put32(data, 0);
-    Put32(data, 0);
-    char name[8];
-    CopyNameField(name, n);
-    data.append(name, 8);
-  }
-  WriteFile(MainName, reinterpret_cast<const uint8_t*>(data.data()), data.size());
-}
-
-std::string Captured;
-char* CaptureBuffer = nullptr;
-size_t CaptureSize = 0;
-
-// Runs fn with what it prints collected; returns the exit status it asked
-// for, or -1.
-template <typename F> int Run(F fn) {
-  std::fflush(stdout);
-  FILE* real = stdout;
-  stdout = open_memstream(&CaptureBuffer, &CaptureSize);
-  int status = -1;
-  SetExitThrows(true);
-  try {
-    fn();
-  } catch (const ExitRequest& e) {
-    status = e.status;
-  }
-  std::fclose(stdout);
-  stdout = real;
-  Captured.assign(CaptureBuffer, CaptureSize);
-  std::free(CaptureBuffer);
-  CaptureBuffer = nullptr;
-  return status;
+  std::vector<fuzz::Entry> entries;
+  for (const char* n : {"E1M1", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS", "NODES",
+                        "SECTORS", "REJECT", "BLOCKMAP", "TEXTURE1", "F1_START", "F1_END"})
+    entries.push_back({n, {}});
+  fuzz::WriteWad(MainName, "IWAD", entries);
 }
 
 bool Known(const std::string& m) {
@@ -139,7 +98,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t baseline = PlatformBytesInUse();
-  WriteFile(InputName, data, size);
+  fuzz::WriteFile(InputName, data, size);
   bool asMain = size >= 4 && std::memcmp(data, "IWAD", 4) == 0;
 
   CheckEnding(Run([&] {

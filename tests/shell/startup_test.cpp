@@ -35,24 +35,6 @@ class StartupTest : public testing::Test {
   ScratchDir dir;
 };
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Printed(void (*print)(FILE*)) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&buffer, &size);
-  print(out);
-  std::fclose(out);
-  std::string text(buffer, size);
-  std::free(buffer);
-  return text;
-}
-
 // "Www Mmm dd hh:mm:ss yyyy": the 24-character calendar time text.
 bool IsTimeStamp(const std::string& s) {
   if (s.size() != 24) return false;

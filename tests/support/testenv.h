@@ -1,6 +1,10 @@
 // Shared test helpers: a scratch directory per test, the real IWAD, and
 // catching the program's exits.
 #pragma once
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "shell/shell.h"
@@ -28,4 +32,24 @@ template <typename F> int CatchExit(F fn) {
     return e.status;
   }
   return -1;
+}
+
+// The whole of a file as text (empty when it cannot be read).
+inline std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What one of the program's printers writes into a stream.
+inline std::string Printed(void (*print)(FILE*)) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&buffer, &size);
+  print(out);
+  std::fclose(out);
+  std::string text(buffer, size);
+  std::free(buffer);
+  return text;
 }
