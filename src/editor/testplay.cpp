@@ -21,8 +21,6 @@
 
 namespace {
 
-const char* const DataEntryNames[10] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
-                                        "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
 
 std::vector<std::string> SplitWords(const char* text) {
   std::vector<std::string> words;
@@ -95,7 +93,7 @@ void TestPlayLevel(int episode, int mission) {
   std::memcpy(entries[0].name, LevelEntry->dir.name, 8);
   for (int i = 0; i < 10; i++) {
     std::memset(entries[i + 1].name, 0, 8);
-    std::memcpy(entries[i + 1].name, DataEntryNames[i], std::strlen(DataEntryNames[i]));
+    std::memcpy(entries[i + 1].name, LevelEntryNames[i], std::strlen(LevelEntryNames[i]));
     entries[i + 1].bytes = std::move(data[i]);
   }
   // The reserved name itself stays as a placeholder while the file with

@@ -32,8 +32,6 @@
 namespace {
 
 constexpr int EntryCount = 11;
-const char* const DataEntryNames[10] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
-                                        "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
 enum DataEntry { Things, LineDefs, SideDefs, Vertexes, Segs, SSectors, Nodes, Sectors, Reject, Blockmap };
 
 // The temporary file the level is being written to; it takes the target's
@@ -125,7 +123,7 @@ int32_t CopyEntry(const MasterEntry* entry) {
 void FindSourceEntries(MasterEntry* sources[10]) {
   MasterEntry* cursor = LevelEntry ? LevelEntry->next : nullptr;
   for (int i = 0; i < 10; i++) {
-    sources[i] = (cursor && EntryNameEquals(cursor->dir.name, DataEntryNames[i])) ? cursor : nullptr;
+    sources[i] = (cursor && EntryNameEquals(cursor->dir.name, LevelEntryNames[i])) ? cursor : nullptr;
     if (cursor) cursor = cursor->next;
   }
 }
@@ -416,7 +414,7 @@ bool SaveLevel(const char* fileName) {
   PutName(directory, LevelEntry->dir.name);
   for (int i = 0; i < 10; i++) {
     char name[8] = {};
-    std::memcpy(name, DataEntryNames[i], std::strlen(DataEntryNames[i]));
+    std::memcpy(name, LevelEntryNames[i], std::strlen(LevelEntryNames[i]));
     AppendInt32(directory, position);
     AppendInt32(directory, sizes[i]);
     PutName(directory, name);

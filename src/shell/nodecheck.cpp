@@ -44,13 +44,9 @@ StoredLevel ReadStoredLevel(WadFile* wad, int32_t at) {
   const Want wanted[] = {{"LINEDEFS", &level.linedefs}, {"SIDEDEFS", &level.sidedefs}, {"VERTEXES", &level.vertexes},
                          {"SEGS", &level.segs},         {"SSECTORS", &level.ssectors}, {"NODES", &level.nodes},
                          {"BLOCKMAP", &level.blockmap}};
-  const char* const dataNames[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
-                                   "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
   for (int32_t i = at + 1; i < wad->dirSize; i++) {
     const WadDirEntry& e = wad->directory[i];
-    bool levelEntry = false;
-    for (const char* n : dataNames) levelEntry = levelEntry || EntryNameEquals(e.name, n);
-    if (!levelEntry) break;
+    if (!IsLevelEntryName(e.name)) break;
     for (const Want& w : wanted)
       if (EntryNameEquals(e.name, w.name)) {
         *w.into = ReadEntry(wad, e);
@@ -150,26 +146,22 @@ std::string CheckBlockmap(const StoredLevel& level) {
   return "";
 }
 
-bool IsLevelMarker(const WadDirEntry& e) {
-  const char* n = e.name;
-  return n[0] == 'E' && n[2] == 'M' && n[1] >= '1' && n[1] <= '9' && n[3] >= '1' && n[3] <= '9' && n[4] == '\0';
-}
+}  // namespace
 
-bool Selected(const std::vector<std::string>& levels, const char name[8]) {
+bool LevelChosen(const std::vector<std::string>& levels, const char name[8]) {
   if (levels.empty()) return true;
   for (const std::string& l : levels)
     if (EntryNameEquals(name, l.c_str())) return true;
   return false;
 }
 
-}  // namespace
-
 int CheckWadNodes(const char* input, const std::vector<std::string>& levels, bool quiet) {
   WadFile* wad = MountWadAlone(input);
   int valid = 0, failed = 0;
   for (int32_t i = 0; i < wad->dirSize; i++) {
     const WadDirEntry& e = wad->directory[i];
-    if (!IsLevelMarker(e) || !Selected(levels, e.name)) continue;
+    int episode, mission;
+    if (!LevelMarkerNumbers(e.name, &episode, &mission) || !LevelChosen(levels, e.name)) continue;
     char name[9] = {};
     std::memcpy(name, e.name, 8);
     StoredLevel level = ReadStoredLevel(wad, i);

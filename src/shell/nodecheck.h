@@ -10,4 +10,6 @@
 // blocks it passes through). One line per level on standard error (only the
 // faults when quiet); returns 0 when every level is valid, else 1. A file
 // that cannot be read ends through FatalError.
+// True when the level called name is among those named (all when none).
+bool LevelChosen(const std::vector<std::string>& levels, const char name[8]);
 int CheckWadNodes(const char* input, const std::vector<std::string>& levels, bool quiet);

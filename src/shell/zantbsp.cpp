@@ -31,8 +31,6 @@ namespace {
 
 constexpr int StatusDone = 0, StatusSomeFailed = 1, StatusBadInput = 2;
 
-const char* const DataEntryNames[10] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
-                                        "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
 
 struct Options {
   const char* input = nullptr;
@@ -121,21 +119,6 @@ int ParseArguments(int argc, char** argv, Options* options) {
   }
   if (!options->input) return bad("no input WAD given", nullptr);
   return -1;
-}
-
-bool IsLevelMarker(const WadDirEntry& e, int* episode, int* mission) {
-  const char* n = e.name;
-  if (n[0] != 'E' || n[2] != 'M' || n[1] < '1' || n[1] > '9' || n[3] < '1' || n[3] > '9') return false;
-  if (n[4] != '\0') return false;
-  *episode = n[1] - '0';
-  *mission = n[3] - '0';
-  return true;
-}
-
-bool IsDataEntryName(const char name[8]) {
-  for (const char* d : DataEntryNames)
-    if (EntryNameEquals(name, d)) return true;
-  return false;
 }
 
 // The output WAD, written as it is made, so that the input's data never
@@ -231,13 +214,6 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool Selected(const Options& options, const char name[8]) {
-  if (options.levels.empty()) return true;
-  for (const std::string& l : options.levels)
-    if (EntryNameEquals(name, l.c_str())) return true;
-  return false;
-}
-
 int RunRebuild(const Options& options, WadFile* wad) {
   const auto started = std::chrono::steady_clock::now();
   const char* target = options.output ? options.output : options.input;
@@ -263,14 +239,14 @@ int RunRebuild(const Options& options, WadFile* wad) {
   for (int32_t i = 0; i < wad->dirSize; i++) {
     const WadDirEntry& e = wad->directory[i];
     int episode = 0, mission = 0;
-    if (!IsLevelMarker(e, &episode, &mission) || !Selected(options, e.name)) {
+    if (!LevelMarkerNumbers(e.name, &episode, &mission) || !LevelChosen(options.levels, e.name)) {
       AddCopy(w, e);
       continue;
     }
     AddBytes(w, e.name, {});
     // The level's own data entries follow its marker; they are replaced.
     int32_t last = i;
-    while (last + 1 < wad->dirSize && IsDataEntryName(wad->directory[last + 1].name)) last++;
+    while (last + 1 < wad->dirSize && IsLevelEntryName(wad->directory[last + 1].name)) last++;
 
     const auto levelStarted = std::chrono::steady_clock::now();
     LoadLevel(episode, mission);
@@ -292,7 +268,7 @@ int RunRebuild(const Options& options, WadFile* wad) {
       rebuilt++;
       for (int k = 0; k < 10; k++) {
         char entryName[8] = {};
-        std::memcpy(entryName, DataEntryNames[k], std::strlen(DataEntryNames[k]));
+        std::memcpy(entryName, LevelEntryNames[k], std::strlen(LevelEntryNames[k]));
         AddBytes(w, entryName, data[k]);
       }
       if (!options.quiet)

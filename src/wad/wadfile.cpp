@@ -28,15 +28,6 @@ bool IsLevelMarker(const char* name) {
          name[4] == '\0';
 }
 
-// The entries that follow a level marker, in the order they come.
-constexpr const char* LevelEntryNames[10] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
-                                            "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
-
-bool IsLevelEntryName(const char* name) {
-  for (const char* level : LevelEntryNames)
-    if (EntryNameEquals(name, level)) return true;
-  return false;
-}
 
 int64_t StreamSize(FILE* f) {
   long here = std::ftell(f);
@@ -195,6 +186,24 @@ static void AppendWholeDirectory(WadFile* wad) {
     entry->wadfile = wad;
     entry->dir = wad->directory[i];
   }
+}
+
+const char* const LevelEntryNames[10] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+                                        "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
+
+bool IsLevelEntryName(const char* name) {
+  for (const char* level : LevelEntryNames)
+    if (EntryNameEquals(name, level)) return true;
+  return false;
+}
+
+bool LevelMarkerNumbers(const char name[8], int* episode, int* mission) {
+  if (name[0] != 'E' || name[2] != 'M' || name[1] < '1' || name[1] > '9' || name[3] < '1' || name[3] > '9' ||
+      name[4] != '\0')
+    return false;
+  *episode = name[1] - '0';
+  *mission = name[3] - '0';
+  return true;
 }
 
 void MountMainWad(const char* fileName) {

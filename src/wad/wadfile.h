@@ -38,6 +38,13 @@ void MountPatchWad(const char* fileName);
 // The master directory made of one file of either type, with nothing
 // printed: how the command-line node builder reads the WAD it rebuilds.
 WadFile* MountWadAlone(const char* fileName);
+
+// The ten entries that follow a level marker, in the order they come.
+extern const char* const LevelEntryNames[10];
+// True for the name (an entry name field or a text) of one of them.
+bool IsLevelEntryName(const char* name);
+// A marker "ExMy" with digits 1 to 9: its episode and mission.
+bool LevelMarkerNumbers(const char name[8], int* episode, int* mission);
 MasterEntry* FindMasterEntry(MasterEntry* from, const char* name);
 void ReleaseUnusedWads();
 void CloseAllWads();
