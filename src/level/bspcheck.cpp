@@ -24,6 +24,8 @@ int Get16(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<int16_t>(b[at] | (b[at + 1] << 8));
 }
 
+struct Ends { int sx, sy, ex, ey; };
+
 // The segs under one child of a node: a run of the tree's seg order.
 struct SegRun { int from, count; };
 
@@ -39,6 +41,8 @@ struct Checker {
   // The segs in the order the tree visits them (right child first), so
   // that the segs under any node are one run of it.
   std::vector<int> treeOrder;
+  std::vector<Ends> treeEnds;  // their end points, in that order, read in one sweep per node
+  std::vector<int> closer;     // places in treeOrder of the segs under the node being checked that need a closer look
   std::vector<SegRun> nodeRun;   // per node: its whole subtree
   std::vector<int> ssAt;      // per subsector: where its segs start in treeOrder
   WrongSides sides;
@@ -115,64 +119,84 @@ struct Checker {
       }
     }
     treeOrder.assign(segs.size(), 0);
+    treeEnds.assign(segs.size(), {});
     for (size_t ss = 0; ss < ssectors.size(); ss++)
-      for (int i = 0; i < ssectors[ss].first; i++) treeOrder[ssAt[ss] + i] = ssectors[ss].second + i;
+      for (int i = 0; i < ssectors[ss].first; i++) {
+        const int at = ssAt[ss] + i, seg = ssectors[ss].second + i;
+        treeOrder[at] = seg;
+        treeEnds[at] = {segs[seg].sx, segs[seg].sy, segs[seg].ex, segs[seg].ey};
+      }
   }
 
-  // How far the seg end points filed under one child lie on the wrong side
-  // of the node's line, measured across the line (see WrongSideTolerance).
-  // Further than the tolerance, the game draws the seg in the wrong order
-  // and counts it to the wrong subsector.
-  void MeasureSide(int n, int child, bool right) {
+  // The exact side value in whole numbers (as Side, which is exact too):
+  // positive right of the node's line.
+  static int64_t SideOf(const CNode& node, int x, int y) {
+    return int64_t(node.dy) * (x - node.x) - int64_t(node.dx) * (y - node.y);
+  }
+
+  // The seg end points under each child of a node, against the node's line
+  // and box. Each seg is measured (see MeasureSide); the few that lie over
+  // the line or outside the box are then looked at closer (CheckNodeSide),
+  // all the measured ones first, as their problems are reported in that
+  // order.
+  void CheckNode(int n) {
     const CNode& node = nodes[n];
-    const SegRun run = ChildRun(child);
     const double length = std::hypot(node.dx, node.dy);
-    for (int k = run.from; k < run.from + run.count; k++) {
-      const int i = treeOrder[k];
-      const CSeg& s = segs[i];
-      // The side value is exact (whole numbers); only an end point on the
-      // wrong side needs its distance, which is the value over the length.
-      const double a = Side(node.x, node.y, node.dx, node.dy, s.sx, s.sy);
-      const double b = Side(node.x, node.y, node.dx, node.dy, s.ex, s.ey);
-      const double wrong = right ? -std::min(a, b) : std::max(a, b);
-      if (!(wrong > 0)) continue;
-      const double worst = wrong / length;
-      if (worst > 0) sides.segs++;
-      if (worst > 2) sides.over2++;
-      if (worst > sides.worst) sides.worst = worst;
-      if (worst > tolerance)
-        Problem("node %d: seg %d filed %s lies %.1f units on the other side", n, i, right ? "right" : "left",
-                worst);
+    closer.clear();
+    size_t closerRight = 0;
+    for (bool right : {true, false}) {
+      const SegRun run = ChildRun(right ? node.right : node.left);
+      const int minx = right ? node.rminx : node.lminx, maxx = right ? node.rmaxx : node.lmaxx;
+      const int miny = right ? node.rminy : node.lminy, maxy = right ? node.rmaxy : node.lmaxy;
+      for (int k = run.from; k < run.from + run.count; k++) {
+        const Ends& e = treeEnds[k];
+        const int64_t a = SideOf(node, e.sx, e.sy), b = SideOf(node, e.ex, e.ey);
+        const int64_t over = right ? -std::min(a, b) : std::max(a, b);
+        const bool outside = e.sx < minx || e.sx > maxx || e.sy < miny || e.sy > maxy || e.ex < minx ||
+                             e.ex > maxx || e.ey < miny || e.ey > maxy;
+        if (over <= 0 && !outside) continue;
+        if (over > 0) MeasureSide(n, treeOrder[k], right, static_cast<double>(over) / length);
+        closer.push_back(k);
+      }
+      if (right) closerRight = closer.size();
     }
+    for (size_t c = 0; c < closer.size(); c++) CheckNodeSide(n, treeOrder[closer[c]], c < closerRight, length);
   }
 
-  void CheckNodeSide(int n, int child, bool right) {
+  // How far one seg filed under a child lies on the wrong side of the
+  // node's line at its worse end, measured across the line (see
+  // WrongSideTolerance). Further than the tolerance, the game draws the seg
+  // in the wrong order and counts it to the wrong subsector.
+  void MeasureSide(int n, int i, bool right, double worst) {
+    if (worst > 0) sides.segs++;
+    if (worst > 2) sides.over2++;
+    if (worst > sides.worst) sides.worst = worst;
+    if (worst > tolerance)
+      Problem("node %d: seg %d filed %s lies %.1f units on the other side", n, i, right ? "right" : "left", worst);
+  }
+
+  void CheckNodeSide(int n, int i, bool right, double length) {
     const CNode& node = nodes[n];
-    const SegRun run = ChildRun(child);
-    const double length = std::hypot(node.dx, node.dy);
     const int minx = right ? node.rminx : node.lminx, maxx = right ? node.rmaxx : node.lmaxx;
     const int miny = right ? node.rminy : node.lminy, maxy = right ? node.rmaxy : node.lmaxy;
-    for (int k = run.from; k < run.from + run.count; k++) {
-      const int i = treeOrder[k];
-      const CSeg& s = segs[i];
-      for (auto [x, y] : {std::pair<int, int>{s.sx, s.sy}, std::pair<int, int>{s.ex, s.ey}})
-        if (x < minx || x > maxx || y < miny || y > maxy)
-          Problem("node %d: seg %d outside its %s box", n, i, right ? "right" : "left");
-      // Closer in: a seg may reach across the line where its cut was refused
-      // near one of its end points, and its split vertexes may stray from
-      // its line, each cut rounding the point it makes on a piece that
-      // already strays (up to 4 units seen on random levels). Anything else
-      // is a seg filed on the wrong side.
-      for (auto [x, y] : {std::pair<int, int>{s.sx, s.sy}, std::pair<int, int>{s.ex, s.ey}}) {
-        double raw = Side(node.x, node.y, node.dx, node.dy, x, y);
-        if (right) raw = -raw;
-        if (!(raw > 0)) continue;
-        const double wrong = raw / length;
-        if (wrong > 5 && !RefusedCut(s, node.x, node.y, node.dx, node.dy, nullptr, 0)) {
-          Problem("node %d: seg %d filed %s lies %.1f units over the line, away from any refused cut", n, i,
-                  right ? "right" : "left", wrong);
-          break;
-        }
+    const CSeg& s = segs[i];
+    for (auto [x, y] : {std::pair<int, int>{s.sx, s.sy}, std::pair<int, int>{s.ex, s.ey}})
+      if (x < minx || x > maxx || y < miny || y > maxy)
+        Problem("node %d: seg %d outside its %s box", n, i, right ? "right" : "left");
+    // Closer in: a seg may reach across the line where its cut was refused
+    // near one of its end points, and its split vertexes may stray from
+    // its line, each cut rounding the point it makes on a piece that
+    // already strays (up to 4 units seen on random levels). Anything else
+    // is a seg filed on the wrong side.
+    for (auto [x, y] : {std::pair<int, int>{s.sx, s.sy}, std::pair<int, int>{s.ex, s.ey}}) {
+      double raw = Side(node.x, node.y, node.dx, node.dy, x, y);
+      if (right) raw = -raw;
+      if (!(raw > 0)) continue;
+      const double wrong = raw / length;
+      if (wrong > 5 && !RefusedCut(s, node.x, node.y, node.dx, node.dy, nullptr, 0)) {
+        Problem("node %d: seg %d filed %s lies %.1f units over the line, away from any refused cut", n, i,
+                right ? "right" : "left", wrong);
+        break;
       }
     }
   }
@@ -329,10 +353,7 @@ struct Checker {
         Problem("node %d has a partition line of length 0", static_cast<int>(n));
         continue;
       }
-      MeasureSide(static_cast<int>(n), nodes[n].right, true);
-      MeasureSide(static_cast<int>(n), nodes[n].left, false);
-      CheckNodeSide(static_cast<int>(n), nodes[n].right, true);
-      CheckNodeSide(static_cast<int>(n), nodes[n].left, false);
+      CheckNode(static_cast<int>(n));
     }
     for (size_t k = 0; k < ssectors.size(); k++) CheckConvex(static_cast<int>(k));
     CheckCoverage();
