@@ -11,6 +11,7 @@
 
 #include "level/geometry.h"
 #include "level/level.h"
+#include "wad/bytes.h"
 
 namespace {
 
@@ -61,7 +62,13 @@ struct Checker {
     problems.push_back(text);
   }
 
-  const Vertex& V(int n) { return VertexTable[n]; }
+  // The level's records: the vertexes (split vertexes included) and the
+  // linedefs the segs refer to.
+  const Vertex* vertexes = nullptr;
+  const LineDef* linedefs = nullptr;
+  int vertexCount = 0, linedefCount = 0;
+
+  const Vertex& V(int n) { return vertexes[n]; }
 
   // Signed value of the side rule: positive right of the line.
   static double Side(double x0, double y0, double dx, double dy, double x, double y) {
@@ -74,7 +81,7 @@ struct Checker {
                   int nearCount) {
     // Try both the piece's line and the linedef's: a short piece between
     // rounded split points can point a little off its linedef.
-    const LineDef& ld = LineDefTable[s.linedef];
+    const LineDef& ld = linedefs[s.linedef];
     for (auto [a, b] : {std::pair<int, int>{s.start, s.end}, std::pair<int, int>{ld.start, ld.end}}) {
       double sx = V(a).x, sy = V(a).y;
       double tdx = V(b).x - sx, tdy = V(b).y - sy;
@@ -230,8 +237,8 @@ struct Checker {
     std::vector<int> side;                       // the segs of one linedef side, in seg order
     std::vector<std::pair<int, int>> byStart;    // their start vertexes, with their place in `side`
     std::vector<char> repeated;                  // per place: an earlier seg starts at the same vertex
-    for (int l = 0; l < LineDefCount; l++) {
-      const LineDef& ld = LineDefTable[l];
+    for (int l = 0; l < linedefCount; l++) {
+      const LineDef& ld = linedefs[l];
       for (int flag : {0, 1}) {
         bool present = (flag == 0 ? ld.sidedef1 : ld.sidedef2) != -1;
         side.clear();
@@ -300,7 +307,7 @@ struct Checker {
                        f[12] & 0xFFFF, f[13] & 0xFFFF});
     }
     for (CSeg& s : segs) {
-      if (s.start >= VertexCount || s.end >= VertexCount || s.linedef < 0 || s.linedef >= LineDefCount) {
+      if (s.start >= vertexCount || s.end >= vertexCount || s.linedef < 0 || s.linedef >= linedefCount) {
         Problem("seg refers to a missing vertex or linedef");
         return;
       }
@@ -310,9 +317,9 @@ struct Checker {
       s.ey = V(s.end).y;
     }
     // The segs by linedef, in seg order (a counting sort).
-    lineFirst.assign(LineDefCount + 1, 0);
+    lineFirst.assign(linedefCount + 1, 0);
     for (const CSeg& s : segs) lineFirst[s.linedef + 1]++;
-    for (int l = 0; l < LineDefCount; l++) lineFirst[l + 1] += lineFirst[l];
+    for (int l = 0; l < linedefCount; l++) lineFirst[l + 1] += lineFirst[l];
     byLine.assign(segs.size(), 0);
     {
       std::vector<int> next(lineFirst.begin(), lineFirst.end() - 1);
@@ -360,20 +367,52 @@ struct Checker {
   }
 };
 
+// The level in memory.
+void UseLevelInMemory(Checker& checker) {
+  checker.vertexes = VertexTable;
+  checker.vertexCount = VertexCount;
+  checker.linedefs = LineDefTable;
+  checker.linedefCount = LineDefCount;
+}
+
 }  // namespace
 
 std::vector<std::string> CheckBspEntries(const std::vector<uint8_t>& segs, const std::vector<uint8_t>& ssectors,
                                          const std::vector<uint8_t>& nodes, WrongSides* sides, double tolerance) {
   Checker checker;
+  UseLevelInMemory(checker);
   checker.tolerance = tolerance;
   checker.Run(segs, ssectors, nodes);
   if (sides) *sides = checker.sides;
   return checker.problems;
 }
 
+std::vector<std::string> CheckWrittenBspEntries(const std::vector<uint8_t>& vertexBytes,
+                                                const std::vector<uint8_t>& linedefBytes,
+                                                const std::vector<uint8_t>& segs, const std::vector<uint8_t>& ssectors,
+                                                const std::vector<uint8_t>& nodes) {
+  std::vector<Vertex> vertexes(vertexBytes.size() / 4);
+  for (size_t i = 0; i < vertexes.size(); i++)
+    vertexes[i] = {LoadInt16(&vertexBytes[4 * i]), LoadInt16(&vertexBytes[4 * i + 2])};
+  std::vector<LineDef> linedefs(linedefBytes.size() / 14);
+  for (size_t i = 0; i < linedefs.size(); i++) {
+    const uint8_t* p = &linedefBytes[14 * i];
+    linedefs[i] = {LoadInt16(p), LoadInt16(p + 2), LoadInt16(p + 4), LoadInt16(p + 6),
+                   LoadInt16(p + 8), LoadInt16(p + 10), LoadInt16(p + 12)};
+  }
+  Checker checker;
+  checker.vertexes = vertexes.data();
+  checker.vertexCount = static_cast<int>(std::min<size_t>(vertexes.size(), 32767));
+  checker.linedefs = linedefs.data();
+  checker.linedefCount = static_cast<int>(std::min<size_t>(linedefs.size(), 32767));
+  checker.Run(segs, ssectors, nodes);
+  return checker.problems;
+}
+
 std::vector<std::string> CheckStoredBspEntries(const std::vector<uint8_t>& segs, const std::vector<uint8_t>& ssectors,
                                                const std::vector<uint8_t>& nodes) {
   Checker checker;
+  UseLevelInMemory(checker);
   checker.foreign = true;
   checker.Run(segs, ssectors, nodes);
   return checker.problems;
@@ -382,4 +421,11 @@ std::vector<std::string> CheckStoredBspEntries(const std::vector<uint8_t>& segs,
 std::string BspFaultPlace(const std::string& problem) {
   size_t colon = problem.find(':');
   return colon == std::string::npos ? std::string() : problem.substr(0, colon);
+}
+
+std::string RebuiltNodesNotice(const std::string& level, const std::vector<std::string>& problems) {
+  if (problems.empty()) return std::string();
+  std::string place = BspFaultPlace(problems[0]);
+  return "The nodes of " + level + " fail a check " + (place.empty() ? "(" + problems[0] + ")" : "at " + place) +
+         ": the level may not play correctly.";
 }

@@ -11,9 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "level/bspcheck.h"
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/save.h"
@@ -214,6 +218,88 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A rebuilt level on its way out. Its nodes are checked before it is
+// written, as a save checks them; with more than one thread the check runs
+// on a thread of its own while the next level is loaded and built, and the
+// level is written once the check is done, its notice first, as ever.
+struct PendingLevel {
+  bool active = false;
+  char marker[8] = {};
+  int16_t linedefs = 0;
+  std::vector<uint8_t> data[10];
+  std::vector<std::string> problems;
+  bool checkFailed = false;        // the check's thread ran out of memory
+  std::thread check;
+  double buildSeconds = 0, checkSeconds = 0;
+
+  PendingLevel() = default;
+  PendingLevel(const PendingLevel&) = delete;
+  PendingLevel& operator=(const PendingLevel&) = delete;
+  // A fatal error on the program's thread ends the run through here.
+  ~PendingLevel() {
+    if (check.joinable()) check.join();
+  }
+};
+
+// Where an entry is among the ten a rebuild makes (LevelEntryNames).
+int EntryIndex(const char* name) {
+  for (int k = 0; k < 10; k++)
+    if (std::strcmp(LevelEntryNames[k], name) == 0) return k;
+  FatalError("BUG: no level entry %s", name);
+}
+
+void CheckPending(PendingLevel& p) {
+  static const int vertexes = EntryIndex("VERTEXES"), linedefs = EntryIndex("LINEDEFS"), segs = EntryIndex("SEGS"),
+                   ssectors = EntryIndex("SSECTORS"), nodes = EntryIndex("NODES");
+  const auto started = std::chrono::steady_clock::now();
+  p.problems = CheckWrittenBspEntries(p.data[vertexes], p.data[linedefs], p.data[segs], p.data[ssectors], p.data[nodes]);
+  p.checkSeconds = SecondsSince(started);
+}
+
+void StartCheck(PendingLevel& p) {
+  if (NodeBuilderThreads > 1) {
+    try {
+      p.check = std::thread([&p] {
+        try {
+          CheckPending(p);
+        } catch (const std::bad_alloc&) {
+          p.checkFailed = true;
+        }
+      });
+      return;
+    } catch (const std::system_error&) {
+      // No thread to be had: the check runs here.
+    }
+  }
+  CheckPending(p);
+}
+
+// Waits for the level's check, tells of its fault and writes the level.
+void WritePending(WadStream& w, PendingLevel& p, bool quiet) {
+  if (!p.active) return;
+  p.active = false;
+  if (p.check.joinable()) p.check.join();
+  // Where memory is short, the program's own thread can swap the level
+  // out to make room; a helper cannot.
+  if (p.checkFailed) CheckPending(p);
+  p.checkFailed = false;
+  char name[9] = {};
+  std::memcpy(name, p.marker, 8);
+  // Written all the same, as the editor's save does.
+  if (!p.problems.empty()) std::fprintf(stderr, "%s: %s\n", name, RebuiltNodesNotice(name, p.problems).c_str());
+  AddBytes(w, p.marker, {});
+  for (int k = 0; k < 10; k++) {
+    char entryName[8] = {};
+    std::memcpy(entryName, LevelEntryNames[k], std::strlen(LevelEntryNames[k]));
+    AddBytes(w, entryName, p.data[k]);
+  }
+  if (!quiet)
+    std::fprintf(stderr, "%s: %d linedefs, %zu segs, %zu subsectors, %zu nodes, %.3f s\n", name, p.linedefs,
+                 p.data[EntryIndex("SEGS")].size() / 12, p.data[EntryIndex("SSECTORS")].size() / 4,
+                 p.data[EntryIndex("NODES")].size() / 28, p.buildSeconds + p.checkSeconds);
+  for (std::vector<uint8_t>& d : p.data) std::vector<uint8_t>().swap(d);
+}
+
 int RunRebuild(const Options& options, WadFile* wad) {
   const auto started = std::chrono::steady_clock::now();
   const char* target = options.output ? options.output : options.input;
@@ -236,14 +322,15 @@ int RunRebuild(const Options& options, WadFile* wad) {
   const uint8_t placeholder[12] = {};
   PutBytes(w.out, placeholder, sizeof placeholder);
   int rebuilt = 0, failed = 0;
+  PendingLevel pending;
   for (int32_t i = 0; i < wad->dirSize; i++) {
     const WadDirEntry& e = wad->directory[i];
     int episode = 0, mission = 0;
     if (!LevelMarkerNumbers(e.name, &episode, &mission) || !LevelChosen(options.levels, e.name)) {
+      WritePending(w, pending, options.quiet);
       AddCopy(w, e);
       continue;
     }
-    AddBytes(w, e.name, {});
     // The level's own data entries follow its marker; they are replaced.
     int32_t last = i;
     while (last + 1 < wad->dirSize && IsLevelEntryName(wad->directory[last + 1].name)) last++;
@@ -253,30 +340,31 @@ int RunRebuild(const Options& options, WadFile* wad) {
     const int16_t linedefs = LineDefCount;
     std::vector<uint8_t> data[10];
     const char* refusal = nullptr;
-    std::string checkFault;
-    bool ok = RebuildLevelEntries(data, &refusal, &checkFault);
+    // Checked here, not by the rebuild, so that the check may run beside
+    // the next level's rebuild.
+    bool ok = RebuildLevelEntries(data, &refusal);
     ForgetLevel();
-    char name[9] = {};
-    std::memcpy(name, e.name, 8);
-    // Written all the same, as the editor's save does.
-    if (ok && !checkFault.empty()) std::fprintf(stderr, "%s: %s\n", name, checkFault.c_str());
+    const double buildSeconds = SecondsSince(levelStarted);
+    WritePending(w, pending, options.quiet);
     if (!ok) {
+      char name[9] = {};
+      std::memcpy(name, e.name, 8);
       failed++;
       std::fprintf(stderr, "%s: not rebuilt: %s Its entries are copied unchanged.\n", name, refusal);
+      AddBytes(w, e.name, {});
       for (int32_t k = i + 1; k <= last; k++) AddCopy(w, wad->directory[k]);
     } else {
       rebuilt++;
-      for (int k = 0; k < 10; k++) {
-        char entryName[8] = {};
-        std::memcpy(entryName, LevelEntryNames[k], std::strlen(LevelEntryNames[k]));
-        AddBytes(w, entryName, data[k]);
-      }
-      if (!options.quiet)
-        std::fprintf(stderr, "%s: %d linedefs, %zu segs, %zu subsectors, %zu nodes, %.3f s\n", name, linedefs,
-                     data[4].size() / 12, data[5].size() / 4, data[6].size() / 28, SecondsSince(levelStarted));
+      pending.active = true;
+      std::memcpy(pending.marker, e.name, 8);
+      pending.linedefs = linedefs;
+      for (int k = 0; k < 10; k++) pending.data[k].swap(data[k]);
+      pending.buildSeconds = buildSeconds;
+      StartCheck(pending);
     }
     i = last;
   }
+  WritePending(w, pending, options.quiet);
   for (const std::string& l : options.levels) {
     bool found = false;
     for (int32_t i = 0; i < wad->dirSize && !found; i++) found = EntryNameEquals(wad->directory[i].name, l.c_str());
