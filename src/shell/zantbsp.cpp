@@ -128,28 +128,54 @@ int ParseArguments(int argc, char** argv, Options* options) {
 // The output WAD, written as it is made, so that the input's data never
 // has to be held in memory: the entries go out in order, the directory is
 // kept aside and written at the end, and the header, written first as a
-// placeholder, is filled in last. Entries copied unchanged that follow one
-// another in the input are copied as one range, by the system.
+// placeholder, is filled in last.
+//
+// Entries copied unchanged go out in ranges of the input: entries that
+// follow one another there are copied as one range, by the system; entries
+// parted only by a few bytes of padding, as in many IWADs, are read as one
+// block of at most CopyBlockBytes and written without the padding, rather
+// than one copy each.
+constexpr int64_t CopyBlockBytes = 256 * 1024;
+
+struct CopyPiece {
+  int64_t from, size;   // a range of the input
+};
+
 struct WadStream {
   FILE* out = nullptr;
   WadFile* in = nullptr;
   int64_t position = 12;              // where the next entry's data goes
   std::vector<WadDirEntry> directory;
-  int64_t runFrom = 0, runSize = 0;   // input range still to be copied
+  std::vector<CopyPiece> pieces;      // input ranges still to be copied, in order
+  std::vector<uint8_t> block;         // where pieces close together are read
   bool tooLarge = false;
 };
 
 void FlushCopies(WadStream& w) {
-  if (w.runSize == 0) return;
-  const int64_t from = w.runFrom, size = w.runSize;
-  w.runSize = 0;
+  if (w.pieces.empty()) return;
+  struct Clear {
+    std::vector<CopyPiece>& pieces;
+    ~Clear() { pieces.clear(); }
+  } clear{w.pieces};
   if (OutputFailureSoFar().failed) return;
-  switch (CopyFileRange(w.out, w.in->stream, from, size)) {
-    case CopyDone: return;
-    case CopyInputEnded:
-    case CopyReadFailed: FatalError("error reading from \"%s\"", w.in->fileName);
-    case CopyWriteFailed: OutputFailure(false); return;
+  if (w.pieces.size() == 1) {
+    switch (CopyFileRange(w.out, w.in->stream, w.pieces[0].from, w.pieces[0].size)) {
+      case CopyDone: return;
+      case CopyInputEnded:
+      case CopyReadFailed: FatalError("error reading from \"%s\"", w.in->fileName);
+      case CopyWriteFailed: OutputFailure(false); return;
+    }
   }
+  const int64_t from = w.pieces.front().from, span = w.pieces.back().from + w.pieces.back().size - from;
+  w.block.resize(static_cast<size_t>(span));
+  WadSeek(w.in, static_cast<int32_t>(from));
+  WadRead(w.in, w.block.data(), static_cast<int32_t>(span));
+  size_t at = 0;
+  for (const CopyPiece& p : w.pieces) {
+    std::memmove(w.block.data() + at, w.block.data() + (p.from - from), static_cast<size_t>(p.size));
+    at += static_cast<size_t>(p.size);
+  }
+  PutBytes(w.out, w.block.data(), static_cast<int32_t>(at));
 }
 
 void AddDirectoryEntry(WadStream& w, const char name[8], int64_t size) {
@@ -171,12 +197,26 @@ void AddBytes(WadStream& w, const char name[8], const std::vector<uint8_t>& byte
 }
 
 void AddCopy(WadStream& w, const WadDirEntry& e) {
-  if (e.size < 0) FatalError("error reading from \"%s\"", w.in->fileName);
+  if (e.size < 0 || e.start < 0) FatalError("error reading from \"%s\"", w.in->fileName);
   AddDirectoryEntry(w, e.name, e.size);
   if (e.size == 0 || w.tooLarge) return;
-  if (w.runSize > 0 && w.runFrom + w.runSize != e.start) FlushCopies(w);
-  if (w.runSize == 0) w.runFrom = e.start;
-  w.runSize += e.size;
+  if (!w.pieces.empty()) {
+    CopyPiece& last = w.pieces.back();
+    const int64_t end = last.from + last.size;
+    // One range, however long, is copied by the system.
+    if (end == e.start && w.pieces.size() == 1) {
+      last.size += e.size;
+      return;
+    }
+    const bool close = e.start >= end && e.start + e.size - w.pieces.front().from <= CopyBlockBytes;
+    if (!close) {
+      FlushCopies(w);
+    } else if (end == e.start) {
+      last.size += e.size;
+      return;
+    }
+  }
+  w.pieces.push_back({e.start, e.size});
 }
 
 // Writes the directory and the header. False with the reason when the file
