@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <algorithm>
 #include <cstdio>
+#include <climits>
 #include <cstdlib>
 
 #include "level/geometry.h"
@@ -27,6 +28,23 @@ int Get16(const std::vector<uint8_t>& b, size_t at) {
 
 struct Ends { int sx, sy, ex, ey; };
 
+// The smallest box around a set of seg end points.
+struct Box {
+  int minx = INT_MAX, miny = INT_MAX, maxx = INT_MIN, maxy = INT_MIN;
+  void Add(int x, int y) {
+    minx = std::min(minx, x);
+    maxx = std::max(maxx, x);
+    miny = std::min(miny, y);
+    maxy = std::max(maxy, y);
+  }
+  void Add(const Box& b) {
+    minx = std::min(minx, b.minx);
+    maxx = std::max(maxx, b.maxx);
+    miny = std::min(miny, b.miny);
+    maxy = std::max(maxy, b.maxy);
+  }
+};
+
 // The segs under one child of a node: a run of the tree's seg order.
 struct SegRun { int from, count; };
 
@@ -46,6 +64,7 @@ struct Checker {
   std::vector<int> closer;     // places in treeOrder of the segs under the node being checked that need a closer look
   std::vector<SegRun> nodeRun;   // per node: its whole subtree
   std::vector<int> ssAt;      // per subsector: where its segs start in treeOrder
+  std::vector<Box> nodeBox, ssBox;   // around the seg end points under each node and in each subsector
   WrongSides sides;
   double tolerance = WrongSideTolerance;
   // Nodes another builder made: its seg angles and offsets follow its own
@@ -133,7 +152,18 @@ struct Checker {
         treeOrder[at] = seg;
         treeEnds[at] = {segs[seg].sx, segs[seg].sy, segs[seg].ex, segs[seg].ey};
       }
+    ssBox.assign(ssectors.size(), {});
+    for (size_t ss = 0; ss < ssectors.size(); ss++)
+      for (int i = ssectors[ss].second; i < ssectors[ss].second + ssectors[ss].first; i++) {
+        ssBox[ss].Add(segs[i].sx, segs[i].sy);
+        ssBox[ss].Add(segs[i].ex, segs[i].ey);
+      }
+    nodeBox.assign(n, {});
+    for (int k = 0; k < n; k++)
+      for (int child : {nodes[k].right, nodes[k].left}) nodeBox[k].Add(BoxOf(child));
   }
+
+  const Box& BoxOf(int child) const { return child & 0x8000 ? ssBox[child & 0x7FFF] : nodeBox[child]; }
 
   // The exact side value in whole numbers (as Side, which is exact too):
   // positive right of the node's line.
@@ -152,22 +182,49 @@ struct Checker {
     closer.clear();
     size_t closerRight = 0;
     for (bool right : {true, false}) {
-      const SegRun run = ChildRun(right ? node.right : node.left);
-      const int minx = right ? node.rminx : node.lminx, maxx = right ? node.rmaxx : node.lmaxx;
-      const int miny = right ? node.rminy : node.lminy, maxy = right ? node.rmaxy : node.lmaxy;
-      for (int k = run.from; k < run.from + run.count; k++) {
-        const Ends& e = treeEnds[k];
-        const int64_t a = SideOf(node, e.sx, e.sy), b = SideOf(node, e.ex, e.ey);
-        const int64_t over = right ? -std::min(a, b) : std::max(a, b);
-        const bool outside = e.sx < minx || e.sx > maxx || e.sy < miny || e.sy > maxy || e.ex < minx ||
-                             e.ex > maxx || e.ey < miny || e.ey > maxy;
-        if (over <= 0 && !outside) continue;
-        if (over > 0) MeasureSide(n, treeOrder[k], right, static_cast<double>(over) / length);
-        closer.push_back(k);
-      }
+      const Box stated = right ? Box{node.rminx, node.rminy, node.rmaxx, node.rmaxy}
+                               : Box{node.lminx, node.lminy, node.lmaxx, node.lmaxy};
+      SweepChild(n, right ? node.right : node.left, right, stated, length);
       if (right) closerRight = closer.size();
     }
     for (size_t c = 0; c < closer.size(); c++) CheckNodeSide(n, treeOrder[closer[c]], c < closerRight, length);
+  }
+
+  // The segs under one child (or grandchild...) of node n, in tree order.
+  // Where the box around them lies inside the node's box for that side and
+  // wholly on that side of the line (the side value, linear, is extreme at
+  // the box's corners), none of them can be over the line or outside, and
+  // they are passed over; elsewhere the search goes down to the subsectors
+  // that reach over, and their segs are swept one by one.
+  void SweepChild(int n, int child, bool right, const Box& stated, double length) {
+    const CNode& node = nodes[n];
+    const Box& b = BoxOf(child);
+    if (b.minx >= stated.minx && b.maxx <= stated.maxx && b.miny >= stated.miny && b.maxy <= stated.maxy) {
+      int64_t low = INT64_MAX, high = INT64_MIN;
+      for (int x : {b.minx, b.maxx})
+        for (int y : {b.miny, b.maxy}) {
+          const int64_t f = SideOf(node, x, y);
+          low = std::min(low, f);
+          high = std::max(high, f);
+        }
+      if (right ? low >= 0 : high <= 0) return;
+    }
+    if (!(child & 0x8000)) {
+      SweepChild(n, nodes[child].right, right, stated, length);
+      SweepChild(n, nodes[child].left, right, stated, length);
+      return;
+    }
+    const SegRun run = ChildRun(child);
+    for (int k = run.from; k < run.from + run.count; k++) {
+      const Ends& e = treeEnds[k];
+      const int64_t a = SideOf(node, e.sx, e.sy), c = SideOf(node, e.ex, e.ey);
+      const int64_t over = right ? -std::min(a, c) : std::max(a, c);
+      const bool outside = e.sx < stated.minx || e.sx > stated.maxx || e.sy < stated.miny || e.sy > stated.maxy ||
+                           e.ex < stated.minx || e.ex > stated.maxx || e.ey < stated.miny || e.ey > stated.maxy;
+      if (over <= 0 && !outside) continue;
+      if (over > 0) MeasureSide(n, treeOrder[k], right, static_cast<double>(over) / length);
+      closer.push_back(k);
+    }
   }
 
   // How far one seg filed under a child lies on the wrong side of the

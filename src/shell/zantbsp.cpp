@@ -296,8 +296,10 @@ void CheckPending(PendingLevel& p) {
   p.checkSeconds = SecondsSince(started);
 }
 
-void StartCheck(PendingLevel& p) {
-  if (NodeBuilderThreads > 1) {
+// With another level to rebuild meanwhile (`overlap`), the check runs
+// beside it; otherwise here.
+void StartCheck(PendingLevel& p, bool overlap) {
+  if (overlap && NodeBuilderThreads > 1) {
     try {
       p.check = std::thread([&p] {
         try {
@@ -312,6 +314,15 @@ void StartCheck(PendingLevel& p) {
     }
   }
   CheckPending(p);
+}
+
+// Whether a level to rebuild comes at or after entry `from`.
+bool LevelFollows(const WadFile* wad, int32_t from, const std::vector<std::string>& levels) {
+  int episode, mission;
+  for (int32_t i = from; i < wad->dirSize; i++)
+    if (LevelMarkerNumbers(wad->directory[i].name, &episode, &mission) && LevelChosen(levels, wad->directory[i].name))
+      return true;
+  return false;
 }
 
 // Waits for the level's check, tells of its fault and writes the level.
@@ -400,7 +411,7 @@ int RunRebuild(const Options& options, WadFile* wad) {
       pending.linedefs = linedefs;
       for (int k = 0; k < 10; k++) pending.data[k].swap(data[k]);
       pending.buildSeconds = buildSeconds;
-      StartCheck(pending);
+      StartCheck(pending, LevelFollows(wad, last + 1, options.levels));
     }
     i = last;
   }
