@@ -9,6 +9,7 @@
 
 #include "editor/commands.h"
 #include "editor/loop_fixture.h"
+#include "level/save.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "shell/settings.h"
@@ -143,6 +144,27 @@ TEST_F(Saving, ARefusedSaveAsPutsTheLevelNamesBack) {
   EXPECT_EQ(e1m2->next->dir.start, things.start);
   EXPECT_EQ(e1m2->next->dir.size, things.size);
   EXPECT_EQ(FileOfLevel("E1M2"), "MAIN.WAD");
+}
+
+// A save that rebuilds shows the node builder's counters on the left and a
+// box for each rebuilt part on the right, all still there when it returns.
+TEST_F(Saving, ARebuildShowsItsProgressOnTheScreen) {
+  const int16_t sidedefs = SideDefCount;
+  MapChanged = LevelChanged = 1;
+  WipeScreen();
+  static char name[] = "E1M1.WAD";   // the master directory keeps it
+  ASSERT_TRUE(SaveLevel(name));
+  struct Box { const char* title; int top; };
+  for (const Box& b : {Box{"Rebuilding the NODES...", 0}, Box{"Rebuilding the REJECT data...", 80},
+                       Box{"Rebuilding the BLOCKMAP...", 160}}) {
+    EXPECT_TRUE(TextShown(225, b.top + 10, b.title, 15)) << b.title;
+    // The meter, full: one colour from end to end.
+    EXPECT_EQ(PixelsNot(227, b.top + 30, ScreenMaxX - 12, b.top + 46, Pixel(227, b.top + 30)), 0) << b.title;
+  }
+  EXPECT_TRUE(TextShown(10, 38, "Number of SideDefs: " + std::to_string(sidedefs), 0));
+  EXPECT_TRUE(TextShown(10, 8, "Number of Vertices:", 0));
+  EXPECT_TRUE(TextShown(10, 68, "Number of Segs:", 0));
+  EXPECT_TRUE(TextShown(10, 78, "Number of SSectors:", 0));
 }
 
 TEST_F(Saving, QuitSavesTheChangesFirst) {
