@@ -158,13 +158,18 @@ TEST_F(Saving, ARebuildShowsItsProgressOnTheScreen) {
   for (const Box& b : {Box{"Rebuilding the NODES...", 0}, Box{"Rebuilding the REJECT data...", 80},
                        Box{"Rebuilding the BLOCKMAP...", 160}}) {
     EXPECT_TRUE(TextShown(225, b.top + 10, b.title, 15)) << b.title;
-    // The meter, full: one colour from end to end.
-    EXPECT_EQ(PixelsNot(227, b.top + 30, ScreenMaxX - 12, b.top + 46, Pixel(227, b.top + 30)), 0) << b.title;
+    // The meter, full: one colour from end to end, not the cleared screen's.
+    const int fill = Pixel(227, b.top + 30);
+    EXPECT_NE(fill, 0) << b.title;
+    EXPECT_EQ(PixelsNot(227, b.top + 30, ScreenMaxX - 12, b.top + 46, fill), 0) << b.title;
   }
-  EXPECT_TRUE(TextShown(10, 38, "Number of SideDefs: " + std::to_string(sidedefs), 0));
-  EXPECT_TRUE(TextShown(10, 8, "Number of Vertices:", 0));
-  EXPECT_TRUE(TextShown(10, 68, "Number of Segs:", 0));
-  EXPECT_TRUE(TextShown(10, 78, "Number of SSectors:", 0));
+  // Black on the boxes' grey: the boxes are there, and the lines on them.
+  struct Line { int y; std::string text; };
+  for (const Line& l : {Line{8, "Number of Vertices:"}, Line{38, "Number of SideDefs: " + std::to_string(sidedefs)},
+                        Line{68, "Number of Segs:"}, Line{78, "Number of SSectors:"}}) {
+    EXPECT_GT(PixelsNot(10, l.y, 10 + 8 * int(l.text.size()) - 1, l.y + 7, 0), 0) << l.text;
+    EXPECT_TRUE(TextShown(10, l.y, l.text, 0)) << l.text;
+  }
 }
 
 TEST_F(Saving, QuitSavesTheChangesFirst) {
