@@ -23,9 +23,6 @@
 
 namespace {
 
-const char* const EntryNames[10] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
-                                    "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
-
 std::string LastFile;
 
 // Where a call stands: a fatal error inside the full attempt (the node
@@ -148,7 +145,7 @@ void FinishWad(const char* levelName, const int32_t sizes[10]) {
   int32_t start = 12;
   for (int i = 0; i < 10; i++) {
     char entry[8] = {};
-    std::memcpy(entry, EntryNames[i], std::strlen(EntryNames[i]));
+    std::memcpy(entry, LevelEntryNames[i], std::strlen(LevelEntryNames[i]));
     Put32(start);
     Put32(sizes[i]);
     Put(entry, 8);
