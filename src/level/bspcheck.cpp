@@ -12,7 +12,7 @@
 
 #include "level/geometry.h"
 #include "level/level.h"
-#include "wad/bytes.h"
+#include "level/records.h"
 
 namespace {
 
@@ -448,15 +448,10 @@ std::vector<std::string> CheckWrittenBspEntries(const std::vector<uint8_t>& vert
                                                 const std::vector<uint8_t>& linedefBytes,
                                                 const std::vector<uint8_t>& segs, const std::vector<uint8_t>& ssectors,
                                                 const std::vector<uint8_t>& nodes) {
-  std::vector<Vertex> vertexes(vertexBytes.size() / 4);
-  for (size_t i = 0; i < vertexes.size(); i++)
-    vertexes[i] = {LoadInt16(&vertexBytes[4 * i]), LoadInt16(&vertexBytes[4 * i + 2])};
-  std::vector<LineDef> linedefs(linedefBytes.size() / 14);
-  for (size_t i = 0; i < linedefs.size(); i++) {
-    const uint8_t* p = &linedefBytes[14 * i];
-    linedefs[i] = {LoadInt16(p), LoadInt16(p + 2), LoadInt16(p + 4), LoadInt16(p + 6),
-                   LoadInt16(p + 8), LoadInt16(p + 10), LoadInt16(p + 12)};
-  }
+  std::vector<Vertex> vertexes(vertexBytes.size() / VertexRecordSize);
+  for (size_t i = 0; i < vertexes.size(); i++) vertexes[i] = DecodeVertex(&vertexBytes[VertexRecordSize * i]);
+  std::vector<LineDef> linedefs(linedefBytes.size() / LineDefRecordSize);
+  for (size_t i = 0; i < linedefs.size(); i++) linedefs[i] = DecodeLineDef(&linedefBytes[LineDefRecordSize * i]);
   Checker checker;
   checker.vertexes = vertexes.data();
   checker.vertexCount = static_cast<int>(std::min<size_t>(vertexes.size(), 32767));
