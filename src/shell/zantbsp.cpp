@@ -21,6 +21,7 @@
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/save.h"
+#include "platform/cpu.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "shell/nodecheck.h"
@@ -56,7 +57,8 @@ void PrintBspUsage(FILE* out) {
                "  -o OUT.WAD      write to OUT.WAD (default: replace IN.WAD)\n"
                "  -l LEVELS       only these levels, separated by commas\n"
                "  -f SPLITFACTOR  the cost of splitting a seg (default 8)\n"
-               "  -t THREADS      threads for the node builder (default: the processors)\n"
+               "  -t THREADS      threads for the node builder (default: the processors, or 1\n"
+               "                  when the machine is busy)\n"
                "  -q              print only errors\n"
                "  --check         build nothing: check the nodes the WAD holds\n"
                "  -h              print this text\n"
@@ -454,7 +456,15 @@ int ZantBspMain(int argc, char** argv) {
   quiet = quieter = 1;
   expert = 1;
   splitfactor = static_cast<int16_t>(options.splitFactor);
-  if (options.threads > 0) NodeBuilderThreads = options.threads;
+  if (options.threads > 0) {
+    NodeBuilderThreads = options.threads;
+  } else if (PlatformMachineBusy()) {
+    // Where every processor is taken by other work, the builder's helpers
+    // spend longer waiting for one than they save, the more so on small
+    // levels: one thread is faster (measured on two cores of a machine
+    // running builds: 0.67 s against 0.77 s for freedoom1.wad).
+    NodeBuilderThreads = 1;
+  }
   SetFatalErrorStream(stderr);
   SetExitThrows(true);
   try {
