@@ -35,13 +35,14 @@ def main():
     commands = [(pairs[i], pairs[i + 1].split()) for i in range(0, len(pairs), 2)]
     times = {name: [] for name, _ in commands}
     memory = {name: [] for name, _ in commands}
-    memory_file = os.path.join(tempfile.mkdtemp(), "peak")
-    for round_number in range(runs + 1):
-        for name, argv in commands:
-            elapsed, rss = run_once(argv, memory_file)
-            if round_number > 0:
-                times[name].append(elapsed)
-                memory[name].append(rss)
+    with tempfile.TemporaryDirectory() as scratch:
+        memory_file = os.path.join(scratch, "peak")
+        for round_number in range(runs + 1):
+            for name, argv in commands:
+                elapsed, rss = run_once(argv, memory_file)
+                if round_number > 0:
+                    times[name].append(elapsed)
+                    memory[name].append(rss)
     results = [{"command": name, "median": statistics.median(times[name]),
                 "rss_kb": statistics.median(memory[name]), "times": times[name]} for name, _ in commands]
     json.dump({"results": results}, open(out, "w"))
