@@ -3,8 +3,10 @@
 // the line would cut and once more for a line that is neither horizontal
 // nor vertical; the first of equally good candidates wins. A seg the line
 // crosses is cut there, unless the point lies within 7 units of one of the
-// seg's own end points; a seg left whole goes to the side where most of it
-// lies. A seg of length 0 has no line and is never a partition.
+// seg's own end points or one of its ends is a split vertex that rounding
+// left within sqrt(2) units of the line; a seg left whole goes to the side
+// where most of it lies. A seg of length 0 has no line and is never a
+// partition.
 //
 // Scoring is the expensive part: every candidate is measured against every
 // seg of its list. The result must not depend on how fast we are, so the
@@ -79,8 +81,13 @@ void JoinWaiting(std::thread& worker) {
   ThreadsWaiting--;
 }
 
+// The vertexes from this number on are split vertexes, made by the builder
+// where it cut a seg; those below, the level's own (see CreateInitialSegs).
+int32_t FirstSplitVertex = 32767;
+
 struct SegLine {   // a seg's end points as coordinates
   int32_t sx, sy, ex, ey;
+  int32_t split;   // bit 0: the start is a split vertex; bit 1: the end
 };
 
 // The vertexes of the tree being built (see BuildContext below).
@@ -89,7 +96,7 @@ const Vertex* Vertexes();
 SegLine LineOf(const Seg& seg, const Vertex* vertexes) {
   const Vertex& s = vertexes[seg.start];
   const Vertex& e = vertexes[seg.end];
-  return {s.x, s.y, e.x, e.y};
+  return {s.x, s.y, e.x, e.y, (seg.start >= FirstSplitVertex ? 1 : 0) | (seg.end >= FirstSplitVertex ? 2 : 0)};
 }
 SegLine LineOf(const Seg& seg) { return LineOf(seg, Vertexes()); }
 
@@ -140,13 +147,45 @@ bool LinesCross(const SegLine& s, const SegLine& t, int* px, int* py) {
   return true;
 }
 
+// Whether t has a split vertex for an end point that lies closer to the
+// line along (dx, dy) than sqrt(2) units, given the side values f1 and f2 of
+// t's ends: |f| / length < sqrt(2), compared exactly.
+//
+// A split vertex, its coordinates truncated, lies that close to the line
+// that cut it, on either side; so the piece beginning there may reach
+// across that line by a fraction of a unit. Cutting it there again only
+// follows the rounding: a line that meets the piece at a shallow angle
+// crosses it tens of units along, and the piece left over, its start
+// rounded off the line once more, reaches across again. The same line, or
+// a nearly parallel neighbour, then cuts it again in its own subtree, level
+// after level, and each cut, made on the piece's own line, turns what is
+// left a little further about its far end: on dense random geometry the
+// pieces strayed up to 19 units from their linedef and onto the wrong side
+// of the lines above them. Such a seg is taken to end on the line and is
+// left whole, reaching across by less than sqrt(2) units. (A vertex of the
+// level's own is never moved by rounding; one that close to a line is cut
+// as before.)
+inline bool SplitEndNearLine(int64_t f1, int64_t f2, const SegLine& t, int64_t dx, int64_t dy) {
+  if (t.split == 0) return false;
+  const __int128 limit = 2 * static_cast<__int128>(dx * dx + dy * dy);
+  return ((t.split & 1) && static_cast<__int128>(f1) * f1 < limit) ||
+         ((t.split & 2) && static_cast<__int128>(f2) * f2 < limit);
+}
+
 // Where the partition line through s cuts the seg t. A point within 7 units
 // (in x and in y) of one of t's end points is refused, so that no sliver of
-// a seg is cut off; where the point lies along s does not matter, as s only
-// stands for its infinite line. Since the products are exact in double
-// precision and the division is correctly rounded, the same two lines give
-// the same point whichever segs describe them.
+// a seg is cut off, and so is a cut of a seg with a split vertex for an end
+// within rounding distance of the line (see SplitEndNearLine); where the
+// point lies along s does not matter, as s only stands for its infinite
+// line. Since the products are exact in double precision and the division
+// is correctly rounded, the same two lines give the same point whichever
+// segs describe them (and the side values of t's ends change by one factor,
+// which SplitEndNearLine does not see).
 bool CrossingPoint(const SegLine& s, const SegLine& t, int16_t* px, int16_t* py) {
+  const int64_t dx = s.ex - s.sx, dy = s.ey - s.sy;
+  if (t.split != 0 && SplitEndNearLine(SideValue(s.sx, s.sy, dx, dy, t.sx, t.sy),
+                                       SideValue(s.sx, s.sy, dx, dy, t.ex, t.ey), t, dx, dy))
+    return false;
   int x, y;
   if (!LinesCross(s, t, &x, &y)) return false;
   if (NearPoint(x, y, t.sx, t.sy) || NearPoint(x, y, t.ex, t.ey)) return false;
@@ -185,7 +224,7 @@ inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left
   int64_t f2 = SideValue(c.x0, c.y0, c.dx, c.dy, t.ex, t.ey);
   if (Straddles(f1, f2)) {
     int16_t x, y;
-    if (SurelyCut(f1, f2, t) || CrossingPoint(*c.line, t, &x, &y)) {
+    if (!SplitEndNearLine(f1, f2, t, c.dx, c.dy) && (SurelyCut(f1, f2, t) || CrossingPoint(*c.line, t, &x, &y))) {
       right++;
       left++;
       splits++;
@@ -755,7 +794,7 @@ CandidateList LinesOf(const SegList& list) {
   BuilderVector<Seg>& pool = *Current->pool;
   BuilderVector<CachedLine>& cache = *Current->lineCache;
   LineNumberMap& numbers = *Current->lineNumbers;
-  if (cache.size() < pool.size()) cache.resize(pool.size(), {{0, 0, 0, 0}, -1});
+  if (cache.size() < pool.size()) cache.resize(pool.size(), {{0, 0, 0, 0, 0}, -1});
   for (int32_t s : list) {
     // Fetched afresh for every seg: numbering a new line allocates, and an
     // allocation may swap the vertex table out and read it back elsewhere.
@@ -1038,6 +1077,7 @@ int NodeBuilderHelperAllocatorCalls() { return HelperAllocatorCalls.load(); }
 
 SegList CreateInitialSegs() {
   RequireObjects(KindLineDef, KindVertex);
+  FirstSplitVertex = VertexCount;
   SegList list;
   for (int16_t i = 0; i < LineDefCount; i++) {
     // Copies: growing the pool may swap the arrays out and read them back
@@ -1098,8 +1138,9 @@ bool CreateNodes(Node** nodeOut, int16_t* childOut, SegList& list) {
 
 // Splits `list` by the line of pool seg p into `right` and `left`: a seg
 // reaching across is cut where the line crosses it, unless that point lies
-// within 7 units of one of its end points; uncut, it goes to the side of
-// its farther end point. When no vertex number is left for a cut, the
+// within 7 units of one of its end points or a split vertex at one of its
+// ends lies within rounding distance of the line (CrossingPoint); uncut, it
+// goes to the side of its farther end point. When no vertex number is left for a cut, the
 // output is marked as overflowed (and will be refused) and the seg is left
 // whole.
 // The bounds of the segs of a list, as ComputeSegListBounds gives them.

@@ -32,6 +32,7 @@ struct RNode {
 };
 
 RList Output;
+int16_t FirstSplitVertex;   // the vertexes from here on are split vertexes
 int16_t SegTotal, SSectorTotal, NodeTotal;
 std::vector<RSSector> SSectors;
 std::vector<RSeg*> AllSegs;
@@ -82,8 +83,24 @@ int FartherSide(int x0, int y0, int dx, int dy, RSeg* t) {
   return farther > 0 ? 1 : -1;
 }
 
-// Refused within 7 units of an end point of t, the seg being cut.
+// Whether an end point of t that is a split vertex lies closer than
+// sqrt(2) units to the line through s (where the rounding of a split point
+// can put it): |side value| / length < sqrt(2), exactly.
+bool SplitEndNearLine(RSeg* s, RSeg* t) {
+  int x0 = VertexTable[s->start].x, y0 = VertexTable[s->start].y;
+  long long dx = VertexTable[s->end].x - x0, dy = VertexTable[s->end].y - y0;
+  for (int16_t v : {t->start, t->end}) {
+    if (v < FirstSplitVertex) continue;
+    long long f = SideValue(x0, y0, static_cast<int>(dx), static_cast<int>(dy), VertexTable[v].x, VertexTable[v].y);
+    if (static_cast<__int128>(f) * f < 2 * static_cast<__int128>(dx * dx + dy * dy)) return true;
+  }
+  return false;
+}
+
+// Refused within 7 units of an end point of t, the seg being cut, and when
+// a split vertex at an end of t lies within rounding distance of the line.
 bool SplitPoint(RSeg* s, RSeg* t, int16_t* px, int16_t* py) {
+  if (SplitEndNearLine(s, t)) return false;
   double sx = VertexTable[s->start].x, sy = VertexTable[s->start].y;
   double sdx = VertexTable[s->end].x - sx, sdy = VertexTable[s->end].y - sy;
   double tx = VertexTable[t->start].x, ty = VertexTable[t->start].y;
@@ -252,6 +269,7 @@ ReferenceNodes BuildReferenceNodes() {
   Output = RList{};
   SegTotal = SSectorTotal = NodeTotal = 0;
   SSectors.clear();
+  FirstSplitVertex = VertexCount;
   RList initial;
   for (int16_t i = 0; i < LineDefCount; i++) {
     const LineDef& ld = LineDefTable[i];
