@@ -59,6 +59,11 @@ bool FinishSafeOutput(SafeOutput& out);
 // AbandonSafeOutput closes and removes the temporary file. Temporary files
 // still pending when the program exits (a fatal error) are removed too.
 
+// Removes the temporary files of every output not finished yet, at once.
+// Safe in a signal handler (it calls unlink() only, on names kept in static
+// storage), for a signal that ends the program (platform/signals.h).
+void RemovePendingOutputsNow();
+
 // Every write and seek of an output file goes through these two (and the
 // close and rename of FinishSafeOutput), so that a test can make any one
 // of them fail.

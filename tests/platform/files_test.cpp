@@ -170,3 +170,29 @@ TEST(Files, SafeOutputReplacesOnlyWhenComplete) {
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"LOOP.A", "LOOP.B", "Level.wad", "NEW.LNK", "new.wad", "sub"}));
 }
+
+// What a stop signal's handler does before the program ends: every output
+// still being written loses its temporary file, whatever outputs came and
+// went before (their places are used again), and no target changes.
+TEST(Files, PendingTemporariesAreRemovedAtOnceForASignal) {
+  ScratchDir dir;
+  for (int i = 0; i < 20; i++) {
+    SafeOutput out;
+    ASSERT_EQ(BeginSafeOutput(out, "DONE.WAD", "w"), OutputOk);
+    std::fputs("done", out.stream);
+    ASSERT_TRUE(FinishSafeOutput(out));
+  }
+  WriteText("A.WAD", "old a");
+  SafeOutput a, b;
+  ASSERT_EQ(BeginSafeOutput(a, "A.WAD", "w"), OutputOk);
+  ASSERT_EQ(BeginSafeOutput(b, "B.WAD", "w"), OutputOk);
+  std::fputs("new a", a.stream);
+  std::fflush(a.stream);
+  RemovePendingOutputsNow();
+  EXPECT_FALSE(fs::exists(a.temporary));
+  EXPECT_FALSE(fs::exists(b.temporary));
+  EXPECT_FALSE(FinishSafeOutput(a));   // nothing left to rename
+  EXPECT_EQ(ReadText(OpenFile("A.WAD", "rb")), "old a");
+  EXPECT_EQ(ReadText(OpenFile("DONE.WAD", "rb")), "done");
+  EXPECT_FALSE(fs::exists("B.WAD"));
+}
