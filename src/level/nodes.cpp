@@ -147,9 +147,9 @@ bool LinesCross(const SegLine& s, const SegLine& t, int* px, int* py) {
   return true;
 }
 
-// Whether t has a split vertex for an end point that lies closer to the
-// line along (dx, dy) than sqrt(2) units, given the side values f1 and f2 of
-// t's ends: |f| / length < sqrt(2), compared exactly.
+// Which of t's end points are split vertexes lying closer to the line along
+// (dx, dy) than sqrt(2) units (bit 0 the start, bit 1 the end), given the
+// side values f1 and f2 of t's ends: |f| / length < sqrt(2), exactly.
 //
 // A split vertex, its coordinates truncated, lies that close to the line
 // that cut it, on either side; so the piece beginning there may reach
@@ -161,37 +161,57 @@ bool LinesCross(const SegLine& s, const SegLine& t, int* px, int* py) {
 // after level, and each cut, made on the piece's own line, turns what is
 // left a little further about its far end: on dense random geometry the
 // pieces strayed up to 19 units from their linedef and onto the wrong side
-// of the lines above them. Such a seg is taken to end on the line and is
-// left whole, reaching across by less than sqrt(2) units. (A vertex of the
-// level's own is never moved by rounding; one that close to a line is cut
-// as before.)
-inline bool SplitEndNearLine(int64_t f1, int64_t f2, const SegLine& t, int64_t dx, int64_t dy) {
-  if (t.split == 0) return false;
+// of the lines above them. Such a seg is taken to end on the line: it is
+// left whole and goes to the side of its other end (UncutGoesRight),
+// reaching across by less than sqrt(2) units. (A vertex of the level's own
+// is never moved by rounding; one that close to a line is cut as before.)
+inline int SplitEndsNearLine(int64_t f1, int64_t f2, const SegLine& t, int64_t dx, int64_t dy) {
+  if (t.split == 0) return 0;
   const __int128 limit = 2 * static_cast<__int128>(dx * dx + dy * dy);
-  return ((t.split & 1) && static_cast<__int128>(f1) * f1 < limit) ||
-         ((t.split & 2) && static_cast<__int128>(f2) * f2 < limit);
+  return ((t.split & 1) && static_cast<__int128>(f1) * f1 < limit ? 1 : 0) |
+         ((t.split & 2) && static_cast<__int128>(f2) * f2 < limit ? 2 : 0);
 }
 
-// Where the partition line through s cuts the seg t. A point within 7 units
-// (in x and in y) of one of t's end points is refused, so that no sliver of
-// a seg is cut off, and so is a cut of a seg with a split vertex for an end
-// within rounding distance of the line (see SplitEndNearLine); where the
-// point lies along s does not matter, as s only stands for its infinite
-// line. Since the products are exact in double precision and the division
-// is correctly rounded, the same two lines give the same point whichever
-// segs describe them (and the side values of t's ends change by one factor,
-// which SplitEndNearLine does not see).
-bool CrossingPoint(const SegLine& s, const SegLine& t, int16_t* px, int16_t* py) {
-  const int64_t dx = s.ex - s.sx, dy = s.ey - s.sy;
-  if (t.split != 0 && SplitEndNearLine(SideValue(s.sx, s.sy, dx, dy, t.sx, t.sy),
-                                       SideValue(s.sx, s.sy, dx, dy, t.ex, t.ey), t, dx, dy))
-    return false;
+// Where the partition line through s meets the seg t, rounded: refused
+// within 7 units (in x and in y) of one of t's end points, so that no
+// sliver of a seg is cut off; where the point lies along s does not matter,
+// as s only stands for its infinite line. Since the products are exact in
+// double precision and the division is correctly rounded, the same two
+// lines give the same point whichever segs describe them.
+bool RoundedCrossing(const SegLine& s, const SegLine& t, int16_t* px, int16_t* py) {
   int x, y;
   if (!LinesCross(s, t, &x, &y)) return false;
   if (NearPoint(x, y, t.sx, t.sy) || NearPoint(x, y, t.ex, t.ey)) return false;
   *px = static_cast<int16_t>(x);
   *py = static_cast<int16_t>(y);
   return true;
+}
+
+// Where the partition line through s cuts the seg t: at its rounded
+// crossing, unless a split vertex at one of t's ends lies within rounding
+// distance of the line (SplitEndsNearLine; the side values of t's ends
+// change by one factor whichever segs describe the line, which it does not
+// see). `near` receives those ends when the crossing alone would be cut.
+bool CrossingPoint(const SegLine& s, const SegLine& t, int16_t* px, int16_t* py, int* near = nullptr) {
+  if (near) *near = 0;
+  if (!RoundedCrossing(s, t, px, py)) return false;
+  if (t.split == 0) return true;
+  const int64_t dx = s.ex - s.sx, dy = s.ey - s.sy;
+  const int ends = SplitEndsNearLine(SideValue(s.sx, s.sy, dx, dy, t.sx, t.sy),
+                                     SideValue(s.sx, s.sy, dx, dy, t.ex, t.ey), t, dx, dy);
+  if (near) *near = ends;
+  return ends == 0;
+}
+
+// The side of a seg reaching across the line that is not cut. One whose
+// cut was refused only for a split vertex on the line as far as rounding
+// can tell (`near`, from CrossingPoint) goes to the side of its other end,
+// since it is taken to end on the line (with both ends that close, it lies
+// along the line). Any other goes to the side of its farther end.
+inline bool UncutGoesRight(int64_t f1, int64_t f2, int near) {
+  if (near == 1) return f2 > 0;
+  if (near == 2) return f1 > 0;
+  return FartherEndRight(f1, f2);
 }
 
 // ---------------------------------------------------------------------------
@@ -224,13 +244,16 @@ inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left
   int64_t f2 = SideValue(c.x0, c.y0, c.dx, c.dy, t.ex, t.ey);
   if (Straddles(f1, f2)) {
     int16_t x, y;
-    if (!SplitEndNearLine(f1, f2, t, c.dx, c.dy) && (SurelyCut(f1, f2, t) || CrossingPoint(*c.line, t, &x, &y))) {
+    int near = 0;
+    const bool cut = SurelyCut(f1, f2, t) ? (near = SplitEndsNearLine(f1, f2, t, c.dx, c.dy)) == 0
+                                          : CrossingPoint(*c.line, t, &x, &y, &near);
+    if (cut) {
       right++;
       left++;
       splits++;
       return;
     }
-    (FartherEndRight(f1, f2) ? right : left)++;
+    (UncutGoesRight(f1, f2, near) ? right : left)++;
     return;
   }
   (GoesRight(f1, f2, t, c.dx, c.dy) ? right : left)++;
@@ -1178,13 +1201,14 @@ static void Distribute(const SegLine& partition, SegList& list, SegList& right, 
       put(GoesRight(f1, f2, line, dx, dy), t, line.sx, line.sy, line.ex, line.ey);
       continue;
     }
-    bool cut = CrossingPoint(partition, line, &x, &y);
+    int near = 0;
+    bool cut = CrossingPoint(partition, line, &x, &y, &near);
     if (cut && VertexTotal() >= MaxObjects) {   // no room for another vertex number
       *Current->overflowed = true;
       cut = false;
     }
     if (!cut) {
-      put(FartherEndRight(f1, f2), t, line.sx, line.sy, line.ex, line.ey);
+      put(UncutGoesRight(f1, f2, near), t, line.sx, line.sy, line.ex, line.ey);
       continue;
     }
     const bool startRight = f1 > 0;

@@ -151,8 +151,9 @@ TEST_F(NodesTest, ASplitVertexWithinRoundingDistanceOfTheLineIsNotCutThere) {
 // harness (tests/fuzz/findings/nodes). Each cut there left the rest of a
 // wall reaching a fraction of a unit back across the line, which cut it
 // again in its own subtree, dozens of times, until the pieces lay up to 19
-// units on the wrong side of the lines above them. Now every tree is valid,
-// with the reference's bytes, however many threads build it.
+// units on the wrong side of the lines above them (or one seg of a
+// subsector behind another's line). Now every tree is valid, with the
+// reference's bytes, however many threads build it.
 TEST_F(NodesTest, ShallowCrossingsOfLongWallsMakeValidTrees) {
   struct Wall { int x1, y1, x2, y2; bool twoSided; };
   const std::vector<std::vector<Wall>> levels = {
@@ -161,6 +162,11 @@ TEST_F(NodesTest, ShallowCrossingsOfLongWallsMakeValidTrees) {
       {{2040, 0, 1600, 0, false}, {2040, 0, 8, 8, true}, {1600, 0, 16, 16, false}, {1600, 0, 16, 16, false}},
       {{0, 2544, 56, 32, true}, {32, 584, 0, 2544, true}, {56, 32, 0, 1600, false}, {0, 2544, 32, 584, false}},
       {{16, 464, 0, 1600, false}, {16, 464, 0, 1600, true}, {32, 112, 0, 1600, false}, {0, 1088, 32, 112, true}},
+      // A piece whose cut was refused for its split vertex lies along the
+      // line, its other end a fraction of a unit across: filed by that end.
+      {{0, 176, 112, 672, true}, {0, 176, 0, 144, true}, {0, 176, 112, 672, false}, {0, 176, 0, 144, true},
+       {1016, 0, 984, 0, false}, {0, 176, 984, 0, false}, {112, 672, 984, 0, false}, {0, 176, 984, 0, false},
+       {1016, 0, 112, 672, true}, {0, 760, 984, 0, true}},
   };
   for (size_t n = 0; n < levels.size(); n++) {
     for (int threads : {1, 3}) {
