@@ -233,15 +233,17 @@ OutputStatus CheckOutputFile(const char* name) {
 }
 
 // The temporary files not yet renamed or removed. A fatal error leaves
-// through exit(), and the handler below removes them on the way out. The
-// list is never released, so that it outlives every exit handler.
+// through exit() without unwinding, and the shell's clean-up of a fatal
+// exit removes them on the way out (RemovePendingOutputs). The list is
+// never released, so that it outlives every exit handler.
 static std::vector<std::string>* PendingOutputs = nullptr;
 
 // The same names once more, for a signal handler (RemovePendingOutputsNow):
 // in static storage, each slot filled before it is marked used and marked
 // unused before it is changed, so that a handler interrupting either sees a
 // whole name or none. A program writes one or two outputs at a time; a name
-// that finds no free slot, or is too long for one, is only removed at exit.
+// that finds no free slot, or is too long for one, is left to
+// RemovePendingOutputs.
 namespace {
 struct SignalSlot {
   volatile sig_atomic_t used;
@@ -279,7 +281,7 @@ void RemovePendingOutputsNow() {
   }
 }
 
-static void RemovePendingOutputs() {
+void RemovePendingOutputs() {
   if (!PendingOutputs) return;
   for (const std::string& name : *PendingOutputs) {
     DropForSignals(name);
@@ -296,10 +298,7 @@ static void ForgetPendingOutput(const std::string& name) {
 }
 
 static void AddPendingOutput(const std::string& name) {
-  if (!PendingOutputs) {
-    PendingOutputs = new std::vector<std::string>;
-    std::atexit(RemovePendingOutputs);
-  }
+  if (!PendingOutputs) PendingOutputs = new std::vector<std::string>;
   PendingOutputs->push_back(name);
   KeepForSignals(name);
 }
