@@ -115,8 +115,10 @@ TEST_F(PromptSignals, ASecondCtrlCDuringBuildEndsAtOnceAndLeavesTheOldFile) {
   }
   ASSERT_TRUE(writing);
   kill(zant.pid, SIGINT);
-  usleep(100000);   // two signals at once would be one
+  usleep(300000);   // two signals at once would be one (the full screen pipe holds it meanwhile)
   kill(zant.pid, SIGINT);
+  // Read on until it ends: a screen closed on it would end it by SIGPIPE.
+  ReadToEnd(zant.screen);
   close(zant.keyboard);
   close(zant.screen);
   int status = 0;
