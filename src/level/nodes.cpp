@@ -228,7 +228,8 @@ Candidate CandidateOf(const SegLine& s) { return {s.sx, s.sy, s.ex - s.sx, s.ey 
 // in the ratio |f1| : |f2|, and when it lies more than 9 units (in x or in
 // y) from each of t's end points, the point CrossingPoint computes, exact
 // to far less than a unit and then truncated, lies more than 7 units from
-// them. Segs near the edge of the coordinates are left to CrossingPoint.
+// them (whether a split vertex refuses the cut is asked besides). Segs near
+// the edge of the coordinates are left to CrossingPoint.
 inline bool SurelyCut(int64_t f1, int64_t f2, const SegLine& t) {
   if (std::min({t.sx, t.sy, t.ex, t.ey}) <= -32760 || std::max({t.sx, t.sy, t.ex, t.ey}) >= 32760) return false;
   const int64_t a1 = f1 < 0 ? -f1 : f1, a2 = f2 < 0 ? -f2 : f2;
@@ -243,8 +244,13 @@ inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left
   if (Straddles(f1, f2)) {
     int16_t x, y;
     int near = 0;
-    const bool cut = SurelyCut(f1, f2, t) ? (near = SplitEndsNearLine(f1, f2, t, c.dx, c.dy)) == 0
-                                          : CrossingPoint(*c.line, t, &x, &y, &near);
+    bool cut;
+    if (SurelyCut(f1, f2, t)) {
+      near = SplitEndsNearLine(f1, f2, t, c.dx, c.dy);
+      cut = near == 0;
+    } else {
+      cut = CrossingPoint(*c.line, t, &x, &y, &near);
+    }
     if (cut) {
       right++;
       left++;
@@ -518,11 +524,11 @@ void ScoreLines(ScoringWork& work, LineCounts& counts, Choice& best) {
   }
 }
 
-// The list handed to the chooser: the segs' coordinates, and for each the
-// number of its line (twice the line's number, plus 1 when the seg runs
-// against the line's own direction; 0 for a seg of length 0). A function
-// of the coordinates alone, so that the choice can run beside the rest of
-// the builder.
+// The list handed to the chooser: the segs' coordinates (with which of
+// their ends are split vertexes), and for each the number of its line
+// (twice the line's number, plus 1 when the seg runs against the line's own
+// direction; 0 for a seg of length 0). A function of the segs' vertexes
+// alone, so that the choice can run beside the rest of the builder.
 struct CandidateList {
   BuilderVector<SegLine> lines;
   BuilderVector<int32_t> lineIds;
@@ -1161,9 +1167,9 @@ bool CreateNodes(Node** nodeOut, int16_t* childOut, SegList& list) {
 // reaching across is cut where the line crosses it, unless that point lies
 // within 7 units of one of its end points or a split vertex at one of its
 // ends lies within rounding distance of the line (CrossingPoint); uncut, it
-// goes to the side of its farther end point. When no vertex number is left for a cut, the
-// output is marked as overflowed (and will be refused) and the seg is left
-// whole.
+// goes to the side of its farther end point (UncutGoesRight). When no vertex
+// number is left for a cut, the output is marked as overflowed (and will be
+// refused) and the seg is left whole.
 // The bounds of the segs of a list, as ComputeSegListBounds gives them.
 struct ListBounds {
   int16_t minx = 32767, maxx = -32767, miny = 32767, maxy = -32767;
