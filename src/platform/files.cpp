@@ -252,20 +252,21 @@ struct SignalSlot {
 SignalSlot SignalSlots[8];
 }  // namespace
 
-static void KeepForSignals(const std::string& name) {
-  if (name.size() >= sizeof SignalSlots[0].path) return;
+void KeepTemporaryForSignals(const char* name) {
+  size_t size = std::strlen(name);
+  if (size >= sizeof SignalSlots[0].path) return;
   for (SignalSlot& slot : SignalSlots) {
     if (slot.used) continue;
-    std::memcpy(slot.path, name.c_str(), name.size() + 1);
+    std::memcpy(slot.path, name, size + 1);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     slot.used = 1;
     return;
   }
 }
 
-static void DropForSignals(const std::string& name) {
+void DropTemporaryForSignals(const char* name) {
   for (SignalSlot& slot : SignalSlots) {
-    if (!slot.used || name != slot.path) continue;
+    if (!slot.used || std::strcmp(name, slot.path) != 0) continue;
     slot.used = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     return;
@@ -284,14 +285,14 @@ void RemovePendingOutputsNow() {
 void RemovePendingOutputs() {
   if (!PendingOutputs) return;
   for (const std::string& name : *PendingOutputs) {
-    DropForSignals(name);
+    DropTemporaryForSignals(name.c_str());
     ::unlink(name.c_str());
   }
   PendingOutputs->clear();
 }
 
 static void ForgetPendingOutput(const std::string& name) {
-  DropForSignals(name);
+  DropTemporaryForSignals(name.c_str());
   if (!PendingOutputs) return;
   auto it = std::find(PendingOutputs->begin(), PendingOutputs->end(), name);
   if (it != PendingOutputs->end()) PendingOutputs->erase(it);
@@ -300,7 +301,7 @@ static void ForgetPendingOutput(const std::string& name) {
 static void AddPendingOutput(const std::string& name) {
   if (!PendingOutputs) PendingOutputs = new std::vector<std::string>;
   PendingOutputs->push_back(name);
-  KeepForSignals(name);
+  KeepTemporaryForSignals(name.c_str());
 }
 
 // Holds the stop signals off this thread while a temporary file is made
@@ -318,6 +319,13 @@ struct StopSignalsHeld {
   ~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
 };
 }  // namespace
+
+int MakeKeptTemporary(char* nameTemplate) {
+  StopSignalsHeld held;
+  int fd = ::mkstemp(nameTemplate);
+  if (fd >= 0) KeepTemporaryForSignals(nameTemplate);
+  return fd;
+}
 
 static mode_t CreationMode() {
   mode_t mask = ::umask(0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -188,7 +189,19 @@ TEST(Files, PendingTemporariesAreRemovedAtOnceForASignal) {
   ASSERT_EQ(BeginSafeOutput(b, "B.WAD", "w"), OutputOk);
   std::fputs("new a", a.stream);
   std::fflush(a.stream);
+  // An emergency save's own temporary, made outside the safe writer; one
+  // made and dropped before it must not be removed by name afterwards.
+  char gone[] = "{ZANT}XXXXXX", kept[] = "{ZANT}XXXXXX";
+  int goneFd = MakeKeptTemporary(gone);
+  ASSERT_GE(goneFd, 0);
+  ::close(goneFd);
+  DropTemporaryForSignals(gone);
+  int keptFd = MakeKeptTemporary(kept);
+  ASSERT_GE(keptFd, 0);
+  ::close(keptFd);
   RemovePendingOutputsNow();
+  EXPECT_TRUE(fs::exists(gone));
+  EXPECT_FALSE(fs::exists(kept));
   EXPECT_FALSE(fs::exists(a.temporary));
   EXPECT_FALSE(fs::exists(b.temporary));
   EXPECT_FALSE(FinishSafeOutput(a));   // nothing left to rename
