@@ -65,6 +65,8 @@ struct Checker {
   std::vector<SegRun> nodeRun;   // per node: its whole subtree
   std::vector<int> ssAt;      // per subsector: where its segs start in treeOrder
   std::vector<Box> nodeBox, ssBox;   // around the seg end points under each node and in each subsector
+  // The vertexes no linedef uses: those the builder made where it cut.
+  std::vector<char> splitVertex;
   WrongSides sides;
   double tolerance = WrongSideTolerance;
   // Nodes another builder made: its seg angles and offsets follow its own
@@ -265,6 +267,16 @@ struct Checker {
     }
   }
 
+  // Whether an end point whose side value against a seg's line along
+  // (dx, dy) is f lies behind it. A split vertex lies where the rounding of
+  // its coordinates put it, up to sqrt(2) units off the line that cut its
+  // linedef, and the builder takes it to lie on any line that close (it
+  // does not cut a seg there): so close, it is not behind.
+  bool Behind(int v, double f, double dx, double dy) {
+    if (f >= 0) return false;
+    return !splitVertex[v] || f * f >= 2 * (dx * dx + dy * dy);
+  }
+
   void CheckConvex(int ss) {
     auto [count, first] = ssectors[ss];
     for (int a = first; a < first + count; a++) {
@@ -275,7 +287,7 @@ struct Checker {
         const CSeg& s = segs[b];
         double f1 = Side(x0, y0, dx, dy, s.sx, s.sy);
         double f2 = Side(x0, y0, dx, dy, s.ex, s.ey);
-        if (f1 < 0 || f2 < 0) {
+        if (Behind(s.start, f1, dx, dy) || Behind(s.end, f2, dx, dy)) {
           const std::pair<int, int> ends[4] = {{p.sx, p.sy}, {p.ex, p.ey}, {s.sx, s.sy}, {s.ex, s.ey}};
           if (!RefusedCut(s, x0, y0, dx, dy, ends, 4)) {
             Problem("subsector %d: seg %d lies left of seg %d", ss, b, a);
@@ -363,6 +375,10 @@ struct Checker {
       nodes.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11],
                        f[12] & 0xFFFF, f[13] & 0xFFFF});
     }
+    splitVertex.assign(vertexCount, 1);
+    for (int l = 0; l < linedefCount; l++)
+      for (int v : {linedefs[l].start, linedefs[l].end})
+        if (v >= 0 && v < vertexCount) splitVertex[v] = 0;
     for (CSeg& s : segs) {
       if (s.start >= vertexCount || s.end >= vertexCount || s.linedef < 0 || s.linedef >= linedefCount) {
         Problem("seg refers to a missing vertex or linedef");
