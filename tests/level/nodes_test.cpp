@@ -9,7 +9,7 @@
 
 #include "level/level.h"
 #include "level/nodes.h"
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "platform/memory.h"
 #include "shell/settings.h"
 #include "support/bsp_check.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "shell/shell.h"
 #include "support/testenv.h"
 
