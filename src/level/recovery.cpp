@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "level/level.h"
+#include "level/records.h"
 #include "level/save.h"
+#include "platform/files.h"
 #include "platform/signals.h"
 #include "shell/shell.h"
 #include "wad/bytes.h"
@@ -21,9 +23,6 @@
 #include "wad/wadfile.h"
 
 namespace {
-
-const char* const EntryNames[10] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
-                                    "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
 
 std::string LastFile;
 
@@ -75,43 +74,18 @@ void Put(const void* bytes, size_t size) {
   }
 }
 
-void Put16(int v) {
-  uint8_t b[2];
-  StoreInt16(b, v);
-  Put(b, 2);
-}
-
 void Put32(int32_t v) {
   uint8_t b[4];
   StoreInt32(b, v);
   Put(b, 4);
 }
 
-// The records as the level entries hold them, field by field.
-void PutRecord(const Thing& t) {
-  for (int16_t v : {t.x, t.y, t.angle, t.type, t.flags}) Put16(v);
-}
-void PutRecord(const LineDef& l) {
-  for (int16_t v : {l.start, l.end, l.flags, l.type, l.tag, l.sidedef1, l.sidedef2}) Put16(v);
-}
-void PutRecord(const SideDef& s) {
-  Put16(s.xoff);
-  Put16(s.yoff);
-  Put(s.upper, 8);
-  Put(s.lower, 8);
-  Put(s.normal, 8);
-  Put16(s.sector);
-}
-void PutRecord(const Vertex& v) {
-  Put16(v.x);
-  Put16(v.y);
-}
-void PutRecord(const Sector& s) {
-  Put16(s.floorh);
-  Put16(s.ceilh);
-  Put(s.floort, 8);
-  Put(s.ceilt, 8);
-  for (int16_t v : {s.light, s.type, s.tag}) Put16(v);
+// The records as the level entries hold them (level/records.h), through a
+// buffer on the stack: no memory is taken.
+template <typename Record> void PutRecord(const Record& record) {
+  uint8_t bytes[sizeof(Record)];
+  EncodeRecord(record, bytes);
+  Put(bytes, sizeof bytes);
 }
 
 // Swapped-out records come back through this buffer, a whole number of
@@ -172,7 +146,7 @@ void FinishWad(const char* levelName, const int32_t sizes[10]) {
   int32_t start = 12;
   for (int i = 0; i < 10; i++) {
     char entry[8] = {};
-    std::memcpy(entry, EntryNames[i], std::strlen(EntryNames[i]));
+    std::memcpy(entry, LevelEntryNames[i], std::strlen(LevelEntryNames[i]));
     Put32(start);
     Put32(sizes[i]);
     Put(entry, 8);
@@ -225,7 +199,7 @@ char TemporaryName[32];
 
 bool BeginRecoveryFile() {
   std::strcpy(TemporaryName, "{ZANT}XXXXXX");
-  Out.fd = ::mkstemp(TemporaryName);
+  Out.fd = MakeKeptTemporary(TemporaryName);
   Out.failed = Out.fd < 0;
   Out.error = Out.failed ? errno : 0;
   Out.position = 0;
@@ -238,6 +212,7 @@ void AbandonRecoveryFile() {
   ::close(Out.fd);
   Out.fd = -1;
   ::unlink(TemporaryName);
+  DropTemporaryForSignals(TemporaryName);
 }
 
 // The level name with ".R00" .. ".R99"; false (errno set) when none is free
@@ -254,6 +229,7 @@ bool FinishRecoveryFile(const char* levelName, char* finalName, size_t size) {
   Out.fd = -1;
   if (Out.failed) {
     ::unlink(TemporaryName);
+    DropTemporaryForSignals(TemporaryName);
     errno = Out.error ? Out.error : EIO;
     return false;
   }
@@ -265,7 +241,10 @@ bool FinishRecoveryFile(const char* levelName, char* finalName, size_t size) {
       break;
     }
     ::close(reserved);
-    if (::rename(TemporaryName, finalName) == 0) return true;
+    if (::rename(TemporaryName, finalName) == 0) {
+      DropTemporaryForSignals(TemporaryName);
+      return true;
+    }
     int error = errno;
     ::unlink(finalName);
     errno = error;
@@ -273,6 +252,7 @@ bool FinishRecoveryFile(const char* levelName, char* finalName, size_t size) {
   }
   int error = errno;   // EEXIST: all hundred names are taken
   ::unlink(TemporaryName);
+  DropTemporaryForSignals(TemporaryName);
   errno = error;
   return false;
 }
