@@ -16,7 +16,7 @@
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/save.h"
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "shell/settings.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"

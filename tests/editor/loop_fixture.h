@@ -13,7 +13,7 @@
 #include "editor/screen.h"
 #include "level/level.h"
 #include "platform/clock.h"
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "shell/settings.h"
 #include "wad/memory.h"

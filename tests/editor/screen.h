@@ -14,8 +14,6 @@
 #include "editor/keys.h"
 #include "editor/mouse.h"
 #include "platform/bgi.h"
-#include "platform/display.h"
-#include "platform/headless.h"
 #include "platform/headless.h"
 #include "platform/font.h"
 #include "shell/settings.h"
