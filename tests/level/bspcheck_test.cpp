@@ -13,7 +13,7 @@
 #include "level/geometry.h"
 #include "level/level.h"
 #include "level/nodes.h"
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "support/level_arrays.h"
 #include "support/reference_nodes.h"
 
