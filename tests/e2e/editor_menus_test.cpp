@@ -488,11 +488,15 @@ TEST(EditorMenus, MenuBarByMouseAndFileQuit) {
   s.Xdo("mouseup 1");
   ASSERT_TRUE(s.InfoBar("Editing LineDefs & SideDefs on E1M1", false));
 
-  // A click on the bar outside every menu opens nothing.
+  // A click on the bar outside every menu opens nothing. Once the editor
+  // waits with the pointer moved on after the click, it has taken the click
+  // and drawn all that followed.
   Picture before = s.last;
   moveTo(450, 8);
   s.Xdo("click 1");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const int turns = s.IdleTurns();
+  moveTo(452, 8);
+  ASSERT_TRUE(s.WaitForIdleAt(452, 8, turns));
   ASSERT_TRUE(s.WaitUntil("the map as it was", [&](const Picture& p) {
     return !AreaDiffers(p, before, 0, 17, 639, 460);
   }));
@@ -546,8 +550,9 @@ TEST(EditorMenus, IdleEditorUsesLittleProcessorTime) {
   s.view = LoadFirstView().view;
   ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "-v", "0", "+reminder1"}, "e 1 1"));
   ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
-  ASSERT_TRUE(s.PointTo(319, 239));
-  std::this_thread::sleep_for(std::chrono::seconds(1));   // the last redraw done
+  const int turns = s.IdleTurns();
+  ASSERT_TRUE(s.PointTo(300, 220));
+  ASSERT_TRUE(s.WaitForIdleAt(300, 220, turns));   // the last redraw done
   const long ticksPerSecond = sysconf(_SC_CLK_TCK);
   const long ticksBefore = CpuTicks(s.zant->pid);
   const long long nsBefore = RunNanoseconds(s.zant->pid);

@@ -13,12 +13,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +29,7 @@
 #include "level/level.h"
 #include "support/screenshot.h"
 #include "support/testenv.h"
+#include "support/wadwriter.h"
 #include "support/xsession.h"
 
 // ---- The program at a pseudo-terminal, with its window on the X server ----
@@ -35,11 +39,13 @@ struct TerminalProgram {
   pid_t pid = -1;
   std::string seen;
 
-  TerminalProgram(const std::string& display, const std::vector<std::string>& args) {
+  // idleLog: where the editor logs its turns to idle (see IdleTurns), or "".
+  TerminalProgram(const std::string& display, const std::vector<std::string>& args, const std::string& idleLog = "") {
     std::string program = std::string(ZANT_BINARY_DIR) + "/zant";
     pid = forkpty(&fd, nullptr, nullptr, nullptr);
     if (pid == 0) {
       setenv("DISPLAY", display.c_str(), 1);
+      if (!idleLog.empty()) setenv("ZANT_TEST_IDLE_LOG", idleLog.c_str(), 1);
       std::vector<char*> argv{program.data()};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -154,7 +160,7 @@ struct Session {
   // and finds the editor's window.
   ::testing::AssertionResult Start(const std::vector<std::string>& args, const std::string& command) {
     if (!x.Started()) return ::testing::AssertionFailure() << "no X server";
-    zant = std::make_unique<TerminalProgram>(x.display, args);
+    zant = std::make_unique<TerminalProgram>(x.display, args, dir.File("idle.log"));
     if (zant->pid <= 0) return ::testing::AssertionFailure() << "no program";
     if (!zant->WaitFor(PromptLine)) return ::testing::AssertionFailure() << "no prompt: " << zant->seen;
     zant->Type(command + "\n");
@@ -190,6 +196,34 @@ struct Session {
     }
     ADD_FAILURE() << "the window never showed " << what;
     if (const char* shots = std::getenv("ZANT_FAILED_SHOTS")) WritePpm(last, std::string(shots) + "/failed.ppm");
+    return false;
+  }
+  // How often the editor loop has turned idle so far: it logs each turn,
+  // with the pointer's position, once it has drawn and presented all it had
+  // to (ZANT_TEST_IDLE_LOG).
+  int IdleTurns() const {
+    std::vector<uint8_t> log = ReadWholeFile(dir.File("idle.log"));
+    return int(std::count(log.begin(), log.end(), uint8_t('\n')));
+  }
+  // Waits for a turn to idle after the first `turns` with the pointer at
+  // (fx, fy): the editor has taken what was sent up to the move there and
+  // drawn the answer.
+  bool WaitForIdleAt(int fx, int fy, int turns) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      std::istringstream log(FileText(dir.File("idle.log")));
+      std::string line;
+      // A last line without its newline is still being written.
+      for (int n = 0; std::getline(log, line) && !log.eof(); n++) {
+        unsigned turn = 0;
+        int x = -1, y = -1;
+        if (n >= turns && std::sscanf(line.c_str(), "idle %u %d %d", &turn, &x, &y) == 3 && x == fx && y == fy)
+          return true;
+      }
+      if (std::chrono::steady_clock::now() > deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the editor never turned idle with the pointer at (" << fx << ", " << fy << ")";
     return false;
   }
   // Moves the pointer; the loop shows its map coordinates once it has taken
