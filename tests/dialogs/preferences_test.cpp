@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/screen.h"
 #include "level/texnames.h"
 #include "shell/settings.h"
+#include "support/screen.h"
 #include "support/testenv.h"
 #include "wad/wadfile.h"
 

@@ -32,7 +32,7 @@ namespace {
 
 // E1M1 as the user first sees it, and the view the editor starts with.
 struct FirstView {
-  LevelCopy level;
+  LevelRecords level;
   View view;
   int minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
@@ -43,7 +43,7 @@ FirstView LoadFirstView() {
   MountMainWad("freedoom1.wad");
   testing::internal::GetCapturedStdout();
   LoadLevel(1, 1);
-  f.level = CopyLevel();
+  f.level = CurrentLevelRecords();
   f.view.viewX = (BoundsMinX + BoundsMaxX) / 2;
   f.view.viewY = (BoundsMinY + BoundsMaxY) / 2;
   f.minX = BoundsMinX;
@@ -105,7 +105,7 @@ TEST(EditorMenus, RectangleRoomInsertedWithF9IsSavedAndReloads) {
   Session s;
   const FirstView first = LoadFirstView();
   s.view = first.view;
-  const LevelCopy& original = first.level;
+  const LevelRecords& original = first.level;
 
   // A point whose 256 x 128 rectangle lies well clear of the level's
   // bounding box, away from the menu bar, the panel and the screen edges.
@@ -145,7 +145,7 @@ TEST(EditorMenus, RectangleRoomInsertedWithF9IsSavedAndReloads) {
   ASSERT_TRUE(s.Quit()) << s.zant->seen;
   EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
 
-  const LevelCopy saved = SavedLevel("E1M1.WAD", 1, 1);
+  const LevelRecords saved = SavedLevel("E1M1.WAD", 1, 1);
   ASSERT_EQ(saved.linedefs.size(), original.linedefs.size() + 4);
   ASSERT_EQ(saved.sidedefs.size(), original.sidedefs.size() + 4);
   ASSERT_EQ(saved.vertexes.size(), original.vertexes.size() + 4);
@@ -189,7 +189,7 @@ TEST(EditorMenus, GravestoneFromTheObjectsMenuLandsAtTheCentre) {
   Session s;
   const FirstView first = LoadFirstView();
   s.view = first.view;
-  const LevelCopy& original = first.level;
+  const LevelRecords& original = first.level;
   const int cx = s.view.ToMapX(319), cy = s.view.ToMapY(239);
   testing::internal::CaptureStdout();
   MountMainWad("freedoom1.wad");
@@ -216,7 +216,7 @@ TEST(EditorMenus, GravestoneFromTheObjectsMenuLandsAtTheCentre) {
   ASSERT_TRUE(s.Quit()) << s.zant->seen;
   EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
 
-  const LevelCopy saved = SavedLevel("E1M1.WAD", 1, 1);
+  const LevelRecords saved = SavedLevel("E1M1.WAD", 1, 1);
   const bool outside = around < 0;
   ASSERT_EQ(saved.vertexes.size(), original.vertexes.size() + 4);
   ASSERT_EQ(saved.linedefs.size(), original.linedefs.size() + 4);
@@ -295,7 +295,7 @@ TEST(EditorMenus, DoorMadeWithF8IsSavedAndReloads) {
   Session s;
   const FirstView first = LoadFirstView();
   s.view = first.view;
-  const LevelCopy& original = first.level;
+  const LevelRecords& original = first.level;
   const DoorCandidate door = FindDoorCandidate(s.view);
   ASSERT_GE(door.sector, 0) << "no sector for a door on the first screen";
 
@@ -325,7 +325,7 @@ TEST(EditorMenus, DoorMadeWithF8IsSavedAndReloads) {
   ASSERT_TRUE(s.Quit()) << s.zant->seen;
   EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
 
-  const LevelCopy saved = SavedLevel("E1M1.WAD", 1, 1);
+  const LevelRecords saved = SavedLevel("E1M1.WAD", 1, 1);
   ASSERT_EQ(saved.sectors.size(), original.sectors.size());
   ASSERT_EQ(saved.linedefs.size(), original.linedefs.size());
   const Sector& d = saved.sectors[size_t(door.sector)];

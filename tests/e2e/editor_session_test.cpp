@@ -36,7 +36,7 @@ TEST(EditorSession, EditDragInsertSaveAndReloadAtThePrompt) {
   MountMainWad("freedoom1.wad");
   testing::internal::GetCapturedStdout();
   LoadLevel(1, 1);
-  const LevelCopy original = CopyLevel();
+  const LevelRecords original = CurrentLevelRecords();
   View& view = s.view;
   view.viewX = (BoundsMinX + BoundsMaxX) / 2;
   view.viewY = (BoundsMinY + BoundsMaxY) / 2;
@@ -151,7 +151,7 @@ TEST(EditorSession, EditDragInsertSaveAndReloadAtThePrompt) {
 
   // Read back: one vertex moved right along the drag, one thing added at the
   // pointer, nothing else changed.
-  const LevelCopy saved = SavedLevel("E1M1.WAD", 1, 1);
+  const LevelRecords saved = SavedLevel("E1M1.WAD", 1, 1);
   ASSERT_EQ(saved.vertexes.size(), original.vertexes.size());
   for (size_t n = 0; n < saved.vertexes.size(); n++) {
     if (int(n) == vertex) continue;
@@ -264,7 +264,7 @@ TEST(EditorSession, CreateStartsAnEmptyLevelThatSaves) {
                          "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
   ASSERT_EQ(entries.size(), 11u);
   for (size_t i = 0; i < 11; i++) EXPECT_EQ(entries[i].name, names[i]);
-  const LevelCopy saved = SavedLevel("E1M3.WAD", 1, 3);
+  const LevelRecords saved = SavedLevel("E1M3.WAD", 1, 3);
   ASSERT_EQ(saved.things.size(), 1u);
   EXPECT_EQ(saved.things[0].x, 320);
   EXPECT_EQ(saved.things[0].y, 320);
@@ -299,7 +299,7 @@ TEST(EditorSession, TexturesChosenInTheObjectDialogsAreSaved) {
   MountMainWad("freedoom1.wad");
   testing::internal::GetCapturedStdout();
   LoadLevel(1, 1);
-  const LevelCopy original = CopyLevel();
+  const LevelRecords original = CurrentLevelRecords();
   ForgetLevel();
   CloseAllWads();
 
@@ -352,10 +352,10 @@ TEST(EditorSession, TexturesChosenInTheObjectDialogsAreSaved) {
   ASSERT_TRUE(s.Quit()) << s.zant->seen;
   EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
 
-  LevelCopy want = original;
+  LevelRecords want = original;
   std::memcpy(want.sidedefs[size_t(sidedef)].normal, "BIGDOOR2", 8);
   std::memcpy(want.sectors[size_t(sector)].floort, "FLOOR0_7", 8);
-  const LevelCopy saved = SavedLevel("E1M1.WAD", 1, 1);
+  const LevelRecords saved = SavedLevel("E1M1.WAD", 1, 1);
   EXPECT_TRUE(SameRecords(saved.sidedefs, want.sidedefs));
   EXPECT_TRUE(SameRecords(saved.sectors, want.sectors));
   EXPECT_TRUE(SameRecords(saved.linedefs, original.linedefs));
@@ -392,7 +392,7 @@ TEST(EditorSession, ClosingTheTerminalLeavesTheLevelInARecoveryFile) {
         << s.zant->seen;
     EXPECT_NE(s.zant->seen.find("were saved to \"E1M1.R00\"."), std::string::npos) << s.zant->seen;
     ASSERT_TRUE(fs::exists(s.dir.File("E1M1.R00"))) << s.zant->seen;
-    LevelCopy recovered = SavedLevel("E1M1.R00", 1, 1);
+    LevelRecords recovered = SavedLevel("E1M1.R00", 1, 1);
     EXPECT_EQ(recovered.things.size(), things + 1);
     for (const auto& f : fs::directory_iterator(s.dir.path))
       EXPECT_NE(f.path().filename().string().rfind("{ZANT}", 0), 0u) << f.path();

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "editor/screen.h"
 #include "editor/testplay.h"
 #include "level/level.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "support/screen.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/swap.h"

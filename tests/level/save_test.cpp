@@ -16,7 +16,6 @@
 #include <map>
 #include <string>
 
-#include "editor/screen.h"
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/save.h"
@@ -26,6 +25,7 @@
 #include "shell/settings.h"
 #include "support/level_arrays.h"
 #include "support/reference_nodes.h"
+#include "support/screen.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/memory.h"

@@ -7,6 +7,7 @@
 #include "editor/keys.h"
 #include "level/level.h"
 #include "objects/selection.h"
+#include "support/level_arrays.h"
 
 struct FixtureLine { int start, end, sidedef1 = -1, sidedef2 = -1, flags = 1, type = 0, tag = 0; };
 
@@ -35,9 +36,6 @@ template <typename F> void WithList(const std::vector<int>& numbers, F operation
   operation(&list);
   ClearSelectionList(&list);
 }
-
-// Every array of the level as bytes, each read back from disk first.
-std::string LevelBytes();
 
 // Two rooms side by side sharing the wall x = 64:
 // room 0 is (0,0)-(64,64), room 1 is (64,0)-(128,64).

@@ -6,16 +6,8 @@
 #include "support/wadwriter.h"
 #include "wad/wadfile.h"
 
-LevelCopy CopyLevel() {
-  return {{ThingTable, ThingTable + ThingCount},
-          {LineDefTable, LineDefTable + LineDefCount},
-          {SideDefTable, SideDefTable + SideDefCount},
-          {VertexTable, VertexTable + VertexCount},
-          {SectorTable, SectorTable + SectorCount}};
-}
-
 // Screen distance from (px, py) to the linedef's segment.
-double DistanceToLineDef(const View& v, const LevelCopy& l, const LineDef& ld, int px, int py) {
+double DistanceToLineDef(const View& v, const LevelRecords& l, const LineDef& ld, int px, int py) {
   double x1 = v.ToScreenX(l.vertexes[ld.start].x), y1 = v.ToScreenY(l.vertexes[ld.start].y);
   double x2 = v.ToScreenX(l.vertexes[ld.end].x), y2 = v.ToScreenY(l.vertexes[ld.end].y);
   double dx = x2 - x1, dy = y2 - y1, len2 = dx * dx + dy * dy;
@@ -42,13 +34,13 @@ std::vector<EntryData> LevelEntriesOf(const std::string& path) {
   return entries;
 }
 
-LevelCopy SavedLevel(const char* patch, int episode, int mission) {
+LevelRecords SavedLevel(const char* patch, int episode, int mission) {
   testing::internal::CaptureStdout();
   MountMainWad("freedoom1.wad");
   MountPatchWad(patch);
   testing::internal::GetCapturedStdout();
   LoadLevel(episode, mission);
-  LevelCopy level = CopyLevel();
+  LevelRecords level = CurrentLevelRecords();
   ForgetLevel();
   CloseAllWads();
   return level;

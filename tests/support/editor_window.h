@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "level/level.h"
+#include "support/level_arrays.h"
 #include "support/screenshot.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
@@ -114,22 +115,8 @@ struct View {
   int ToMapY(int sy) const { return viewY + int(float(239 - sy) / zoom); }
 };
 
-struct LevelCopy {
-  std::vector<Thing> things;
-  std::vector<LineDef> linedefs;
-  std::vector<SideDef> sidedefs;
-  std::vector<Vertex> vertexes;
-  std::vector<Sector> sectors;
-};
-
-LevelCopy CopyLevel();
-
-template <typename T> bool SameRecords(const std::vector<T>& a, const std::vector<T>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-}
-
 // Screen distance from (px, py) to the linedef's segment.
-double DistanceToLineDef(const View& v, const LevelCopy& l, const LineDef& ld, int px, int py);
+double DistanceToLineDef(const View& v, const LevelRecords& l, const LineDef& ld, int px, int py);
 
 // The entries of a PWAD, in directory order, with their data.
 struct EntryData {
@@ -292,4 +279,4 @@ struct Session {
 };
 
 // The saved level as the loader reads it over the main WAD.
-LevelCopy SavedLevel(const char* patch, int episode, int mission);
+LevelRecords SavedLevel(const char* patch, int episode, int mission);

@@ -5,13 +5,17 @@
 #include "level/blockmap.h"
 #include "level/nodes.h"
 #include "wad/memory.h"
+#include "wad/names.h"
+#include "wad/swap.h"
 
 namespace {
 
-template <typename T> T* Copy(const std::vector<T>& items) {
-  T* table = static_cast<T*>(FarAlloc((items.empty() ? 1 : items.size()) * sizeof(T)));
-  for (size_t i = 0; i < items.size(); i++) table[i] = items[i];
-  return table;
+void FillAllTables(const LevelRecords& l) {
+  FillTable(&VertexTable, &VertexCount, l.vertexes);
+  FillTable(&LineDefTable, &LineDefCount, l.linedefs);
+  FillTable(&SideDefTable, &SideDefCount, l.sidedefs);
+  FillTable(&SectorTable, &SectorCount, l.sectors);
+  FillTable(&ThingTable, &ThingCount, l.things);
 }
 
 std::vector<uint8_t> ReadBack(FILE* f) {
@@ -53,15 +57,7 @@ void SetArrayLevel(const std::vector<Vertex>& vertexes, const std::vector<ArrayL
   for (SideDef& s : sidedefs) s = SideDef{0, 0, "-", "-", "STARTAN", 0};
   std::vector<Sector> sectorList(sectors);
   for (Sector& s : sectorList) s = Sector{0, 128, "FLAT1", "CEIL3_5", 160, 0, 0};
-  VertexTable = Copy(vertexes);
-  VertexCount = static_cast<int16_t>(vertexes.size());
-  LineDefTable = Copy(linedefs);
-  LineDefCount = static_cast<int16_t>(linedefs.size());
-  SideDefTable = Copy(sidedefs);
-  SideDefCount = sides;
-  SectorTable = Copy(sectorList);
-  SectorCount = static_cast<int16_t>(sectors);
-  ThingTable = Copy(std::vector<Thing>{});
+  FillAllTables({vertexes, linedefs, sidedefs, sectorList, {}});
   SetBoundsFromVertexes();
 }
 
@@ -69,17 +65,54 @@ void SetLevelTables(const std::vector<Thing>& things, const std::vector<LineDef>
                     const std::vector<SideDef>& sidedefs, const std::vector<Vertex>& vertexes,
                     const std::vector<Sector>& sectors) {
   ClearArrayLevel();
-  ThingTable = Copy(things);
-  ThingCount = static_cast<int16_t>(things.size());
-  LineDefTable = Copy(linedefs);
-  LineDefCount = static_cast<int16_t>(linedefs.size());
-  SideDefTable = Copy(sidedefs);
-  SideDefCount = static_cast<int16_t>(sidedefs.size());
-  VertexTable = Copy(vertexes);
-  VertexCount = static_cast<int16_t>(vertexes.size());
-  SectorTable = Copy(sectors);
-  SectorCount = static_cast<int16_t>(sectors.size());
+  FillAllTables({vertexes, linedefs, sidedefs, sectors, things});
   SetBoundsFromVertexes();
+}
+
+void LevelRecords::Load() const {
+  FillAllTables(*this);
+  LevelChanged = MapChanged = 0;
+}
+
+bool LevelRecords::operator==(const LevelRecords& o) const {
+  return SameRecords(vertexes, o.vertexes) && SameRecords(linedefs, o.linedefs) &&
+         SameRecords(sidedefs, o.sidedefs) && SameRecords(sectors, o.sectors) && SameRecords(things, o.things);
+}
+
+LevelRecords CurrentLevelRecords() {
+  RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
+  return {RecordsOf(VertexTable, VertexCount), RecordsOf(LineDefTable, LineDefCount),
+          RecordsOf(SideDefTable, SideDefCount), RecordsOf(SectorTable, SectorCount),
+          RecordsOf(ThingTable, ThingCount)};
+}
+
+std::string LevelBytes() {
+  RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
+  std::string out;
+  auto add = [&out](const void* table, size_t bytes) {
+    if (bytes) out.append(static_cast<const char*>(table), bytes);
+    out += '|';
+  };
+  add(ThingTable, ThingCount * sizeof(Thing));
+  add(LineDefTable, LineDefCount * sizeof(LineDef));
+  add(SideDefTable, SideDefCount * sizeof(SideDef));
+  add(VertexTable, VertexCount * sizeof(Vertex));
+  add(SectorTable, SectorCount * sizeof(Sector));
+  return out;
+}
+
+SideDef WallSide(int sector, const char* normal) {
+  SideDef s{};
+  CopyNameField(s.upper, "-");
+  CopyNameField(s.lower, "-");
+  CopyNameField(s.normal, normal);
+  s.sector = static_cast<int16_t>(sector);
+  return s;
+}
+
+LineDef WallLine(int start, int end, int sidedef1, int sidedef2, int flags) {
+  if (flags < 0) flags = sidedef2 < 0 ? 1 : 4;
+  return LineDef{int16_t(start), int16_t(end), int16_t(flags), 0, 0, int16_t(sidedef1), int16_t(sidedef2)};
 }
 
 void SetBoundsFromVertexes() {
@@ -95,11 +128,7 @@ void SetBoundsFromVertexes() {
 
 std::vector<Vertex> SnapshotVertexes() { return std::vector<Vertex>(VertexTable, VertexTable + VertexCount); }
 
-void RestoreVertexes(const std::vector<Vertex>& vertexes) {
-  FarFree(VertexTable);
-  VertexTable = Copy(vertexes);
-  VertexCount = static_cast<int16_t>(vertexes.size());
-}
+void RestoreVertexes(const std::vector<Vertex>& vertexes) { FillTable(&VertexTable, &VertexCount, vertexes); }
 
 ReferenceNodes BuildRealNodes() {
   BuildNodes(CreateInitialSegs());

@@ -14,9 +14,8 @@
 #include "editor/mouse.h"
 #include "platform/bgi.h"
 #include "platform/display.h"
-#include "platform/headless.h"
-#include "platform/headless.h"
 #include "platform/font.h"
+#include "platform/headless.h"
 #include "shell/settings.h"
 
 
