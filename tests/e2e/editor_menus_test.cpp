@@ -64,9 +64,9 @@ std::string Name8(const char* field) { return std::string(field, strnlen(field, 
 // The saved level exactly as written, split vertexes included, with its
 // nodes, held against the validity checker.
 std::vector<std::string> SavedNodesProblems(const std::string& path) {
-  std::vector<EntryData> entries = LevelEntriesOf(path);
+  std::vector<EntryBytes> entries = EntriesOf(ReadWholeFile(path));
   auto data = [&](const char* name) {
-    for (const EntryData& e : entries)
+    for (const EntryBytes& e : entries)
       if (e.name == name) return e.data;
     return std::vector<uint8_t>{};
   };

@@ -18,6 +18,7 @@
 #include "level/save.h"
 #include "shell/settings.h"
 #include "support/editor_window.h"
+#include "support/rawwad.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/wadfile.h"
@@ -190,7 +191,8 @@ TEST(EditorSession, EditDragInsertSaveAndReloadAtThePrompt) {
   ForgetLevel();
   CloseAllWads();
   ASSERT_TRUE(written);
-  std::vector<EntryData> mine = LevelEntriesOf(s.dir.File("E1M1.WAD")), reference = LevelEntriesOf(s.dir.File("REF.WAD"));
+  std::vector<EntryBytes> mine = EntriesOf(ReadWholeFile(s.dir.File("E1M1.WAD")));
+  std::vector<EntryBytes> reference = EntriesOf(ReadWholeFile(s.dir.File("REF.WAD")));
   ASSERT_EQ(mine.size(), 11u);
   ASSERT_EQ(reference.size(), 11u);
   for (size_t i = 0; i < mine.size(); i++) {
@@ -232,8 +234,8 @@ TEST(EditorSession, SavingOverTheOpenPatchWadKeepsABackup) {
   EXPECT_EQ(s.zant->seen.find("LEVELS.BAK  "), std::string::npos) << s.zant->seen;
 
   // The new file holds the same level as the old one.
-  std::vector<EntryData> mine = LevelEntriesOf(s.dir.File("LEVELS.WAD"));
-  std::vector<EntryData> old = LevelEntriesOf(s.dir.File("LEVELS.BAK"));
+  std::vector<EntryBytes> mine = EntriesOf(ReadWholeFile(s.dir.File("LEVELS.WAD")));
+  std::vector<EntryBytes> old = EntriesOf(ReadWholeFile(s.dir.File("LEVELS.BAK")));
   ASSERT_EQ(mine.size(), old.size());
   for (size_t i = 0; i < mine.size(); i++) {
     EXPECT_EQ(mine[i].name, old[i].name);
@@ -259,7 +261,7 @@ TEST(EditorSession, CreateStartsAnEmptyLevelThatSaves) {
   ASSERT_TRUE(s.Quit()) << s.zant->seen;
   EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
 
-  std::vector<EntryData> entries = LevelEntriesOf(s.dir.File("E1M3.WAD"));
+  std::vector<EntryBytes> entries = EntriesOf(ReadWholeFile(s.dir.File("E1M3.WAD")));
   const char* names[] = {"E1M3", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
                          "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
   ASSERT_EQ(entries.size(), 11u);
