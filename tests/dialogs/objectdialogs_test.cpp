@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/memory.h"
 #include "shell/settings.h"
+#include "support/freedoom_names.h"
 #include "support/level_arrays.h"
 #include "support/screen.h"
 #include "support/testenv.h"
@@ -105,18 +106,8 @@ struct Case {
 // The freedoom name lists, for the texture and flat choosers.
 class ObjectDialogs : public ScreenTest {
  protected:
-  static void SetUpTestSuite() {
-    testing::internal::CaptureStdout();
-    MountMainWad(FreedoomWad);
-    LoadWallTextureNames();
-    LoadFlatNames();
-    testing::internal::GetCapturedStdout();
-  }
-  static void TearDownTestSuite() {
-    ForgetWallTextureNames();
-    ForgetFlatNames();
-    CloseAllWads();
-  }
+  static void SetUpTestSuite() { MountFreedoomNames(); }
+  static void TearDownTestSuite() { ForgetFreedoomNames(); }
   void SetUp() override {
     ScreenTest::SetUp();
     Enter(0);

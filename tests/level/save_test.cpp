@@ -248,14 +248,7 @@ TEST_F(SaveTest, AMarkerWithoutItsEntriesIsRebuiltNotCopiedFromAnotherLevel) {
 TEST_F(SaveTest, ALevelTooLargeForABlockmapIsRefusedAndNothingIsWritten) {
   Load(1, 1);
   ClearArrayLevel();
-  std::vector<Vertex> vertexes;
-  std::vector<ArrayLine> lines;
-  for (int i = 0; i < 400; i++) {
-    vertexes.push_back({static_cast<int16_t>(-16000 + 80 * i), -16000});
-    vertexes.push_back({static_cast<int16_t>(-16000 + 80 * i), 16000});
-  }
-  for (int i = 0; i + 1 < 800; i++) lines.push_back({i, i + 1});
-  SetArrayLevel(vertexes, lines);
+  SetLevelTooLargeForABlockmap();
   MapChanged = LevelChanged = 1;
   expert = 1;
   // In text mode the refusal goes to standard error, for a batch caller.

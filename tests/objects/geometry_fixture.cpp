@@ -7,7 +7,9 @@
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "shell/settings.h"
+#include "platform/memory.h"
 #include "support/level_arrays.h"
+#include "support/testenv.h"
 #include "wad/memory.h"
 #include "wad/names.h"
 #include "wad/swap.h"
@@ -107,6 +109,22 @@ HeadlessScreen::HeadlessScreen() {
 HeadlessScreen::~HeadlessScreen() {
   LeaveGraphics();
   HeadlessClearInput();
+}
+
+::testing::AssertionResult SameUnderEveryMemorySlack(const FixtureLevel& level, void (*operation)(),
+                                                     const std::string& expected, size_t step) {
+  for (size_t slack = 0; slack <= 1024; slack += step) {
+    BuildLevel(level);
+    RequireObjects(0);
+    PlatformSetAllocBudget(PlatformBytesInUse() + slack);
+    const int exit = CatchExit(operation);
+    PlatformSetAllocBudget(0);
+    if (exit != -1)
+      return ::testing::AssertionFailure() << "exit " << exit << " with " << slack << " bytes to spare";
+    if (LevelBytes() != expected)
+      return ::testing::AssertionFailure() << "another level with " << slack << " bytes to spare";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 FixtureLevel RoomGrid(int n, int dx, int dy) {

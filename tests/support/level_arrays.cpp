@@ -61,6 +61,17 @@ void SetArrayLevel(const std::vector<Vertex>& vertexes, const std::vector<ArrayL
   SetBoundsFromVertexes();
 }
 
+void SetLevelTooLargeForABlockmap() {
+  std::vector<Vertex> vertexes;
+  std::vector<ArrayLine> lines;
+  for (int i = 0; i < 400; i++) {
+    vertexes.push_back({static_cast<int16_t>(-16000 + 80 * i), -16000});
+    vertexes.push_back({static_cast<int16_t>(-16000 + 80 * i), 16000});
+  }
+  for (int i = 0; i + 1 < 800; i++) lines.push_back({i, i + 1});
+  SetArrayLevel(vertexes, lines);
+}
+
 void SetLevelTables(const std::vector<Thing>& things, const std::vector<LineDef>& linedefs,
                     const std::vector<SideDef>& sidedefs, const std::vector<Vertex>& vertexes,
                     const std::vector<Sector>& sectors) {
@@ -149,6 +160,26 @@ ReferenceNodes BuildRealNodes() {
   std::fclose(f);
   ReleaseNodeBuilderOutput();
   return out;
+}
+
+std::string DifferenceFromReference(const ReferenceNodes& fast, const std::vector<Vertex>& fastVertexes,
+                                    const std::vector<Vertex>& original) {
+  RestoreVertexes(original);
+  const ReferenceNodes reference = BuildReferenceNodes();
+  const std::vector<Vertex> referenceVertexes = SnapshotVertexes();
+  auto sizes = [](const char* what, const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    return std::string(what) + " differ (" + std::to_string(a.size()) + " bytes, the reference's " +
+           std::to_string(b.size()) + ")";
+  };
+  if (fast.segs != reference.segs) return sizes("SEGS", fast.segs, reference.segs);
+  if (fast.ssectors != reference.ssectors) return sizes("SSECTORS", fast.ssectors, reference.ssectors);
+  if (fast.nodes != reference.nodes) return sizes("NODES", fast.nodes, reference.nodes);
+  if (fastVertexes.size() != referenceVertexes.size())
+    return std::to_string(fastVertexes.size()) + " vertexes, the reference's " + std::to_string(referenceVertexes.size());
+  for (size_t i = 0; i < fastVertexes.size(); i++)
+    if (fastVertexes[i].x != referenceVertexes[i].x || fastVertexes[i].y != referenceVertexes[i].y)
+      return "vertex " + std::to_string(i) + " differs";
+  return "";
 }
 
 std::vector<uint8_t> BuildRealBlockmap() {

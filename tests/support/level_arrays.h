@@ -60,6 +60,9 @@ struct ArrayLine {
 void SetArrayLevel(const std::vector<Vertex>& vertexes, const std::vector<ArrayLine>& lines,
                    int sectors = 1);
 void ClearArrayLevel();
+// A diagonal zigzag over a wide grid (800 vertexes): every block list is
+// long enough that the last ones start past word 65535 of the BLOCKMAP.
+void SetLevelTooLargeForABlockmap();
 // Replaces the level in memory with exactly these records and sets the
 // bounds from them (for tests that need types, tags, flags and references a
 // loaded level would not have); the changed flags stay as they are.
@@ -76,6 +79,11 @@ void RestoreVertexes(const std::vector<Vertex>& vertexes);
 // SSECTORS and NODES; the split vertexes stay appended, the builder's own
 // output is released.
 ReferenceNodes BuildRealNodes();
+// Puts back the vertexes from before the real builder split them, runs the
+// reference builder and says where the real builder's output (fast, and the
+// vertexes it left) differs from it: "" when they are the same bytes.
+std::string DifferenceFromReference(const ReferenceNodes& fast, const std::vector<Vertex>& fastVertexes,
+                                    const std::vector<Vertex>& original);
 // The real BLOCKMAP entry, written to a scratch file and read back.
 std::vector<uint8_t> BuildRealBlockmap();
 
