@@ -75,15 +75,7 @@ class ChecksTest : public ScreenTest {
     ForgetLevel();
     ScreenTest::TearDown();
   }
-  std::string Log() {
-    std::fflush(log);
-    std::rewind(log);
-    std::string text;
-    char buffer[512];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, log)) > 0) text.append(buffer, n);
-    return text;
-  }
+  std::string Log() { return StreamText(log); }
   static int Colour(int c) { return PaletteIndexOf(c); }
   FILE* log = nullptr;
   int16_t savedQuieter = 0, savedExpert = 0, savedDebug = 0;
@@ -521,17 +513,7 @@ TEST_F(ChecksTest, ReferencesOutOfRangeAreNeverFollowed) {
     HeadlessClearInput();
     for (int i = 0; i < 40; i++) HeadlessPushKey(keys::Space);
   };
-  auto bytes = [] {
-    std::string b;
-    auto add = [&b](const void* p, size_t n) { if (n) b.append(static_cast<const char*>(p), n); };
-    add(ThingTable, ThingCount * sizeof(Thing));
-    add(LineDefTable, LineDefCount * sizeof(LineDef));
-    add(SideDefTable, SideDefCount * sizeof(SideDef));
-    add(VertexTable, VertexCount * sizeof(Vertex));
-    add(SectorTable, SectorCount * sizeof(Sector));
-    return b;
-  };
-  const std::string before = bytes();
+  const std::string before = LevelBytes();
   // Space answers every report with "continue" and every offer of a fix
   // with "no": each check runs to its end and changes nothing.
   CheckStop (*const checks[])() = {VerifySectorsClosed, VerifyMissingTextures, VerifyTextureNames,
@@ -543,7 +525,7 @@ TEST_F(ChecksTest, ReferencesOutOfRangeAreNeverFollowed) {
     EXPECT_EQ(stop.kind, 0);
     EXPECT_EQ(stop.number, -1);
     RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
-    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(LevelBytes(), before);
   }
   HeadlessClearInput();
 }

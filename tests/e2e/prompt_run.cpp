@@ -80,16 +80,7 @@ ZantRun RunZant(const std::vector<std::string>& args, const std::string& input, 
   return run;
 }
 
-static std::string Banner() {
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&buffer, &size);
-  PrintBanner(out);
-  std::fclose(out);
-  std::string text(buffer, size);
-  std::free(buffer);
-  return text;
-}
+static std::string Banner() { return Printed(PrintBanner); }
 
 std::string FreedoomStartup(const std::string& extraLines) {
   return Banner() + "Warning: Configuration file not found (ZANT.INI)\n" + "Main WAD file: " + FreedoomWad + ".\n" +

@@ -86,15 +86,7 @@ struct RecoveryTest : ::testing::Test {
     CloseAllWads();
     expert = 0;
   }
-  std::string Messages() {
-    std::fflush(messages);
-    std::rewind(messages);
-    std::string text;
-    char buffer[512];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, messages)) > 0) text.append(buffer, n);
-    return text;
-  }
+  std::string Messages() { return StreamText(messages); }
   // The first vertex moved: a change of the map, so nodes must be rebuilt.
   int16_t MoveFirstVertex() {
     RequireObjects(KindVertex);

@@ -26,16 +26,6 @@ std::string NameAt(const std::vector<uint8_t>& b, size_t at) {
 
 std::vector<uint8_t> Bytes(std::initializer_list<int> v) { return std::vector<uint8_t>(v.begin(), v.end()); }
 
-// What a stream received, read back from the start.
-std::string Contents(FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string s;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) s += static_cast<char>(c);
-  return s;
-}
-
 // Runs fn in a child whose standard input holds `keys` and whose standard
 // output goes to a file; returns that output. Paging sees stdout as the screen.
 template <typename F> std::string RunOnScreen(const std::string& keys, F fn) {
@@ -57,7 +47,7 @@ template <typename F> std::string RunOnScreen(const std::string& keys, F fn) {
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::string out = Contents(capture);
+  std::string out = StreamText(capture);
   std::fclose(capture);
   return out;
 }
@@ -184,7 +174,7 @@ TEST(SingleEntries, SaveExtractAndInsertWriteTheirLayouts) {
 
   FILE* f = std::tmpfile();
   SaveEntryAsPatchWad(f, "twenty");   // typed names ignore case
-  std::string s = Contents(f);
+  std::string s = StreamText(f);
   std::fclose(f);
   std::vector<uint8_t> saved(s.begin(), s.end());
   std::vector<uint8_t> expected = {'P', 'W', 'A', 'D', 1, 0, 0, 0, 12, 0, 0, 0, 28, 0, 0, 0,
@@ -194,7 +184,7 @@ TEST(SingleEntries, SaveExtractAndInsertWriteTheirLayouts) {
 
   f = std::tmpfile();
   ExtractEntry(f, "TWENTY");
-  s = Contents(f);
+  s = StreamText(f);
   std::fclose(f);
   EXPECT_EQ(std::vector<uint8_t>(s.begin(), s.end()), twenty);
 
@@ -205,7 +195,7 @@ TEST(SingleEntries, SaveExtractAndInsertWriteTheirLayouts) {
     if (!c.raw.empty()) std::fwrite(c.raw.data(), 1, c.raw.size(), raw);
     FILE* out = std::tmpfile();
     InsertRawFile(out, raw, c.name);
-    s = Contents(out);
+    s = StreamText(out);
     std::fclose(raw);
     std::fclose(out);
     std::vector<uint8_t> got(s.begin(), s.end());
@@ -228,7 +218,7 @@ TEST(SingleEntries, MissingEntryLeavesTheFileEmpty) {
     if (op == 1) ExtractEntry(f, "NOSUCH");
     if (op == 2) HexDumpEntry(f, "NOSUCH");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Entry not in master directory]\n");
-    EXPECT_EQ(Contents(f), "");
+    EXPECT_EQ(StreamText(f), "");
     std::fclose(f);
   }
 }
@@ -256,7 +246,7 @@ TEST(Writers, ChunkedCopiesAndShortTransfersAreFatal) {
   std::fseek(a, 3, SEEK_SET);
   FILE* b = std::tmpfile();
   TransferBytes(b, a, 99997);   // from the current position on
-  std::string copied = Contents(b);
+  std::string copied = StreamText(b);
   ASSERT_EQ(copied.size(), 99997u);
   EXPECT_EQ(std::memcmp(copied.data(), data.data() + 3, copied.size()), 0);
 
@@ -294,7 +284,7 @@ TEST(Writers, CollectedFailuresKeepTheFirstReasonAndStopTheWriting) {
     FILE* out = std::tmpfile();
     TransferBytes(out, empty, 10);   // would be a read failure; the first one stands
     PutBytes(out, data.data(), 100);
-    EXPECT_EQ(Contents(out), "");
+    EXPECT_EQ(StreamText(out), "");
     EXPECT_FALSE(OutputFailureSoFar().reading);
     std::fclose(out);
   }
@@ -319,7 +309,7 @@ TEST(Listings, FileListingsRunStraightThrough) {
   Mount m("MAIN.WAD");
   FILE* f = std::tmpfile();
   PrintWadListing(f, WadFileList);
-  std::string s = Contents(f);
+  std::string s = StreamText(f);
   std::fclose(f);
   EXPECT_EQ(s.rfind("WAD File Directory\n==================\n\nWad File: MAIN.WAD\n\n"
                     "NAME____  SIZE__  START____  END______\n"
@@ -330,7 +320,7 @@ TEST(Listings, FileListingsRunStraightThrough) {
 
   f = std::tmpfile();
   PrintMasterListing(f);
-  s = Contents(f);
+  s = StreamText(f);
   std::fclose(f);
   EXPECT_EQ(s.rfind("The Master Directory\n====================\n\n"
                     "NAME____  FILE________________  SIZE__  START____\n"
@@ -345,7 +335,7 @@ TEST(Listings, DumpShowsSixteenBytesALine) {
   Mount m("MAIN.WAD");
   FILE* f = std::tmpfile();
   HexDumpEntry(f, "TWENTY");
-  std::string s = Contents(f);
+  std::string s = StreamText(f);
   std::fclose(f);
   EXPECT_EQ(s,
             "Contents of entry TWENTY (size = 20 bytes):\n"
@@ -354,7 +344,7 @@ TEST(Listings, DumpShowsSixteenBytesALine) {
 
   f = std::tmpfile();
   HexDumpEntry(f, "things");   // one per level, in order
-  s = Contents(f);
+  s = StreamText(f);
   std::fclose(f);
   size_t first = s.find("Contents of entry THINGS (size = 10 bytes):\n");
   size_t second = s.find("Contents of entry THINGS (size = 20 bytes):\n");
