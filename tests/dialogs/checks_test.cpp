@@ -26,13 +26,7 @@ namespace {
 void Name(char* field, const char* name) { CopyNameField(field, name); }
 
 Sector Room(int floor = 0, int ceiling = 128, const char* ceilt = "CEIL") {
-  Sector s{};
-  s.floorh = static_cast<int16_t>(floor);
-  s.ceilh = static_cast<int16_t>(ceiling);
-  Name(s.floort, "FLAT");
-  Name(s.ceilt, ceilt);
-  s.light = 160;
-  return s;
+  return RoomSector(floor, ceiling, 160, "FLAT", ceilt);
 }
 
 using Level = LevelRecords;

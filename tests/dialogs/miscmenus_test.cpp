@@ -37,15 +37,7 @@ struct Level : LevelRecords {
   static Level Current() { return {CurrentLevelRecords()}; }
 };
 
-Sector Room(int floor, int ceiling, int light = 160) {
-  Sector s{};
-  s.floorh = static_cast<int16_t>(floor);
-  s.ceilh = static_cast<int16_t>(ceiling);
-  SetName(s.floort, "FLAT");
-  SetName(s.ceilt, "CEIL");
-  s.light = static_cast<int16_t>(light);
-  return s;
-}
+Sector Room(int floor, int ceiling, int light = 160) { return RoomSector(floor, ceiling, light); }
 
 // n rooms of 64 x 128 in a row, room i (sector i) from x = 64 i. Vertex 2i
 // is (64 i, 0), vertex 2i+1 is (64 i, 128). Linedef 0 is room 0's west wall;

@@ -30,12 +30,7 @@ struct LoopLevel : LevelRecords {
 };
 
 inline Sector LoopRoom(int floor, int ceiling, int light) {
-  Sector s{};
-  s.floorh = static_cast<int16_t>(floor);
-  s.ceilh = static_cast<int16_t>(ceiling);
-  CopyNameField(s.floort, "FLAT1");
-  CopyNameField(s.ceilt, "CEIL1");
-  s.light = static_cast<int16_t>(light);
+  Sector s = RoomSector(floor, ceiling, light, "FLAT1", "CEIL1");
   s.type = 7;
   s.tag = 3;
   return s;

@@ -14,12 +14,6 @@
 #include "wad/names.h"
 #include "wad/swap.h"
 
-namespace {
-
-void Name(char* field, const char* name) { CopyNameField(field, name); }
-
-}  // namespace
-
 void ClearLevel() {
   LevelRecords{}.Load();
   BoundsMinX = BoundsMinY = 32767;
@@ -37,14 +31,8 @@ void BuildLevel(const FixtureLevel& level) {
     l.sidedefs.back().xoff = static_cast<int16_t>(i);   // tells copies apart from defaults
   }
   for (size_t i = 0; i < level.sectorTags.size(); i++) {
-    Sector s{};
-    s.floorh = static_cast<int16_t>(8 * i);
-    s.ceilh = 128;
-    Name(s.floort, "FLAT");
-    Name(s.ceilt, "CEIL");
-    s.light = 160;
-    s.tag = static_cast<int16_t>(level.sectorTags[i]);
-    l.sectors.push_back(s);
+    l.sectors.push_back(RoomSector(int(8 * i), 128));
+    l.sectors.back().tag = static_cast<int16_t>(level.sectorTags[i]);
   }
   for (const std::vector<int>& t : level.things)
     l.things.push_back({int16_t(t[0]), int16_t(t[1]), int16_t(t[2]), int16_t(t[3]), int16_t(t[4])});

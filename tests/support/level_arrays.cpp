@@ -121,6 +121,16 @@ SideDef WallSide(int sector, const char* normal) {
   return s;
 }
 
+Sector RoomSector(int floor, int ceiling, int light, const char* floort, const char* ceilt) {
+  Sector s{};
+  s.floorh = static_cast<int16_t>(floor);
+  s.ceilh = static_cast<int16_t>(ceiling);
+  CopyNameField(s.floort, floort);
+  CopyNameField(s.ceilt, ceilt);
+  s.light = static_cast<int16_t>(light);
+  return s;
+}
+
 LineDef WallLine(int start, int end, int sidedef1, int sidedef2, int flags) {
   if (flags < 0) flags = sidedef2 < 0 ? 1 : 4;
   return LineDef{int16_t(start), int16_t(end), int16_t(flags), 0, 0, int16_t(sidedef1), int16_t(sidedef2)};

@@ -46,6 +46,8 @@ template <typename T> bool SameRecords(const std::vector<T>& a, const std::vecto
 
 // A sidedef with no upper or lower texture facing the sector.
 SideDef WallSide(int sector, const char* normal = "WALL");
+// A sector of these heights and light, of type 0 and tag 0.
+Sector RoomSector(int floor, int ceiling, int light = 160, const char* floort = "FLAT", const char* ceilt = "CEIL");
 // A linedef with these sidedefs (-1: none); unless flags are given it is
 // impassable when it has one side and two-sided when it has two.
 LineDef WallLine(int start, int end, int sidedef1, int sidedef2 = -1, int flags = -1);
