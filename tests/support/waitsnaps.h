@@ -52,8 +52,8 @@ inline bool FromPoll(void* const* frames) {
   return S.pollFrames > 0 && std::equal(frames, frames + S.pollFrames, S.learnt[0]);
 }
 
-inline void Announce(const char* format, int n) {
-  std::printf(format, n, FramebufferWidth(), FramebufferHeight());
+inline void Say(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
   std::fflush(stdout);
 }
 
@@ -72,12 +72,14 @@ inline void OnWait() {
   } else {
     S.last.assign(pixels, pixels + size);
     S.unchangedLooks = 0;
-    if (SaveScreenPng(S.base + "-" + std::to_string(S.count) + ".png")) Announce("snap %d %dx%d\n", S.count);
+    if (SaveScreenPng(S.base + "-" + std::to_string(S.count) + ".png"))
+      Say("snap " + std::to_string(S.count) + " " + std::to_string(FramebufferWidth()) + "x" +
+          std::to_string(FramebufferHeight()) + "\n");
     S.shown = S.count++;
   }
   if (S.shown == S.announced) return;
   if (FromPoll(frames) && S.unchangedLooks < 2) return;
-  Announce("idle %d\n", S.shown);
+  Say("idle " + std::to_string(S.shown) + "\n");
   S.announced = S.shown;
 }
 
