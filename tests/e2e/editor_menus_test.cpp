@@ -30,31 +30,6 @@
 
 namespace {
 
-// E1M1 as the user first sees it, and the view the editor starts with.
-struct FirstView {
-  LevelRecords level;
-  View view;
-  int minX = 0, minY = 0, maxX = 0, maxY = 0;
-};
-
-FirstView LoadFirstView() {
-  FirstView f;
-  testing::internal::CaptureStdout();
-  MountMainWad("freedoom1.wad");
-  testing::internal::GetCapturedStdout();
-  LoadLevel(1, 1);
-  f.level = CurrentLevelRecords();
-  f.view.viewX = (BoundsMinX + BoundsMaxX) / 2;
-  f.view.viewY = (BoundsMinY + BoundsMaxY) / 2;
-  f.minX = BoundsMinX;
-  f.minY = BoundsMinY;
-  f.maxX = BoundsMaxX;
-  f.maxY = BoundsMaxY;
-  ForgetLevel();
-  CloseAllWads();
-  return f;
-}
-
 // The object panel's title ("Selected LineDef (#12)") on its first line,
 // where it stands with the info bar shown.
 bool PanelTitleShows(const Picture& p, const std::string& title) { return TextRowAt(p, 5, title, 14) >= 0; }

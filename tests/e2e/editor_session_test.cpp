@@ -33,16 +33,10 @@ TEST(EditorSession, EditDragInsertSaveAndReloadAtThePrompt) {
 
   // What the user will see: the level as loaded, and where its objects lie
   // on the screen the editor starts with.
-  testing::internal::CaptureStdout();
-  MountMainWad("freedoom1.wad");
-  testing::internal::GetCapturedStdout();
-  LoadLevel(1, 1);
-  const LevelRecords original = CurrentLevelRecords();
+  const FirstView first = LoadFirstView();
+  const LevelRecords& original = first.level;
   View& view = s.view;
-  view.viewX = (BoundsMinX + BoundsMaxX) / 2;
-  view.viewY = (BoundsMinY + BoundsMaxY) / 2;
-  ForgetLevel();
-  CloseAllWads();
+  view = first.view;
 
   // A vertex away from the menu bar, the panel and the screen edges, with no
   // other vertex or linedef near where it starts or where it is dragged to
@@ -297,13 +291,7 @@ int NumberInTitle(const Picture& p, int x, int y, const std::string& prefix, int
 TEST(EditorSession, TexturesChosenInTheObjectDialogsAreSaved) {
   if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
   Session s;
-  testing::internal::CaptureStdout();
-  MountMainWad("freedoom1.wad");
-  testing::internal::GetCapturedStdout();
-  LoadLevel(1, 1);
-  const LevelRecords original = CurrentLevelRecords();
-  ForgetLevel();
-  CloseAllWads();
+  const LevelRecords original = LoadFirstView().level;
 
   ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "-v", "0", "+reminder1"}, "e 1 1"));
   ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
@@ -375,13 +363,7 @@ TEST(EditorSession, ClosingTheTerminalLeavesTheLevelInARecoveryFile) {
   for (int signal : {SIGHUP, SIGTERM}) {
     SCOPED_TRACE(signal);
     Session s;
-    testing::internal::CaptureStdout();
-    MountMainWad("freedoom1.wad");
-    testing::internal::GetCapturedStdout();
-    LoadLevel(1, 1);
-    const size_t things = static_cast<size_t>(ThingCount);
-    ForgetLevel();
-    CloseAllWads();
+    const size_t things = LoadFirstView().level.things.size();
 
     ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "-v", "0", "+reminder1"}, "e 1 1"));
     ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;

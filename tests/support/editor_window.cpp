@@ -15,6 +15,24 @@ double DistanceToLineDef(const View& v, const LevelRecords& l, const LineDef& ld
   return std::hypot(px - (x1 + t * dx), py - (y1 + t * dy));
 }
 
+FirstView LoadFirstView() {
+  FirstView f;
+  testing::internal::CaptureStdout();
+  MountMainWad("freedoom1.wad");
+  testing::internal::GetCapturedStdout();
+  LoadLevel(1, 1);
+  f.level = CurrentLevelRecords();
+  f.view.viewX = (BoundsMinX + BoundsMaxX) / 2;
+  f.view.viewY = (BoundsMinY + BoundsMaxY) / 2;
+  f.minX = BoundsMinX;
+  f.minY = BoundsMinY;
+  f.maxX = BoundsMaxX;
+  f.maxY = BoundsMaxY;
+  ForgetLevel();
+  CloseAllWads();
+  return f;
+}
+
 LevelRecords SavedLevel(const char* patch, int episode, int mission) {
   testing::internal::CaptureStdout();
   MountMainWad("freedoom1.wad");

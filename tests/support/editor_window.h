@@ -198,5 +198,14 @@ struct Session {
   }
 };
 
+// E1M1 of freedoom1.wad (in the current directory) as the user first sees
+// it, and the view the editor starts with.
+struct FirstView {
+  LevelRecords level;
+  View view;
+  int minX = 0, minY = 0, maxX = 0, maxY = 0;   // the level's bounds
+};
+FirstView LoadFirstView();
+
 // The saved level as the loader reads it over the main WAD.
 LevelRecords SavedLevel(const char* patch, int episode, int mission);
