@@ -11,7 +11,7 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 # Module (folder/file name without extension) or folder -> layer, bottom up.
 LAYERS = {
     "platform": 1,
-    "shell/shell": 2, "shell/settings": 2,
+    "shell/shell": 2, "shell/settings": 2, "shell/notices": 2,
     "wad": 3,
     "editor/graphics": 4, "editor/mouse": 4, "editor/dialogs": 4, "editor/keys": 4,
     "level": 5,
@@ -24,9 +24,7 @@ LAYERS = {
 }
 
 # Includes known to run up, each with the change that will remove it.
-KNOWN = {
-    ("level/nodes", "objects/edit"),   # split vertexes: the node builder's own append
-}
+KNOWN = set()
 
 
 def module(path):

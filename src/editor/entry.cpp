@@ -49,7 +49,77 @@ void OpenLevelForEditing(int episode, int mission, bool newLevel) {
   }
 }
 
+namespace {
+
+// The notice hooks on the screen. Each one checks for the screen itself:
+// the level layer no longer does.
+bool ScreenUp() { return ScreenMode != 0; }
+
+void ScreenNotice(const char* line1, const char* line2) {
+  if (!ScreenUp()) return TextNotices.notice(line1, line2);
+  ShowNotice(-1, -1, line1, line2);
+}
+
+// Questions sit below the middle of the screen, clear of the progress boxes
+// at its top.
+bool ScreenQuestion(const char* line1, const char* line2) {
+  if (!ScreenUp()) return TextNotices.question(line1, line2);
+  return AskYesNo(-1, 270, line1, line2);
+}
+
+void ScreenBusy(const char* text) {
+  if (ScreenUp()) ShowMessageBox(-1, -1, "%s", text);
+}
+
+void ScreenClear() {
+  if (!ScreenUp()) return;
+  if (MousePresent) MouseHide();
+  WipeScreen();
+  if (MousePresent) MouseShow();
+}
+
+// The progress boxes along the right of the screen, each a title over a
+// meter.
+void DrawProgressMeter(int top, float fraction) { DrawMeter(225, top + 28, ScreenMaxX - 10, top + 48, fraction); }
+
+void ScreenProgressBox(int top, const char* title) {
+  if (!ScreenUp()) return;
+  if (MousePresent) MouseHide();
+  DrawRaisedBox(218, top, ScreenMaxX, top + 55);
+  UseColour(15);
+  ScreenText(225, top + 10, "%s", title);
+  DrawSunkenBox(225, top + 28, ScreenMaxX - 10, top + 48);
+  DrawProgressMeter(top, 0.0f);
+  if (MousePresent) MouseShow();
+}
+
+void ScreenProgressMeter(int top, float fraction) {
+  if (!ScreenUp()) return;
+  if (MousePresent) MouseHide();
+  DrawProgressMeter(top, fraction);
+  if (MousePresent) MouseShow();
+}
+
+// The counters along the left, one box of one or two lines each.
+void ScreenCounters(int top, const char* line1, const char* line2, float meter) {
+  if (!ScreenUp()) return;
+  if (MousePresent) MouseHide();
+  DrawRaisedBox(0, top, 203, top + (line2 ? 32 : 22));
+  ScreenText(10, top + 8, "%s", line1);
+  if (line2) ScreenText(10, top + 18, "%s", line2);
+  if (meter >= 0.0f) DrawProgressMeter(0, meter);
+  if (MousePresent) MouseShow();
+}
+
+}  // namespace
+
+NoticeHooks UseScreenNotices() {
+  return InstallNoticeHooks({ScreenNotice, ScreenQuestion, ScreenBusy, ScreenClear, ScreenProgressBox,
+                             ScreenProgressMeter, ScreenCounters});
+}
+
 void StartEditing(int episode, int mission, bool newLevel) {
+  const NoticeHooks before = UseScreenNotices();
   LoadWallTextureNames();
   LoadFlatNames();
   EnterGraphics();
@@ -71,6 +141,7 @@ void StartEditing(int episode, int mission, bool newLevel) {
   }
   ForgetWallTextureNames();
   ForgetFlatNames();
+  InstallNoticeHooks(before);
 }
 
 void ChooseLevel(int16_t* episode, int16_t* mission) {

@@ -4,9 +4,18 @@
 #include <cstdint>
 
 #include "level/level.h"
+#include "shell/notices.h"
 
-// episode or mission below 1: the user chooses the level first.
+// episode or mission below 1: the user chooses the level first. The run
+// has the screen's notices (UseScreenNotices); the ones before come back
+// after it.
 void StartEditing(int episode, int mission, bool newLevel);
+// Installs the screen's versions of the notice hooks (shell/notices.h):
+// notices, questions, the busy line and the progress boxes drawn on the
+// editor's screen while it is up, the text versions whenever it is not (a
+// fatal exit leaves the screen before its emergency save). Returns the
+// hooks installed before.
+NoticeHooks UseScreenNotices();
 // The level step of StartEditing: clears the screen and loads the level; a
 // new level then drops its objects (LevelEntry still names it) and may be
 // built anywhere from -4000 to 4000 on both axes.

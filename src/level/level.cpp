@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/dialogs.h"
+#include "level/records.h"
+#include "shell/notices.h"
 #include "shell/shell.h"
-#include "wad/bytes.h"
 #include "wad/memory.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"
@@ -104,13 +104,12 @@ void ReadBytes(WadFile* wad, void* out, size_t n) {
   }
 }
 
-int16_t ReadInt16(WadFile* wad) {
-  uint8_t b[2];
-  ReadBytes(wad, b, 2);
-  return LoadInt16(b);
+// The next record of the lump, through its one decoder (level/records.h).
+template <typename Record, Record (*Decode)(const uint8_t*)> Record ReadRecord(WadFile* wad) {
+  uint8_t bytes[sizeof(Record)];
+  ReadBytes(wad, bytes, sizeof bytes);
+  return Decode(bytes);
 }
-
-void ReadName(WadFile* wad, char* name) { ReadBytes(wad, name, 8); }
 
 // A level that cannot be held in memory as it stands is refused whole:
 // what was read so far is released and the message names the first object
@@ -137,14 +136,7 @@ void ReadThings(const LevelLump& lump) {
   ThingCount = static_cast<int16_t>(lump.records);
   WadFile* wad = lump.entry->wadfile;
   SeekLump(lump);
-  for (int16_t i = 0; i < ThingCount; i++) {
-    Thing& t = ThingTable[i];
-    t.x = ReadInt16(wad);
-    t.y = ReadInt16(wad);
-    t.angle = ReadInt16(wad);
-    t.type = ReadInt16(wad);
-    t.flags = ReadInt16(wad);
-  }
+  for (int16_t i = 0; i < ThingCount; i++) ThingTable[i] = ReadRecord<Thing, DecodeThing>(wad);
 }
 
 // Marks the vertexes the linedefs use, refusing references to vertexes or
@@ -157,13 +149,7 @@ void ReadLineDefs(const LevelLump& lump, int32_t entryVertexes, int32_t sideDefs
   SeekLump(lump);
   for (int16_t i = 0; i < LineDefCount; i++) {
     LineDef& l = LineDefTable[i];
-    l.start = ReadInt16(wad);
-    l.end = ReadInt16(wad);
-    l.flags = ReadInt16(wad);
-    l.type = ReadInt16(wad);
-    l.tag = ReadInt16(wad);
-    l.sidedef1 = ReadInt16(wad);
-    l.sidedef2 = ReadInt16(wad);
+    l = ReadRecord<LineDef, DecodeLineDef>(wad);
     for (int16_t v : {l.start, l.end})
       if (v < 0 || v >= entryVertexes)
         RefuseLevel("linedef %d of level %s refers to vertex %d, but the level has %ld vertexes",
@@ -185,12 +171,7 @@ void ReadSideDefs(const LevelLump& lump, int32_t sectors) {
   SeekLump(lump);
   for (int16_t i = 0; i < SideDefCount; i++) {
     SideDef& s = SideDefTable[i];
-    s.xoff = ReadInt16(wad);
-    s.yoff = ReadInt16(wad);
-    ReadName(wad, s.upper);
-    ReadName(wad, s.lower);
-    ReadName(wad, s.normal);
-    s.sector = ReadInt16(wad);
+    s = ReadRecord<SideDef, DecodeSideDef>(wad);
     if (s.sector < -1 || s.sector >= sectors)
       RefuseLevel("sidedef %d of level %s refers to sector %d, but the level has %ld sectors", i,
                   LevelName, s.sector, static_cast<long>(sectors));
@@ -217,10 +198,10 @@ void ReadVertexes(const LevelLump& lump, int32_t cells) {
   // typically) are not even read.
   int32_t kept = 0;
   for (int32_t i = 0; i < cells && kept < VertexCount; i++) {
-    int16_t x = ReadInt16(wad);
-    int16_t y = ReadInt16(wad);
+    const Vertex v = ReadRecord<Vertex, DecodeVertex>(wad);
     if (!UsageTable[i]) continue;
-    VertexTable[kept++] = Vertex{x, y};
+    VertexTable[kept++] = v;
+    const int16_t x = v.x, y = v.y;
     if (x < BoundsMinX) BoundsMinX = x;
     if (x > BoundsMaxX) BoundsMaxX = x;
     if (y < BoundsMinY) BoundsMinY = y;
@@ -255,16 +236,7 @@ void ReadSectors(const LevelLump& lump) {
   SectorCount = static_cast<int16_t>(lump.records);
   WadFile* wad = lump.entry->wadfile;
   SeekLump(lump);
-  for (int16_t i = 0; i < SectorCount; i++) {
-    Sector& s = SectorTable[i];
-    s.floorh = ReadInt16(wad);
-    s.ceilh = ReadInt16(wad);
-    ReadName(wad, s.floort);
-    ReadName(wad, s.ceilt);
-    s.light = ReadInt16(wad);
-    s.type = ReadInt16(wad);
-    s.tag = ReadInt16(wad);
-  }
+  for (int16_t i = 0; i < SectorCount; i++) SectorTable[i] = ReadRecord<Sector, DecodeSector>(wad);
 }
 
 }  // namespace
@@ -272,7 +244,9 @@ void ReadSectors(const LevelLump& lump) {
 void LoadLevel(int episode, int mission) {
   RequireObjects(0);
   std::snprintf(LevelName, sizeof LevelName, "E%dM%d", episode, mission);
-  ShowMessageBox(-1, -1, "Reading data for level %s...", LevelName);
+  char busy[48];   // room for the longest level name
+  std::snprintf(busy, sizeof busy, "Reading data for level %s...", LevelName);
+  ShowBusy(busy);
   LevelEntry = FindMasterEntry(MasterDirectory, LevelName);
   if (!LevelEntry) FatalError("level data not found");
 
@@ -335,6 +309,16 @@ void ForgetLevel() {
     UsageTable = nullptr;
   }
   LoadRenumberedVertexes = 0;
+}
+
+bool AppendVertex(int16_t x, int16_t y) {
+  if (VertexCount >= MaxObjects) return false;
+  RequireObjects(KindVertex);
+  LevelChanged = 1;
+  const size_t bytes = (static_cast<size_t>(VertexCount) + 1) * sizeof(Vertex);
+  VertexTable = static_cast<Vertex*>(VertexCount == 0 || !VertexTable ? FarAlloc(bytes) : FarRealloc(VertexTable, bytes));
+  VertexTable[VertexCount++] = Vertex{x, y};
+  return true;
 }
 
 bool TextureNameIs(const char* field, const char* name) { return EntryNameEquals(field, name); }

@@ -83,6 +83,13 @@ extern int16_t MapChanged;     // the derived data (nodes, blockmap...) must be 
 // that needs no rebuild and by ForgetLevel.
 extern int16_t LoadRenumberedVertexes;
 
+// Appends a vertex at exactly (x, y) as number VertexCount - 1 and sets
+// LevelChanged; the bounds and MapChanged are left alone (the node
+// builder's split points are no part of the map; CreateObject sees to them
+// for the user's vertexes). The table may move. False, and nothing
+// changed, when the level holds 32767 vertexes already.
+bool AppendVertex(int16_t x, int16_t y);
+
 // Loads the five object arrays of level "E<episode>M<mission>". A level that
 // lacks its marker, or whose records refer to objects that do not exist, or
 // that has more objects of a kind than can be numbered (32767), ends the

@@ -28,12 +28,10 @@
 #include <utility>
 #include <unordered_map>
 
-#include "editor/graphics.h"
-#include "editor/mouse.h"
 #include "level/geometry.h"
 #include "level/level.h"
-#include "objects/edit.h"
 #include "platform/cpu.h"
+#include "shell/notices.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "wad/bytes.h"
@@ -742,7 +740,7 @@ int16_t NewVertex(int16_t x, int16_t y) {
     Current->vertexes->push_back(Vertex{x, y});
     return static_cast<int16_t>(Current->vertexes->size() - 1);
   }
-  CreateObject(KindVertex, -2, x, y);
+  AppendVertex(x, y);
   RequireObjects(KindVertex);
   return static_cast<int16_t>(VertexCount - 1);
 }
@@ -1306,29 +1304,27 @@ void FreeNodes(Node* node) {
 
 void ShowNodeBuilderProgress(int kind) {
   if (kind == KindSideDef) ProgressBaseVertexCount = VertexCount;
-  if (ScreenMode == 0) return;   // no screen to show it on (a rebuild without the editor)
-  if (MousePresent) MouseHide();
+  if (!CountersShown()) return;   // nobody to show them to (a rebuild without the editor)
+  char line1[40], line2[40];
   switch (kind) {
     case KindVertex:
-      DrawRaisedBox(0, 0, 203, 22);
-      ScreenText(10, 8, "Number of Vertices: %d", VertexCount);
+      std::snprintf(line1, sizeof line1, "Number of Vertices: %d", VertexCount);
+      ShowCounters(0, line1, nullptr);
       break;
     case KindSideDef:
-      DrawRaisedBox(0, 30, 203, 52);
-      ScreenText(10, 38, "Number of SideDefs: %d", SideDefCount);
+      std::snprintf(line1, sizeof line1, "Number of SideDefs: %d", SideDefCount);
+      ShowCounters(30, line1, nullptr);
       break;
     case KindSSector: {
-      DrawRaisedBox(0, 60, 203, 92);
-      ScreenText(10, 68, "Number of Segs:     %d", SegCount);
-      ScreenText(10, 78, "Number of SSectors: %d", SSectorCount);
+      std::snprintf(line1, sizeof line1, "Number of Segs:     %d", SegCount);
+      std::snprintf(line2, sizeof line2, "Number of SSectors: %d", SSectorCount);
       int total = SideDefCount + VertexCount - ProgressBaseVertexCount;
-      DrawMeter(225, 28, ScreenMaxX - 10, 48, total > 0 ? static_cast<float>(SegCount) / total : 1.0f);
+      ShowCounters(60, line1, line2, total > 0 ? static_cast<float>(SegCount) / total : 1.0f);
       break;
     }
     default:
       break;
   }
-  if (MousePresent) MouseShow();
 }
 
 int32_t WriteSegs(FILE* out) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "level/level.h"
+#include "level/records.h"
 #include "level/save.h"
 #include "platform/signals.h"
 #include "shell/shell.h"
@@ -21,9 +22,6 @@
 #include "wad/wadfile.h"
 
 namespace {
-
-const char* const EntryNames[10] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
-                                    "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
 
 std::string LastFile;
 
@@ -75,43 +73,18 @@ void Put(const void* bytes, size_t size) {
   }
 }
 
-void Put16(int v) {
-  uint8_t b[2];
-  StoreInt16(b, v);
-  Put(b, 2);
-}
-
 void Put32(int32_t v) {
   uint8_t b[4];
   StoreInt32(b, v);
   Put(b, 4);
 }
 
-// The records as the level entries hold them, field by field.
-void PutRecord(const Thing& t) {
-  for (int16_t v : {t.x, t.y, t.angle, t.type, t.flags}) Put16(v);
-}
-void PutRecord(const LineDef& l) {
-  for (int16_t v : {l.start, l.end, l.flags, l.type, l.tag, l.sidedef1, l.sidedef2}) Put16(v);
-}
-void PutRecord(const SideDef& s) {
-  Put16(s.xoff);
-  Put16(s.yoff);
-  Put(s.upper, 8);
-  Put(s.lower, 8);
-  Put(s.normal, 8);
-  Put16(s.sector);
-}
-void PutRecord(const Vertex& v) {
-  Put16(v.x);
-  Put16(v.y);
-}
-void PutRecord(const Sector& s) {
-  Put16(s.floorh);
-  Put16(s.ceilh);
-  Put(s.floort, 8);
-  Put(s.ceilt, 8);
-  for (int16_t v : {s.light, s.type, s.tag}) Put16(v);
+// The records as the level entries hold them (level/records.h), through a
+// buffer on the stack: no memory is taken.
+template <typename Record> void PutRecord(const Record& record) {
+  uint8_t bytes[sizeof(Record)];
+  EncodeRecord(record, bytes);
+  Put(bytes, sizeof bytes);
 }
 
 // Swapped-out records come back through this buffer, a whole number of
@@ -172,7 +145,7 @@ void FinishWad(const char* levelName, const int32_t sizes[10]) {
   int32_t start = 12;
   for (int i = 0; i < 10; i++) {
     char entry[8] = {};
-    std::memcpy(entry, EntryNames[i], std::strlen(EntryNames[i]));
+    std::memcpy(entry, LevelEntryNames[i], std::strlen(LevelEntryNames[i]));
     Put32(start);
     Put32(sizes[i]);
     Put(entry, 8);

@@ -12,15 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "editor/dialogs.h"
-#include "editor/graphics.h"
-#include "editor/mouse.h"
 #include "level/blockmap.h"
 #include "level/bspcheck.h"
 #include "level/level.h"
 #include "level/nodes.h"
+#include "level/records.h"
 #include "level/reject.h"
 #include "platform/files.h"
+#include "shell/notices.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "wad/bytes.h"
@@ -50,64 +49,17 @@ int32_t WriteBytes(FILE* out, const std::vector<uint8_t>& bytes) {
   return static_cast<int32_t>(bytes.size());
 }
 
-int32_t WriteThings() {
-  RequireObjects(KindThing);
-  std::vector<uint8_t> b;
-  for (int i = 0; i < ThingCount; i++) {
-    const Thing& t = ThingTable[i];
-    for (int16_t v : {t.x, t.y, t.angle, t.type, t.flags}) AppendInt16(b, v);
-  }
-  return WriteBytes(SaveStream, b);
+// The object tables as their entries hold them (level/records.h).
+template <typename Record> int32_t WriteTable(ObjectKind kind, const Record* const& table, const int16_t& count) {
+  RequireObjects(kind);
+  return WriteBytes(SaveStream, EncodeRecords(table, count));
 }
 
-int32_t WriteLineDefs() {
-  RequireObjects(KindLineDef);
-  std::vector<uint8_t> b;
-  for (int i = 0; i < LineDefCount; i++) {
-    const LineDef& l = LineDefTable[i];
-    for (int16_t v : {l.start, l.end, l.flags, l.type, l.tag, l.sidedef1, l.sidedef2}) AppendInt16(b, v);
-  }
-  return WriteBytes(SaveStream, b);
-}
-
-int32_t WriteSideDefs() {
-  RequireObjects(KindSideDef);
-  std::vector<uint8_t> b;
-  for (int i = 0; i < SideDefCount; i++) {
-    const SideDef& s = SideDefTable[i];
-    AppendInt16(b, s.xoff);
-    AppendInt16(b, s.yoff);
-    PutName(b, s.upper);
-    PutName(b, s.lower);
-    PutName(b, s.normal);
-    AppendInt16(b, s.sector);
-  }
-  return WriteBytes(SaveStream, b);
-}
-
-int32_t WriteVertexes() {
-  RequireObjects(KindVertex);
-  std::vector<uint8_t> b;
-  for (int i = 0; i < VertexCount; i++) {
-    AppendInt16(b, VertexTable[i].x);
-    AppendInt16(b, VertexTable[i].y);
-  }
-  return WriteBytes(SaveStream, b);
-}
-
-int32_t WriteSectors() {
-  RequireObjects(KindSector);
-  std::vector<uint8_t> b;
-  for (int i = 0; i < SectorCount; i++) {
-    const Sector& s = SectorTable[i];
-    AppendInt16(b, s.floorh);
-    AppendInt16(b, s.ceilh);
-    PutName(b, s.floort);
-    PutName(b, s.ceilt);
-    for (int16_t v : {s.light, s.type, s.tag}) AppendInt16(b, v);
-  }
-  return WriteBytes(SaveStream, b);
-}
+int32_t WriteThings() { return WriteTable(KindThing, ThingTable, ThingCount); }
+int32_t WriteLineDefs() { return WriteTable(KindLineDef, LineDefTable, LineDefCount); }
+int32_t WriteSideDefs() { return WriteTable(KindSideDef, SideDefTable, SideDefCount); }
+int32_t WriteVertexes() { return WriteTable(KindVertex, VertexTable, VertexCount); }
+int32_t WriteSectors() { return WriteTable(KindSector, SectorTable, SectorCount); }
 
 int32_t CopyEntry(const MasterEntry* entry) {
   CopySource = entry->wadfile->fileName;
@@ -205,11 +157,7 @@ std::string CheckRebuiltNodes(const std::vector<uint8_t>& segs, const std::vecto
 namespace {
 
 void ShowProgressScreen() {
-  if (ScreenMode != 0) {
-    if (MousePresent) MouseHide();
-    WipeScreen();
-    if (MousePresent) MouseShow();
-  }
+  ClearForProgress();
   ShowRebuildBox(0, "Rebuilding the NODES...");
 }
 
@@ -261,11 +209,7 @@ bool AbandonSave(SafeOutput& output, const LevelBeforeSave& before, const std::s
   AbandonSafeOutput(output);
   PutLevelBack(before);
   WriteLog("\t%s %s\n", line1.c_str(), line2.c_str());
-  if (ScreenMode != 0) {
-    ShowNotice(-1, -1, line1.c_str(), line2.c_str());
-  } else {
-    std::fprintf(stderr, "%s %s\n", line1.c_str(), line2.c_str());
-  }
+  Notify(line1.c_str(), line2.c_str());
   return false;
 }
 
@@ -298,26 +242,14 @@ std::string ReasonOf(const CollectedFailure& failure) {
 
 }  // namespace
 
-void ShowRebuildBox(int top, const char* text) {
-  if (ScreenMode == 0) return;
-  if (MousePresent) MouseHide();
-  DrawRaisedBox(218, top, ScreenMaxX, top + 55);
-  UseColour(15);
-  ScreenText(225, top + 10, "%s", text);
-  DrawSunkenBox(225, top + 28, ScreenMaxX - 10, top + 48);
-  DrawMeter(225, top + 28, ScreenMaxX - 10, top + 48, 0.0f);
-  if (MousePresent) MouseShow();
-}
+void ShowRebuildBox(int top, const char* text) { ShowProgressBox(top, text); }
 
-void SetRebuildMeter(int top, float fraction) {
-  if (ScreenMode == 0) return;
-  if (MousePresent) MouseHide();
-  DrawMeter(225, top + 28, ScreenMaxX - 10, top + 48, fraction);
-  if (MousePresent) MouseShow();
-}
+void SetRebuildMeter(int top, float fraction) { SetProgressMeter(top, fraction); }
 
 bool SaveLevel(const char* fileName) {
-  ShowMessageBox(-1, -1, "Saving data to \"%s\"...", fileName);
+  char busy[120];   // as much of the name as the line holds
+  std::snprintf(busy, sizeof busy, "Saving data to \"%s\"...", fileName);
+  ShowBusy(busy);
   WriteLog(": Saving data to \"%s\"...\n", fileName);
   if (!LevelEntry) FatalError("BUG: there is no level to save");
   SaveUnderWay underWay;
@@ -353,8 +285,8 @@ bool SaveLevel(const char* fileName) {
 
   bool rebuild = false;
   if (MapChanged)
-    rebuild = expert || AskYesNo(-1, 270, "Do you want to rebuild the NODES, SEGS, SSECTORS, REJECT and BLOCKMAP?",
-                                 "WARNING: You won't be able to use your level if you don't do this...");
+    rebuild = expert || AskUser("Do you want to rebuild the NODES, SEGS, SSECTORS, REJECT and BLOCKMAP?",
+                                "WARNING: You won't be able to use your level if you don't do this...");
   if (!rebuild && !DerivedEntriesPresent(sources)) {
     // Nothing to copy them from: the only sound file is a rebuilt one.
     WriteLog("\tThe level's NODES, SEGS, SSECTORS, REJECT or BLOCKMAP are missing: rebuilding them.\n");
@@ -387,12 +319,8 @@ bool SaveLevel(const char* fileName) {
     // lost anyway), and what they captured is no tree to check.
     std::string fault = failed() ? std::string() : CheckRebuiltNodes(segs, ssectors, nodes);
     if (!fault.empty()) {
-      if (ScreenMode != 0) {
-        size_t cut = fault.rfind(": ");   // two lines: the fault, then what it means
-        ShowNotice(-1, -1, fault.substr(0, cut + 1).c_str(), fault.substr(cut + 2).c_str());
-      } else {
-        std::fprintf(stderr, "%s\n", fault.c_str());
-      }
+      size_t cut = fault.rfind(": ");   // two lines: the fault, then what it means
+      Notify(fault.substr(0, cut + 1).c_str(), fault.substr(cut + 2).c_str());
     }
     sizes[Segs] = WriteBytes(out, segs);
     sizes[SSectors] = WriteBytes(out, ssectors);

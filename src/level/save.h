@@ -15,13 +15,14 @@
 // written, closed or renamed, or the entries to copy could not be read):
 // the target is then untouched, no temporary file is left, the level and
 // its change flags are as they were, and the reason has been shown in a
-// notice (on standard error in text mode) and written to the log. The file
+// notice (shell/notices.h: standard error without a screen) and written to
+// the log. The question whether to rebuild, asked when the map changed and
+// expert mode is off, goes through the same hooks. The file
 // name stays the caller's: the master directory keeps a copy of its own.
 bool SaveLevel(const char* fileName);
 
 // The progress boxes of a rebuild, one below the other (tops 0, 80, 160):
-// a raised box with a title and a meter, drawn only while the editor's
-// screen is up.
+// a title and a meter, through the progress hooks of shell/notices.h.
 void ShowRebuildBox(int top, const char* text);
 void SetRebuildMeter(int top, float fraction);
 

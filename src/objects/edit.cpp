@@ -8,12 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/dialogs.h"
-#include "editor/graphics.h"
 #include "level/geometry.h"
 #include "level/level.h"
 #include "objects/levelrefs.h"
 #include "objects/typenames.h"
+#include "shell/notices.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "wad/memory.h"
@@ -100,20 +99,18 @@ void CreateSideDef(int source) {
 }
 
 void CreateVertex(int source, int x, int y) {
-  int n = GrowArray(&VertexTable, &VertexCount);
-  Vertex& v = VertexTable[n];
   if (source == -2) {
-    // The node builder's split points: exact, and not part of the map.
-    v.x = static_cast<int16_t>(x);
-    v.y = static_cast<int16_t>(y);
+    // An exact point that is no part of the map, as the node builder's
+    // split points are.
+    AppendVertex(static_cast<int16_t>(x), static_cast<int16_t>(y));
     return;
   }
-  v.x = static_cast<int16_t>(x & ~7);
-  v.y = static_cast<int16_t>(y & ~7);
-  if (v.x < BoundsMinX) BoundsMinX = v.x;
-  if (v.x > BoundsMaxX) BoundsMaxX = v.x;
-  if (v.y < BoundsMinY) BoundsMinY = v.y;
-  if (v.y > BoundsMaxY) BoundsMaxY = v.y;
+  const auto vx = static_cast<int16_t>(x & ~7), vy = static_cast<int16_t>(y & ~7);
+  AppendVertex(vx, vy);
+  if (vx < BoundsMinX) BoundsMinX = vx;
+  if (vx > BoundsMaxX) BoundsMaxX = vx;
+  if (vy < BoundsMinY) BoundsMinY = vy;
+  if (vy > BoundsMaxY) BoundsMaxY = vy;
   MapChanged = 1;
 }
 
@@ -392,14 +389,10 @@ int16_t CountOfKind(ObjectKind kind) {
 bool RoomForObjects(ObjectKind kind, int count) {
   if (int(CountOfKind(kind)) + count <= MaxObjectsOfKind) return true;
   SoundBeep();
-  // In text mode (the node builder's split points during a batch save) there
-  // is no screen to show the notice on; the caller reports the refusal.
-  if (ScreenMode != 0) {
-    char line[80];
-    std::snprintf(line, sizeof line, "The level holds the most %s it can (%d).",
-                  ObjectKindPluralName(kind), MaxObjectsOfKind);
-    ShowNotice(-1, -1, line, "Nothing was changed.");
-  }
+  char line[80];
+  std::snprintf(line, sizeof line, "The level holds the most %s it can (%d).", ObjectKindPluralName(kind),
+                MaxObjectsOfKind);
+  Notify(line, "Nothing was changed.");
   return false;
 }
 

@@ -26,7 +26,8 @@ bool RoomForObjects(ObjectKind kind, int count);
 // type 66, a sidedef with the default wall texture facing the last sector, a
 // sector with the default heights and flats, a linedef from vertex 0 to the
 // last vertex); for a vertex, -2 places it exactly at (x, y) without
-// touching the bounds or MapChanged (the node builder's split points),
+// touching the bounds or MapChanged, as AppendVertex (level/level.h) places
+// the node builder's split points,
 // anything else rounds x and y down to the grid of 8 and widens the bounds.
 // x, y: the position of a thing or vertex, ignored for the other kinds.
 // A new linedef has no sidedefs. Sets LevelChanged.

@@ -231,11 +231,12 @@ OutputStatus CheckOutputFile(const char* name) {
 }
 
 // The temporary files not yet renamed or removed. A fatal error leaves
-// through exit(), and the handler below removes them on the way out. The
-// list is never released, so that it outlives every exit handler.
+// through exit() without unwinding, and the shell's clean-up of a fatal
+// exit removes them on the way out (RemovePendingOutputs). The list is
+// never released, so that it outlives every exit handler.
 static std::vector<std::string>* PendingOutputs = nullptr;
 
-static void RemovePendingOutputs() {
+void RemovePendingOutputs() {
   if (!PendingOutputs) return;
   for (const std::string& name : *PendingOutputs) ::unlink(name.c_str());
   PendingOutputs->clear();
@@ -248,10 +249,7 @@ static void ForgetPendingOutput(const std::string& name) {
 }
 
 static void AddPendingOutput(const std::string& name) {
-  if (!PendingOutputs) {
-    PendingOutputs = new std::vector<std::string>;
-    std::atexit(RemovePendingOutputs);
-  }
+  if (!PendingOutputs) PendingOutputs = new std::vector<std::string>;
   PendingOutputs->push_back(name);
 }
 

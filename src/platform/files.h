@@ -56,8 +56,11 @@ OutputStatus BeginSafeOutput(SafeOutput& out, const char* name, const char* mode
 // renames it over the target. False (errno set) when any of that fails: the
 // temporary file is then removed and the target left as it was.
 bool FinishSafeOutput(SafeOutput& out);
-// AbandonSafeOutput closes and removes the temporary file. Temporary files
-// still pending when the program exits (a fatal error) are removed too.
+// AbandonSafeOutput closes and removes the temporary file.
+// RemovePendingOutputs removes every temporary file not yet finished or
+// abandoned; the shell runs it as a clean-up step of a fatal exit, which
+// leaves without unwinding (shell/shell.h).
+void RemovePendingOutputs();
 
 // Every write and seek of an output file goes through these two (and the
 // close and rename of FinishSafeOutput), so that a test can make any one

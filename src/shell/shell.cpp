@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/speaker.h"
 #include "shell/settings.h"
 
@@ -108,9 +109,33 @@ void RunCleanups(ExitStage stage) {
   for (int i = 0; i < table.count; i++) table.steps[i]();
 }
 
-// Set while FatalError releases everything: a failure inside that clean-up
-// calls FatalError again, and that second call must not start it over.
-bool ReleasingAfterFatal = false;
+// The next Release step while FatalError releases everything, -1 when it
+// does not. A failure inside a step calls FatalError again: that call must
+// not start the release over, but goes on with the steps after the one that
+// failed, so that one step's failure does not keep the temporary files and
+// the rest from their clean-up.
+int NextRelease = -1;
+
+void RunReleaseSteps() {
+  const CleanupTable& table = Cleanups[static_cast<int>(ExitStage::Release)];
+  const bool outermost = NextRelease < 0;
+  if (outermost) NextRelease = 0;
+  // An exit that throws (in tests) must leave the next fatal exit a fresh
+  // release, however deep it was thrown from.
+  struct Reset {
+    bool outermost;
+    ~Reset() {
+      if (outermost) NextRelease = -1;
+    }
+  } reset{outermost};
+  while (NextRelease < table.count) table.steps[NextRelease++]();
+  NextRelease = -1;
+}
+
+// The files half written when the program ends: the platform keeps the
+// list, and as it cannot register with the shell, the shell registers it.
+[[maybe_unused]] const bool PendingOutputsRegistered =
+    RegisterExitCleanup(ExitStage::Release, RemovePendingOutputs);
 
 }  // namespace
 
@@ -153,11 +178,7 @@ void SetFatalExitSave(void (*save)(FILE* out)) { FatalExitSave = save; }
   // guards itself against running into itself.
   if (FatalExitSave) FatalExitSave(out);
 
-  if (!ReleasingAfterFatal) {
-    ReleasingAfterFatal = true;
-    RunCleanups(ExitStage::Release);
-  }
-  ReleasingAfterFatal = false;
+  RunReleaseSteps();
   ExitProgram(5);
 }
 

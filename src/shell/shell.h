@@ -13,7 +13,8 @@ void PrintReminder(FILE* out);
 void WriteLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Beeps twice, runs the LeaveScreen clean-up steps, prints "Program Error:
 // *** message ***" (and logs it), runs the Release steps once (a fatal
-// error inside them does not start them over) and exits with status 5.
+// error inside one does not start them over but goes on with the steps
+// after it) and exits with status 5.
 [[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Where FatalError prints: standard output (null, the default), where the
 // prompt's user reads everything; a batch program sends it to stderr.
@@ -28,7 +29,9 @@ void SetFatalExitSave(void (*save)(FILE* out));
 //   static const bool registered = RegisterExitCleanup(ExitStage::Release, Forget);
 // LeaveScreen steps give the terminal back before the message is printed;
 // Release steps free memory and files after it, in the order registered.
-// A step must not rely on another module's step having run. Returns false
+// A step must not rely on another module's step having run. The platform,
+// below the shell, cannot register: the shell registers its steps (the
+// removal of half-written output files). Returns false
 // when the table (16 steps a stage) is full; registering twice is harmless.
 enum class ExitStage { LeaveScreen = 0, Release = 1 };
 bool RegisterExitCleanup(ExitStage stage, void (*step)());

@@ -12,6 +12,7 @@
 #include "editor/loop_fixture.h"
 #include "objects/picking.h"
 #include "objects/selection.h"
+#include "support/notices.h"
 #include "support/testenv.h"
 #include "wad/wadfile.h"
 
@@ -540,10 +541,14 @@ TEST_F(Commands, AFullLevelGetsNothingHalfBuilt) {
   Begin(level);
   Mode('V');
   Select({5, 6, 7});   // would need two new linedefs
-  Keys({keys::Ins});
+  {
+    RecordedNotices notices;
+    Keys({keys::Ins});
+    EXPECT_EQ(notices.notices, std::vector<std::string>{
+                                   "The level holds the most LineDefs & SideDefs it can (32767). Nothing was changed."});
+  }
   EXPECT_EQ(LineDefCount, 32766);
   EXPECT_EQ(LevelChanged, 0);
-  EXPECT_TRUE(BoxShown("The level holds the most LineDefs & SideDefs it can (32767).", "Nothing was changed.", 30));
   EndEditorRun(&state);
 
   // Copying two linedefs would need two.

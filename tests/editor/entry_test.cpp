@@ -23,6 +23,7 @@
 #include "objects/typenames.h"
 #include "shell/shell.h"
 #include "support/screen.h"
+#include "support/notices.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/memory.h"
@@ -258,6 +259,26 @@ TEST_F(Entry, ARunIsLoggedAndTidiedUp) {
   EXPECT_EQ(LevelEntry, nullptr);
   EXPECT_EQ(ThingCount + LineDefCount + SideDefCount + VertexCount + SectorCount, 0);
   EXPECT_EQ(WallTextureNames, nullptr);
+}
+
+// An editing run shows the level layer's notices on its screen (here a
+// save that fails waits for its key) and gives the notices it found back
+// when it ends.
+TEST_F(Entry, ARunShowsNoticesOnItsScreenAndGivesTheOldOnesBack) {
+  MountFixtureMain();
+  ASSERT_EQ(mkfifo("E1M1.WAD", 0666), 0);
+  RecordedNotices recorded;
+  // Save under the proposed name, the notice's key, then leave.
+  PushKeys({keys::F2, keys::Enter, ' ', keys::Esc});
+  LogTo(dir.File("ZANT.LOG"));
+  testing::internal::CaptureStderr();
+  StartEditingQuietly(1, 1, false);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_NE(CloseLog().find("\tCould not save \"E1M1.WAD\": It is not a regular file."), std::string::npos);
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_EQ(recorded.notices, std::vector<std::string>{});
+  Notify("After the run.", nullptr);
+  EXPECT_EQ(recorded.notices, std::vector<std::string>{"After the run."});
 }
 
 TEST_F(Entry, ANewLevelHasNoObjectsAndRoomFromMinus4000To4000) {

@@ -9,10 +9,11 @@
 
 #include "editor/commands.h"
 #include "editor/loop_fixture.h"
+#include "level/save.h"
+#include "shell/settings.h"
 #include "support/rawwad.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
-#include "shell/settings.h"
 #include "wad/wadfile.h"
 
 namespace {
@@ -123,6 +124,32 @@ TEST_F(Saving, ARefusedSaveAsPutsTheLevelNamesBack) {
   EXPECT_EQ(e1m2->next->dir.start, things.start);
   EXPECT_EQ(e1m2->next->dir.size, things.size);
   EXPECT_EQ(FileOfLevel("E1M2"), "MAIN.WAD");
+}
+
+// A save that rebuilds shows the node builder's counters on the left and a
+// box for each rebuilt part on the right, all still there when it returns.
+TEST_F(Saving, ARebuildShowsItsProgressOnTheScreen) {
+  const int16_t sidedefs = SideDefCount;
+  MapChanged = LevelChanged = 1;
+  WipeScreen();
+  static char name[] = "E1M1.WAD";   // the master directory keeps it
+  ASSERT_TRUE(SaveLevel(name));
+  struct Box { const char* title; int top; };
+  for (const Box& b : {Box{"Rebuilding the NODES...", 0}, Box{"Rebuilding the REJECT data...", 80},
+                       Box{"Rebuilding the BLOCKMAP...", 160}}) {
+    EXPECT_TRUE(TextShown(225, b.top + 10, b.title, 15)) << b.title;
+    // The meter, full: one colour from end to end, not the cleared screen's.
+    const int fill = Pixel(227, b.top + 30);
+    EXPECT_NE(fill, 0) << b.title;
+    EXPECT_EQ(PixelsNot(227, b.top + 30, ScreenMaxX - 12, b.top + 46, fill), 0) << b.title;
+  }
+  // Black on the boxes' grey: the boxes are there, and the lines on them.
+  struct Line { int y; std::string text; };
+  for (const Line& l : {Line{8, "Number of Vertices:"}, Line{38, "Number of SideDefs: " + std::to_string(sidedefs)},
+                        Line{68, "Number of Segs:"}, Line{78, "Number of SSectors:"}}) {
+    EXPECT_GT(PixelsNot(10, l.y, 10 + 8 * int(l.text.size()) - 1, l.y + 7, 0), 0) << l.text;
+    EXPECT_TRUE(TextShown(10, l.y, l.text, 0)) << l.text;
+  }
 }
 
 TEST_F(Saving, QuitSavesTheChangesFirst) {

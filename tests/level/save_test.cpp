@@ -25,6 +25,7 @@
 #include "shell/settings.h"
 #include "support/level_arrays.h"
 #include "support/rawwad.h"
+#include "support/notices.h"
 #include "support/reference_nodes.h"
 #include "support/screen.h"
 #include "support/testenv.h"
@@ -86,9 +87,9 @@ TEST_F(SaveTest, AnUnchangedMapIsCopiedWithoutAQuestion) {
   Load(1, 1);
   ThingTable[0].x += 8;
   LevelChanged = 1;
-  HeadlessPushKey('y');   // would answer a question, if one were asked
+  RecordedNotices notices;
   SaveLevel(Keep("E1M1.WAD"));
-  EXPECT_EQ(HeadlessPendingKeys(), 1);
+  EXPECT_EQ(notices.questions, std::vector<std::string>{});
   EXPECT_EQ(LevelChanged, 0);
 
   std::vector<uint8_t> file = ReadWholeFile(dir.File("E1M1.WAD"));
@@ -117,9 +118,11 @@ TEST_F(SaveTest, DecliningTheRebuildCopiesTheDerivedEntriesAndKeepsTheMapChanged
   Load(1, 1);
   VertexTable[0].x += 16;
   MapChanged = LevelChanged = 1;
-  HeadlessPushKey('n');
+  RecordedNotices notices({false});
   SaveLevel(Keep("MOVED.WAD"));
-  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_EQ(notices.questions, std::vector<std::string>{
+                                   "Do you want to rebuild the NODES, SEGS, SSECTORS, REJECT and BLOCKMAP? "
+                                   "WARNING: You won't be able to use your level if you don't do this..."});
   EXPECT_EQ(MapChanged, 1);
   EXPECT_EQ(LevelChanged, 0);
   std::vector<Entry> saved = EntriesOf(ReadWholeFile(dir.File("MOVED.WAD"))), original = LevelEntries(iwad, "E1M1");
@@ -133,14 +136,14 @@ TEST_F(SaveTest, AnExpertRebuildsWithoutAskingAndTheSplitVertexesStayInTheFile) 
   const int16_t vertexes = VertexCount;
   expert = 1;
   MapChanged = LevelChanged = 1;
-  HeadlessPushKey('n');
+  RecordedNotices notices({false});   // would decline, if it were asked
   // What the builders give for this level, for comparison.
   std::vector<Vertex> before = SnapshotVertexes();
   ReferenceNodes expected = BuildRealNodes();
   const int16_t withSplits = VertexCount;
   RestoreVertexes(before);
   SaveLevel(Keep("E1M2.WAD"));
-  EXPECT_EQ(HeadlessPendingKeys(), 1);
+  EXPECT_EQ(notices.questions, std::vector<std::string>{});
   EXPECT_EQ(MapChanged, 0);
   EXPECT_EQ(VertexCount, vertexes);   // the split vertexes are gone again
   std::vector<Entry> saved = EntriesOf(ReadWholeFile(dir.File("E1M2.WAD")));
@@ -406,26 +409,17 @@ TEST_F(SaveTest, WritesThroughLinksKeepsPermissionsAndTakesTheLongestNames) {
   EXPECT_EQ(FilesIn(".").size(), 3u);
 }
 
-// In the editor the reason is a notice naming the file, waiting for a key.
-TEST_F(SaveTest, InGraphicsModeAFailureIsANotice) {
+// The reason is a notice naming the file (on the editor's screen while it
+// runs), and nothing goes to standard error then.
+TEST_F(SaveTest, AFailureIsANoticeNamingTheFile) {
   Load(1, 1);
   ASSERT_EQ(mkfifo("PIPE.WAD", 0666), 0);
-  const int16_t savedVideo = video;
-  ResetGraphicsState();
-  video = 0;
-  EnterGraphics();
-  HeadlessPushKey(' ');
+  RecordedNotices notices;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(SaveLevel(Keep("PIPE.WAD")));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(HeadlessPendingKeys(), 0);
-  const std::string line1 = "Could not save \"PIPE.WAD\":", line2 = "It is not a regular file. Nothing was saved.";
-  const int w = std::max<int>(30, static_cast<int>(line2.size()));
-  const int x = (ScreenMaxX - w * 8 - 22) / 2, y = (ScreenMaxY - 53) / 2;
-  EXPECT_TRUE(TextShown(x + 10, y + 8, line1, 15));
-  EXPECT_TRUE(TextShown(x + 10, y + 18, line2, 15));
-  ResetGraphicsState();
-  video = savedVideo;
+  EXPECT_EQ(notices.notices,
+            std::vector<std::string>{"Could not save \"PIPE.WAD\": It is not a regular file. Nothing was saved."});
   EXPECT_TRUE(std::filesystem::is_fifo("PIPE.WAD"));
 }
 

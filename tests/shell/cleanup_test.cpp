@@ -1,6 +1,7 @@
 // The clean-up steps of a fatal exit: each runs once per exit, screens
 // before the message, releases after it, and a fatal error inside a
-// release step does not run the steps over again.
+// release step does not run the steps over again but goes on with the
+// ones after it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +16,7 @@ std::string Trace;
 bool FailInRelease = false;
 
 void LeaveScreenStep() { Trace += "screen;"; }
+void LaterReleaseStep() { Trace += "later;"; }
 void ReleaseStep() {
   Trace += "release;";
   if (FailInRelease) {
@@ -28,12 +30,15 @@ TEST(ExitCleanup, StepsRunAroundTheMessageOnceEach) {
   ASSERT_TRUE(RegisterExitCleanup(ExitStage::Release, ReleaseStep));
   ASSERT_TRUE(RegisterExitCleanup(ExitStage::LeaveScreen, LeaveScreenStep));
   ASSERT_TRUE(RegisterExitCleanup(ExitStage::Release, ReleaseStep));   // a second time: harmless
+  ASSERT_TRUE(RegisterExitCleanup(ExitStage::Release, LaterReleaseStep));
   struct Case { bool failInRelease; const char* trace; };
   const Case cases[] = {
-      {false, "screen;release;"},
+      {false, "screen;release;later;"},
       // The inner fatal error leaves the screen again (it is gone already)
-      // but does not start the release over.
-      {true, "screen;release;screen;"},
+      // and goes on with the release after the failed step, once.
+      {true, "screen;release;screen;later;"},
+      // And the next fatal exit releases everything again.
+      {false, "screen;release;later;"},
   };
   for (const Case& c : cases) {
     Trace.clear();

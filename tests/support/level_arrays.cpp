@@ -10,6 +10,29 @@
 
 namespace {
 
+// A table of the records; an empty one still gets a record's room, so that
+// a level set this way always holds memory (tests that budget memory from
+// what is in use count on that).
+template <typename T> T* Copy(const std::vector<T>& items) {
+  T* table = static_cast<T*>(FarAlloc((items.empty() ? 1 : items.size()) * sizeof(T)));
+  for (size_t i = 0; i < items.size(); i++) table[i] = items[i];
+  return table;
+}
+
+void CopyAllTables(const LevelRecords& l) {
+  ClearArrayLevel();
+  VertexTable = Copy(l.vertexes);
+  VertexCount = static_cast<int16_t>(l.vertexes.size());
+  LineDefTable = Copy(l.linedefs);
+  LineDefCount = static_cast<int16_t>(l.linedefs.size());
+  SideDefTable = Copy(l.sidedefs);
+  SideDefCount = static_cast<int16_t>(l.sidedefs.size());
+  SectorTable = Copy(l.sectors);
+  SectorCount = static_cast<int16_t>(l.sectors.size());
+  ThingTable = Copy(l.things);
+  ThingCount = static_cast<int16_t>(l.things.size());
+}
+
 void FillAllTables(const LevelRecords& l) {
   FillTable(&VertexTable, &VertexCount, l.vertexes);
   FillTable(&LineDefTable, &LineDefCount, l.linedefs);
@@ -57,7 +80,7 @@ void SetArrayLevel(const std::vector<Vertex>& vertexes, const std::vector<ArrayL
   for (SideDef& s : sidedefs) s = SideDef{0, 0, "-", "-", "STARTAN", 0};
   std::vector<Sector> sectorList(sectors);
   for (Sector& s : sectorList) s = Sector{0, 128, "FLAT1", "CEIL3_5", 160, 0, 0};
-  FillAllTables({vertexes, linedefs, sidedefs, sectorList, {}});
+  CopyAllTables({vertexes, linedefs, sidedefs, sectorList, {}});
   SetBoundsFromVertexes();
 }
 
@@ -75,8 +98,7 @@ void SetLevelTooLargeForABlockmap() {
 void SetLevelTables(const std::vector<Thing>& things, const std::vector<LineDef>& linedefs,
                     const std::vector<SideDef>& sidedefs, const std::vector<Vertex>& vertexes,
                     const std::vector<Sector>& sectors) {
-  ClearArrayLevel();
-  FillAllTables({vertexes, linedefs, sidedefs, sectors, things});
+  CopyAllTables({vertexes, linedefs, sidedefs, sectors, things});
   SetBoundsFromVertexes();
 }
 
@@ -149,7 +171,11 @@ void SetBoundsFromVertexes() {
 
 std::vector<Vertex> SnapshotVertexes() { return std::vector<Vertex>(VertexTable, VertexTable + VertexCount); }
 
-void RestoreVertexes(const std::vector<Vertex>& vertexes) { FillTable(&VertexTable, &VertexCount, vertexes); }
+void RestoreVertexes(const std::vector<Vertex>& vertexes) {
+  FarFree(VertexTable);
+  VertexTable = Copy(vertexes);
+  VertexCount = static_cast<int16_t>(vertexes.size());
+}
 
 ReferenceNodes BuildRealNodes() {
   BuildNodes(CreateInitialSegs());

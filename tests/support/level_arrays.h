@@ -58,7 +58,9 @@ struct ArrayLine {
 };
 
 // Replaces the level in memory: the vertexes, linedefs (sidedefs numbered in
-// order of appearance, all facing sector 0) and `sectors` sectors.
+// order of appearance, all facing sector 0) and `sectors` sectors. Here and
+// in SetLevelTables an empty array still holds a record's room, so that the
+// level always holds memory.
 void SetArrayLevel(const std::vector<Vertex>& vertexes, const std::vector<ArrayLine>& lines,
                    int sectors = 1);
 void ClearArrayLevel();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/entry.h"
 #include "editor/graphics.h"
 #include "editor/keys.h"
 #include "editor/mouse.h"
@@ -69,7 +70,9 @@ inline int PixelsNot(int x1, int y1, int x2, int y2, int colour) {
 }
 
 // Every screen test starts in text mode on the headless backend with an
-// empty input queue, and gives the graphics Settings back afterwards.
+// empty input queue and the editor's notices on the screen (as in an
+// editing run), and gives the graphics Settings and the notices back
+// afterwards.
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,8 +82,10 @@ class ScreenTest : public ::testing::Test {
     ResetGraphicsState();
     HeadlessClearInput();
     MousePresent = 0;
+    notices = UseScreenNotices();
   }
   void TearDown() override {
+    InstallNoticeHooks(notices);
     HeadlessClearInput();
     MousePresent = 0;
     ResetGraphicsState();
@@ -98,6 +103,7 @@ class ScreenTest : public ::testing::Test {
     testing::internal::GetCapturedStdout();
   }
   std::string bgiName;
+  NoticeHooks notices{};
   int16_t savedVideo = 0;
   char* savedBgi = nullptr;
 };
