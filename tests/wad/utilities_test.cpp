@@ -9,15 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "support/rawwad.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/wadfile.h"
 
 namespace {
-
-int32_t Int32At(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24);
-}
 
 std::string NameAt(const std::vector<uint8_t>& b, size_t at) {
   std::string s(reinterpret_cast<const char*>(&b[at]), 8);
@@ -101,15 +98,15 @@ TEST(BuildWad, MainWadOfFreedoomKeepsEveryEntryAndByte) {
   std::vector<uint8_t> out = ReadWholeFile("COPY.WAD");
   ASSERT_GE(out.size(), 12u);
   EXPECT_EQ(std::memcmp(out.data(), "IWAD", 4), 0);
-  ASSERT_EQ(Int32At(out, 4), 3081);
-  size_t dirAt = static_cast<size_t>(Int32At(out, 8));
+  ASSERT_EQ(WadInt32(out, 4), 3081);
+  size_t dirAt = static_cast<size_t>(WadInt32(out, 8));
   ASSERT_EQ(dirAt + 3081 * 16, out.size());
   int32_t expectedStart = 12;
   int i = 0;
   for (MasterEntry* e = MasterDirectory; e; e = e->next, i++) {
     size_t at = dirAt + 16 * i;
-    int32_t start = Int32At(out, at), size = Int32At(out, at + 4);
-    ASSERT_EQ(NameAt(out, at + 8), NameAt(src, Int32At(src, 8) + 16 * i + 8)) << i;
+    int32_t start = WadInt32(out, at), size = WadInt32(out, at + 4);
+    ASSERT_EQ(NameAt(out, at + 8), NameAt(src, WadInt32(src, 8) + 16 * i + 8)) << i;
     ASSERT_EQ(size, e->dir.size) << i;
     ASSERT_EQ(start, e->dir.start == 0 ? 0 : expectedStart) << i;
     ASSERT_EQ(std::memcmp(&out[expectedStart], &src[e->dir.start], size), 0) << i;
@@ -141,18 +138,18 @@ TEST(BuildWad, CompoundPatchHoldsOnlyPatchEntries) {
   BuildWadFile("GROUP.WAD", true);
   testing::internal::GetCapturedStdout();
   std::vector<uint8_t> out = ReadWholeFile("GROUP.WAD");
-  ASSERT_EQ(Int32At(out, 4), 13);
+  ASSERT_EQ(WadInt32(out, 4), 13);
   // In master-directory order: the replaced E1M2 level, TWENTY, then NEWONE.
   std::vector<std::string> names;
-  size_t dirAt = Int32At(out, 8);
+  size_t dirAt = WadInt32(out, 8);
   for (int i = 0; i < 13; i++) names.push_back(NameAt(out, dirAt + 16 * i + 8));
   EXPECT_EQ(names.front(), "E1M2");
   EXPECT_EQ(names[1], "THINGS");
   EXPECT_EQ(names[11], "TWENTY");
   EXPECT_EQ(names[12], "NEWONE");
-  EXPECT_EQ(Int32At(out, dirAt), 0);                     // E1M2 marker: no data
-  EXPECT_EQ(Int32At(out, dirAt + 16), 12);               // THINGS, first data
-  EXPECT_EQ(Int32At(out, dirAt + 16 * 12), 12 + 10 + 1); // NEWONE after THINGS and TWENTY
+  EXPECT_EQ(WadInt32(out, dirAt), 0);                     // E1M2 marker: no data
+  EXPECT_EQ(WadInt32(out, dirAt + 16), 12);               // THINGS, first data
+  EXPECT_EQ(WadInt32(out, dirAt + 16 * 12), 12 + 10 + 1); // NEWONE after THINGS and TWENTY
   EXPECT_EQ(out[12 + 10 + 1], 9);
 }
 
@@ -201,7 +198,7 @@ TEST(SingleEntries, SaveExtractAndInsertWriteTheirLayouts) {
     std::vector<uint8_t> got(s.begin(), s.end());
     ASSERT_EQ(got.size(), 28 + c.raw.size()) << c.name;
     EXPECT_EQ(std::memcmp(got.data(), "PWAD\1\0\0\0\14\0\0\0\34\0\0\0", 16), 0);
-    EXPECT_EQ(Int32At(got, 16), static_cast<int32_t>(c.raw.size()));
+    EXPECT_EQ(WadInt32(got, 16), static_cast<int32_t>(c.raw.size()));
     EXPECT_EQ(NameAt(got, 20), c.name);
     EXPECT_TRUE(std::equal(c.raw.begin(), c.raw.end(), got.begin() + 28)) << c.name;
   }
