@@ -30,6 +30,8 @@ struct Checker {
   std::vector<std::string> problems;
   // The vertexes each linedef side passes through (its chain of pieces).
   std::map<std::pair<int, int>, std::set<int>> chains;
+  // The vertexes no linedef uses: those the builder made where it cut.
+  std::vector<char> splitVertex;
   WrongSides sides;
   double tolerance = WrongSideTolerance;
   // Nodes another builder made: its seg angles and offsets follow its own
@@ -143,6 +145,16 @@ struct Checker {
     }
   }
 
+  // Whether an end point whose side value against a seg's line along
+  // (dx, dy) is f lies behind it. A split vertex lies where the rounding of
+  // its coordinates put it, up to sqrt(2) units off the line that cut its
+  // linedef, and the builder takes it to lie on any line that close (it
+  // does not cut a seg there): so close, it is not behind.
+  bool Behind(int v, double f, double dx, double dy) {
+    if (f >= 0) return false;
+    return !splitVertex[v] || f * f >= 2 * (dx * dx + dy * dy);
+  }
+
   void CheckConvex(int ss) {
     auto [count, first] = ssectors[ss];
     for (int a = first; a < first + count; a++) {
@@ -155,7 +167,7 @@ struct Checker {
         double f2 = Side(x0, y0, dx, dy, V(s.end).x, V(s.end).y);
         std::vector<std::pair<int, int>> ends = {{V(p.start).x, V(p.start).y}, {V(p.end).x, V(p.end).y},
                                                  {V(s.start).x, V(s.start).y}, {V(s.end).x, V(s.end).y}};
-        if ((f1 < 0 || f2 < 0) && !RefusedCut(s, x0, y0, dx, dy, ends)) {
+        if ((Behind(s.start, f1, dx, dy) || Behind(s.end, f2, dx, dy)) && !RefusedCut(s, x0, y0, dx, dy, ends)) {
           Problem("subsector %d: seg %d lies left of seg %d", ss, b, a);
           return;
         }
@@ -225,6 +237,10 @@ struct Checker {
       nodes.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11],
                        f[12] & 0xFFFF, f[13] & 0xFFFF});
     }
+    splitVertex.assign(VertexCount, 1);
+    for (int l = 0; l < LineDefCount; l++)
+      for (int v : {LineDefTable[l].start, LineDefTable[l].end})
+        if (v >= 0 && v < VertexCount) splitVertex[v] = 0;
     for (const CSeg& s : segs) {
       if (s.start >= VertexCount || s.end >= VertexCount || s.linedef < 0 || s.linedef >= LineDefCount) {
         Problem("seg refers to a missing vertex or linedef");

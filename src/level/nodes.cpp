@@ -3,8 +3,10 @@
 // the line would cut and once more for a line that is neither horizontal
 // nor vertical; the first of equally good candidates wins. A seg the line
 // crosses is cut there, unless the point lies within 7 units of one of the
-// seg's own end points; a seg left whole goes to the side where most of it
-// lies. A seg of length 0 has no line and is never a partition.
+// seg's own end points or one of its ends is a split vertex that rounding
+// left within sqrt(2) units of the line; a seg left whole goes to the side
+// where most of it lies. A seg of length 0 has no line and is never a
+// partition.
 //
 // Scoring is the expensive part: every candidate is measured against every
 // seg of its list. The result must not depend on how fast we are, so the
@@ -77,8 +79,13 @@ void JoinWaiting(std::thread& worker) {
   ThreadsWaiting--;
 }
 
+// The vertexes from this number on are split vertexes, made by the builder
+// where it cut a seg; those below, the level's own (see CreateInitialSegs).
+int32_t FirstSplitVertex = 32767;
+
 struct SegLine {   // a seg's end points as coordinates
   int32_t sx, sy, ex, ey;
+  int32_t split;   // bit 0: the start is a split vertex; bit 1: the end
 };
 
 // The vertexes of the tree being built (see BuildContext below).
@@ -87,7 +94,7 @@ const Vertex* Vertexes();
 SegLine LineOf(const Seg& seg, const Vertex* vertexes) {
   const Vertex& s = vertexes[seg.start];
   const Vertex& e = vertexes[seg.end];
-  return {s.x, s.y, e.x, e.y};
+  return {s.x, s.y, e.x, e.y, (seg.start >= FirstSplitVertex ? 1 : 0) | (seg.end >= FirstSplitVertex ? 2 : 0)};
 }
 SegLine LineOf(const Seg& seg) { return LineOf(seg, Vertexes()); }
 
@@ -138,19 +145,71 @@ bool LinesCross(const SegLine& s, const SegLine& t, int* px, int* py) {
   return true;
 }
 
-// Where the partition line through s cuts the seg t. A point within 7 units
-// (in x and in y) of one of t's end points is refused, so that no sliver of
-// a seg is cut off; where the point lies along s does not matter, as s only
-// stands for its infinite line. Since the products are exact in double
-// precision and the division is correctly rounded, the same two lines give
-// the same point whichever segs describe them.
-bool CrossingPoint(const SegLine& s, const SegLine& t, int16_t* px, int16_t* py) {
+// Which of t's end points are split vertexes lying closer to the line along
+// (dx, dy) than sqrt(2) units (bit 0 the start, bit 1 the end), given the
+// side values f1 and f2 of t's ends: |f| / length < sqrt(2), exactly.
+//
+// A split vertex, its coordinates truncated, lies that close to the line
+// that cut it, on either side; so the piece beginning there may reach
+// across that line by a fraction of a unit. Cutting it there again only
+// follows the rounding: a line that meets the piece at a shallow angle
+// crosses it tens of units along, and the piece left over, its start
+// rounded off the line once more, reaches across again. The same line, or
+// a nearly parallel neighbour, then cuts it again in its own subtree, level
+// after level, and each cut, made on the piece's own line, turns what is
+// left a little further about its far end: on dense random geometry the
+// pieces strayed up to 19 units from their linedef and onto the wrong side
+// of the lines above them. Such a seg is taken to end on the line: it is
+// left whole and goes to the side of its other end (UncutGoesRight),
+// reaching across by less than sqrt(2) units. (A vertex of the level's own
+// is never moved by rounding; one that close to a line is cut as before.)
+inline int SplitEndsNearLine(int64_t f1, int64_t f2, const SegLine& t, int64_t dx, int64_t dy) {
+  if (t.split == 0) return 0;
+  const __int128 limit = 2 * static_cast<__int128>(dx * dx + dy * dy);
+  return ((t.split & 1) && static_cast<__int128>(f1) * f1 < limit ? 1 : 0) |
+         ((t.split & 2) && static_cast<__int128>(f2) * f2 < limit ? 2 : 0);
+}
+
+// Where the partition line through s meets the seg t, rounded: refused
+// within 7 units (in x and in y) of one of t's end points, so that no
+// sliver of a seg is cut off; where the point lies along s does not matter,
+// as s only stands for its infinite line. Since the products are exact in
+// double precision and the division is correctly rounded, the same two
+// lines give the same point whichever segs describe them.
+bool RoundedCrossing(const SegLine& s, const SegLine& t, int16_t* px, int16_t* py) {
   int x, y;
   if (!LinesCross(s, t, &x, &y)) return false;
   if (NearPoint(x, y, t.sx, t.sy) || NearPoint(x, y, t.ex, t.ey)) return false;
   *px = static_cast<int16_t>(x);
   *py = static_cast<int16_t>(y);
   return true;
+}
+
+// Where the partition line through s cuts the seg t: at its rounded
+// crossing, unless a split vertex at one of t's ends lies within rounding
+// distance of the line (SplitEndsNearLine; the side values of t's ends
+// change by one factor whichever segs describe the line, which it does not
+// see). `near` receives those ends when the crossing alone would be cut.
+bool CrossingPoint(const SegLine& s, const SegLine& t, int16_t* px, int16_t* py, int* near = nullptr) {
+  if (near) *near = 0;
+  if (!RoundedCrossing(s, t, px, py)) return false;
+  if (t.split == 0) return true;
+  const int64_t dx = s.ex - s.sx, dy = s.ey - s.sy;
+  const int ends = SplitEndsNearLine(SideValue(s.sx, s.sy, dx, dy, t.sx, t.sy),
+                                     SideValue(s.sx, s.sy, dx, dy, t.ex, t.ey), t, dx, dy);
+  if (near) *near = ends;
+  return ends == 0;
+}
+
+// The side of a seg reaching across the line that is not cut. One whose
+// cut was refused only for a split vertex on the line as far as rounding
+// can tell (`near`, from CrossingPoint) goes to the side of its other end,
+// since it is taken to end on the line (with both ends that close, it lies
+// along the line). Any other goes to the side of its farther end.
+inline bool UncutGoesRight(int64_t f1, int64_t f2, int near) {
+  if (near == 1) return f2 > 0;
+  if (near == 2) return f1 > 0;
+  return FartherEndRight(f1, f2);
 }
 
 // ---------------------------------------------------------------------------
@@ -169,7 +228,8 @@ Candidate CandidateOf(const SegLine& s) { return {s.sx, s.sy, s.ex - s.sx, s.ey 
 // in the ratio |f1| : |f2|, and when it lies more than 9 units (in x or in
 // y) from each of t's end points, the point CrossingPoint computes, exact
 // to far less than a unit and then truncated, lies more than 7 units from
-// them. Segs near the edge of the coordinates are left to CrossingPoint.
+// them (whether a split vertex refuses the cut is asked besides). Segs near
+// the edge of the coordinates are left to CrossingPoint.
 inline bool SurelyCut(int64_t f1, int64_t f2, const SegLine& t) {
   if (std::min({t.sx, t.sy, t.ex, t.ey}) <= -32760 || std::max({t.sx, t.sy, t.ex, t.ey}) >= 32760) return false;
   const int64_t a1 = f1 < 0 ? -f1 : f1, a2 = f2 < 0 ? -f2 : f2;
@@ -183,13 +243,21 @@ inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left
   int64_t f2 = SideValue(c.x0, c.y0, c.dx, c.dy, t.ex, t.ey);
   if (Straddles(f1, f2)) {
     int16_t x, y;
-    if (SurelyCut(f1, f2, t) || CrossingPoint(*c.line, t, &x, &y)) {
+    int near = 0;
+    bool cut;
+    if (SurelyCut(f1, f2, t)) {
+      near = SplitEndsNearLine(f1, f2, t, c.dx, c.dy);
+      cut = near == 0;
+    } else {
+      cut = CrossingPoint(*c.line, t, &x, &y, &near);
+    }
+    if (cut) {
       right++;
       left++;
       splits++;
       return;
     }
-    (FartherEndRight(f1, f2) ? right : left)++;
+    (UncutGoesRight(f1, f2, near) ? right : left)++;
     return;
   }
   (GoesRight(f1, f2, t, c.dx, c.dy) ? right : left)++;
@@ -456,11 +524,11 @@ void ScoreLines(ScoringWork& work, LineCounts& counts, Choice& best) {
   }
 }
 
-// The list handed to the chooser: the segs' coordinates, and for each the
-// number of its line (twice the line's number, plus 1 when the seg runs
-// against the line's own direction; 0 for a seg of length 0). A function
-// of the coordinates alone, so that the choice can run beside the rest of
-// the builder.
+// The list handed to the chooser: the segs' coordinates (with which of
+// their ends are split vertexes), and for each the number of its line
+// (twice the line's number, plus 1 when the seg runs against the line's own
+// direction; 0 for a seg of length 0). A function of the segs' vertexes
+// alone, so that the choice can run beside the rest of the builder.
 struct CandidateList {
   BuilderVector<SegLine> lines;
   BuilderVector<int32_t> lineIds;
@@ -753,7 +821,7 @@ CandidateList LinesOf(const SegList& list) {
   BuilderVector<Seg>& pool = *Current->pool;
   BuilderVector<CachedLine>& cache = *Current->lineCache;
   LineNumberMap& numbers = *Current->lineNumbers;
-  if (cache.size() < pool.size()) cache.resize(pool.size(), {{0, 0, 0, 0}, -1});
+  if (cache.size() < pool.size()) cache.resize(pool.size(), {{0, 0, 0, 0, 0}, -1});
   for (int32_t s : list) {
     // Fetched afresh for every seg: numbering a new line allocates, and an
     // allocation may swap the vertex table out and read it back elsewhere.
@@ -1036,6 +1104,7 @@ int NodeBuilderHelperAllocatorCalls() { return HelperAllocatorCalls.load(); }
 
 SegList CreateInitialSegs() {
   RequireObjects(KindLineDef, KindVertex);
+  FirstSplitVertex = VertexCount;
   SegList list;
   for (int16_t i = 0; i < LineDefCount; i++) {
     // Copies: growing the pool may swap the arrays out and read them back
@@ -1096,10 +1165,11 @@ bool CreateNodes(Node** nodeOut, int16_t* childOut, SegList& list) {
 
 // Splits `list` by the line of pool seg p into `right` and `left`: a seg
 // reaching across is cut where the line crosses it, unless that point lies
-// within 7 units of one of its end points; uncut, it goes to the side of
-// its farther end point. When no vertex number is left for a cut, the
-// output is marked as overflowed (and will be refused) and the seg is left
-// whole.
+// within 7 units of one of its end points or a split vertex at one of its
+// ends lies within rounding distance of the line (CrossingPoint); uncut, it
+// goes to the side of its farther end point (UncutGoesRight). When no vertex
+// number is left for a cut, the output is marked as overflowed (and will be
+// refused) and the seg is left whole.
 // The bounds of the segs of a list, as ComputeSegListBounds gives them.
 struct ListBounds {
   int16_t minx = 32767, maxx = -32767, miny = 32767, maxy = -32767;
@@ -1135,13 +1205,14 @@ static void Distribute(const SegLine& partition, SegList& list, SegList& right, 
       put(GoesRight(f1, f2, line, dx, dy), t, line.sx, line.sy, line.ex, line.ey);
       continue;
     }
-    bool cut = CrossingPoint(partition, line, &x, &y);
+    int near = 0;
+    bool cut = CrossingPoint(partition, line, &x, &y, &near);
     if (cut && VertexTotal() >= MaxObjects) {   // no room for another vertex number
       *Current->overflowed = true;
       cut = false;
     }
     if (!cut) {
-      put(FartherEndRight(f1, f2), t, line.sx, line.sy, line.ex, line.ey);
+      put(UncutGoesRight(f1, f2, near), t, line.sx, line.sy, line.ex, line.ey);
       continue;
     }
     const bool startRight = f1 > 0;

@@ -14,6 +14,7 @@
 #include "level/level.h"
 #include "level/records.h"
 #include "level/save.h"
+#include "platform/files.h"
 #include "platform/signals.h"
 #include "shell/shell.h"
 #include "wad/bytes.h"
@@ -198,7 +199,7 @@ char TemporaryName[32];
 
 bool BeginRecoveryFile() {
   std::strcpy(TemporaryName, "{ZANT}XXXXXX");
-  Out.fd = ::mkstemp(TemporaryName);
+  Out.fd = MakeKeptTemporary(TemporaryName);
   Out.failed = Out.fd < 0;
   Out.error = Out.failed ? errno : 0;
   Out.position = 0;
@@ -211,6 +212,7 @@ void AbandonRecoveryFile() {
   ::close(Out.fd);
   Out.fd = -1;
   ::unlink(TemporaryName);
+  DropTemporaryForSignals(TemporaryName);
 }
 
 // The level name with ".R00" .. ".R99"; false (errno set) when none is free
@@ -227,6 +229,7 @@ bool FinishRecoveryFile(const char* levelName, char* finalName, size_t size) {
   Out.fd = -1;
   if (Out.failed) {
     ::unlink(TemporaryName);
+    DropTemporaryForSignals(TemporaryName);
     errno = Out.error ? Out.error : EIO;
     return false;
   }
@@ -238,7 +241,10 @@ bool FinishRecoveryFile(const char* levelName, char* finalName, size_t size) {
       break;
     }
     ::close(reserved);
-    if (::rename(TemporaryName, finalName) == 0) return true;
+    if (::rename(TemporaryName, finalName) == 0) {
+      DropTemporaryForSignals(TemporaryName);
+      return true;
+    }
     int error = errno;
     ::unlink(finalName);
     errno = error;
@@ -246,6 +252,7 @@ bool FinishRecoveryFile(const char* levelName, char* finalName, size_t size) {
   }
   int error = errno;   // EEXIST: all hundred names are taken
   ::unlink(TemporaryName);
+  DropTemporaryForSignals(TemporaryName);
   errno = error;
   return false;
 }

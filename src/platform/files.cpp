@@ -6,12 +6,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -236,13 +238,61 @@ OutputStatus CheckOutputFile(const char* name) {
 // never released, so that it outlives every exit handler.
 static std::vector<std::string>* PendingOutputs = nullptr;
 
+// The same names once more, for a signal handler (RemovePendingOutputsNow):
+// in static storage, each slot filled before it is marked used and marked
+// unused before it is changed, so that a handler interrupting either sees a
+// whole name or none. A program writes one or two outputs at a time; a name
+// that finds no free slot, or is too long for one, is left to
+// RemovePendingOutputs.
+namespace {
+struct SignalSlot {
+  volatile sig_atomic_t used;
+  char path[4096];
+};
+SignalSlot SignalSlots[8];
+}  // namespace
+
+void KeepTemporaryForSignals(const char* name) {
+  size_t size = std::strlen(name);
+  if (size >= sizeof SignalSlots[0].path) return;
+  for (SignalSlot& slot : SignalSlots) {
+    if (slot.used) continue;
+    std::memcpy(slot.path, name, size + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot.used = 1;
+    return;
+  }
+}
+
+void DropTemporaryForSignals(const char* name) {
+  for (SignalSlot& slot : SignalSlots) {
+    if (!slot.used || std::strcmp(name, slot.path) != 0) continue;
+    slot.used = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    return;
+  }
+}
+
+void RemovePendingOutputsNow() {
+  for (SignalSlot& slot : SignalSlots) {
+    if (!slot.used) continue;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    ::unlink(slot.path);
+    slot.used = 0;
+  }
+}
+
 void RemovePendingOutputs() {
   if (!PendingOutputs) return;
-  for (const std::string& name : *PendingOutputs) ::unlink(name.c_str());
+  for (const std::string& name : *PendingOutputs) {
+    DropTemporaryForSignals(name.c_str());
+    ::unlink(name.c_str());
+  }
   PendingOutputs->clear();
 }
 
 static void ForgetPendingOutput(const std::string& name) {
+  DropTemporaryForSignals(name.c_str());
   if (!PendingOutputs) return;
   auto it = std::find(PendingOutputs->begin(), PendingOutputs->end(), name);
   if (it != PendingOutputs->end()) PendingOutputs->erase(it);
@@ -251,6 +301,30 @@ static void ForgetPendingOutput(const std::string& name) {
 static void AddPendingOutput(const std::string& name) {
   if (!PendingOutputs) PendingOutputs = new std::vector<std::string>;
   PendingOutputs->push_back(name);
+  KeepTemporaryForSignals(name.c_str());
+}
+
+// Holds the stop signals off this thread while a temporary file is made
+// and recorded, so that a handler removing the pending ones never misses
+// one that exists but is not recorded yet.
+namespace {
+struct StopSignalsHeld {
+  sigset_t old;
+  StopSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int s : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&held, s);
+    pthread_sigmask(SIG_BLOCK, &held, &old);
+  }
+  ~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
+};
+}  // namespace
+
+int MakeKeptTemporary(char* nameTemplate) {
+  StopSignalsHeld held;
+  int fd = ::mkstemp(nameTemplate);
+  if (fd >= 0) KeepTemporaryForSignals(nameTemplate);
+  return fd;
 }
 
 static mode_t CreationMode() {
@@ -300,10 +374,15 @@ OutputStatus BeginSafeOutput(SafeOutput& out, const char* name, const char* mode
   std::string pattern = (slash == std::string::npos ? "" : target.path.substr(0, slash + 1)) + "{ZANT}XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
-  int fd = ::mkstemp(buf.data());
-  if (fd < 0) return OutputFailed;
-  std::string temporary = buf.data();
-  AddPendingOutput(temporary);
+  std::string temporary;
+  int fd;
+  {
+    StopSignalsHeld held;
+    fd = ::mkstemp(buf.data());
+    if (fd < 0) return OutputFailed;
+    temporary = buf.data();
+    AddPendingOutput(temporary);
+  }
   // The new file keeps the old one's owner where we may give it, and its
   // permission bits: a read-only file stays read-only.
   if (target.exists && ::fchown(fd, target.old.st_uid, target.old.st_gid) != 0) {

@@ -62,6 +62,20 @@ bool FinishSafeOutput(SafeOutput& out);
 // leaves without unwinding (shell/shell.h).
 void RemovePendingOutputs();
 
+// Removes the temporary files of every output not finished yet, at once.
+// Safe in a signal handler (it calls unlink() only, on names kept in static
+// storage), for a signal that ends the program (platform/signals.h).
+void RemovePendingOutputsNow();
+// A temporary file written outside BeginSafeOutput (the emergency save,
+// which must not allocate): MakeKeptTemporary creates it as mkstemp does
+// (the template's XXXXXX replaced; the descriptor, or -1 with errno) and
+// names it for RemovePendingOutputsNow, with the stop signals held off
+// meanwhile, so that a stop signal arriving while it exists removes it too;
+// DropTemporaryForSignals when it is renamed or removed. Neither allocates.
+int MakeKeptTemporary(char* nameTemplate);
+void KeepTemporaryForSignals(const char* name);
+void DropTemporaryForSignals(const char* name);
+
 // Every write and seek of an output file goes through these two (and the
 // close and rename of FinishSafeOutput), so that a test can make any one
 // of them fail.

@@ -12,14 +12,21 @@
 // signal interrupts returns at once, so a program waiting at its prompt
 // stops at once too.
 //
-// A second signal of the same kind while the first is still pending acts
-// by the system's default (the handler is reset when it runs): a program
-// that never reaches its input again can still be stopped.
+// A second signal of the same kind ends the program at once, as the
+// system's default action does: a program that never reaches its input
+// again can still be stopped. It first removes the temporary files of
+// outputs not finished (platform/files.h), so that even then none is left
+// beside its target, which is only ever replaced whole.
 #pragma once
 
 // Installs the recording handler for the three signals. The stop routine
 // is what PollStopSignal calls; it is expected not to return.
 void CatchStopSignals(void (*stop)(int signal));
+// For a program that never polls (the command-line node builder): each of
+// the three signals removes the temporary files of unfinished outputs and
+// ends the program by the signal's default action, with the status that
+// tells a shell which signal it was.
+void EndAtStopSignals();
 // Removes the handlers again (the system's defaults) and forgets a pending
 // signal.
 void ReleaseStopSignals();

@@ -29,8 +29,8 @@ void PrintBanner(FILE* out) {
 
 constexpr const char* UsageLines[] = {
     "Usage:\n",
-    "ZANT [-w <main_wad_file>] [-d] [-sb] [-c] [-q] [-qq] [-e] [-a] [-i] [-z <zoom>] [-bgi <driver>] "
-    "[-v <mode>] [-fc] [-config <ini_file>] [-pw <pwad_file>] [-file <pwad_files>...]\n",
+    ("ZANT [-w <main_wad_file>] [-d] [-sb] [-c] [-q] [-qq] [-e] [-a] [-i] [-z <zoom>] [-bgi <driver>] "
+     "[-v <mode>] [-fc] [-config <ini_file>] [-pw <pwad_file>] [-file <pwad_files>...]\n"),
     "   -w    Gives the name of the main wad file (also -main).  Default is HERETIC1.WAD\n",
     "   -d    Enter debug mode (also -debug).\n",
     "   -c    Use the alternate Things color set (also -color2).\n",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -93,6 +94,39 @@ TEST_F(PromptSignals, SigtermDuringBuildLeavesAWholeFile) {
   EXPECT_EQ(LoadInt32(&built[4]), LoadInt32(&source[4]));
   EXPECT_EQ(static_cast<size_t>(LoadInt32(&built[8])) + 16u * static_cast<size_t>(LoadInt32(&built[4])),
             built.size());
+}
+
+// Ctrl+C twice while Build writes: the first is kept for the prompt, the
+// second (the user will not wait) ends the program at once, as killed by
+// SIGINT; the temporary file goes with it and the old file stays.
+TEST_F(PromptSignals, ASecondCtrlCDuringBuildEndsAtOnceAndLeavesTheOldFile) {
+  FixtureWad old;
+  old.type = "IWAD";
+  old.Add("OLD", std::vector<uint8_t>(5000, 7));
+  old.Write("OUT.WAD");
+  const std::vector<uint8_t> before = ReadWholeFile("OUT.WAD");
+  ZantProcess zant = StartZant(Freedoom, {.screenPipeBytes = 4096});
+  const std::string line = "b out.wad\n";
+  ASSERT_EQ(write(zant.keyboard, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  bool writing = false;
+  for (int i = 0; i < 3000 && !writing; i++) {
+    for (const std::string& name : Temporaries()) writing = writing || std::filesystem::file_size(name) > 0;
+    if (!writing) usleep(10000);
+  }
+  ASSERT_TRUE(writing);
+  kill(zant.pid, SIGINT);
+  usleep(300000);   // two signals at once would be one (the full screen pipe holds it meanwhile)
+  kill(zant.pid, SIGINT);
+  // Read on until it ends: a screen closed on it would end it by SIGPIPE.
+  ReadToEnd(zant.screen);
+  close(zant.keyboard);
+  close(zant.screen);
+  int status = 0;
+  ASSERT_EQ(waitpid(zant.pid, &status, 0), zant.pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+  EXPECT_EQ(ReadWholeFile("OUT.WAD"), before);
 }
 
 }  // namespace

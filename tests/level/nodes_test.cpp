@@ -9,6 +9,7 @@
 
 #include "level/level.h"
 #include "level/nodes.h"
+#include "objects/edit.h"
 #include "platform/display.h"
 #include "platform/memory.h"
 #include "shell/settings.h"
@@ -125,6 +126,77 @@ TEST_F(NodesTest, SplitPointsNearAnEndPointOfTheCutSegAreRefused) {
   }
 }
 
+// A split vertex lies where rounding put it, up to sqrt(2) units off the
+// line that cut it. A seg beginning there, 0.79 units across a line that
+// meets it at a shallow angle, is not cut by that line (whose crossing lies
+// 30 units along, far from the 7-unit refusal): such cuts, repeated level
+// after level, made pieces stray from their linedef. The same seg between
+// two of the level's own vertexes is cut as ever.
+TEST_F(NodesTest, ASplitVertexWithinRoundingDistanceOfTheLineIsNotCutThere) {
+  SegList list = MakeSegs({{64, 160, 48, 464}, {38, 639, 0, 2048}});
+  int16_t x = 0, y = 0;
+  ASSERT_TRUE(SplitPointOf(SegPool[list[0]], SegPool[list[1]], &x, &y));
+  EXPECT_EQ(x, 37);
+  EXPECT_EQ(y, 669);
+  CreateObject(KindVertex, -2, 38, 639);
+  SegPool[list[1]].start = static_cast<int16_t>(VertexCount - 1);
+  EXPECT_FALSE(SplitPointOf(SegPool[list[0]], SegPool[list[1]], &x, &y));
+  // Farther off the line (2.8 units), a split vertex is cut as any other.
+  CreateObject(KindVertex, -2, 36, 639);
+  SegPool[list[1]].start = static_cast<int16_t>(VertexCount - 1);
+  EXPECT_TRUE(SplitPointOf(SegPool[list[0]], SegPool[list[1]], &x, &y));
+}
+
+// Small geometries of long, nearly parallel walls from the nodes fuzz
+// harness (tests/fuzz/findings/nodes). Each cut there left the rest of a
+// wall reaching a fraction of a unit back across the line, which cut it
+// again in its own subtree, dozens of times, until the pieces lay up to 19
+// units on the wrong side of the lines above them (or one seg of a
+// subsector behind another's line). Now every tree is valid, with the
+// reference's bytes, however many threads build it.
+TEST_F(NodesTest, ShallowCrossingsOfLongWallsMakeValidTrees) {
+  struct Wall { int x1, y1, x2, y2; bool twoSided; };
+  const std::vector<std::vector<Wall>> levels = {
+      {{64, 160, 48, 464, false}, {48, 304, 0, 2048, false}, {48, 304, 0, 2048, true}},
+      {{0, 2544, 0, 1600, true}, {32, 624, 0, 2544, true}, {56, 32, 0, 1600, true}, {56, 32, 32, 624, true}},
+      {{2040, 0, 1600, 0, false}, {2040, 0, 8, 8, true}, {1600, 0, 16, 16, false}, {1600, 0, 16, 16, false}},
+      {{0, 2544, 56, 32, true}, {32, 584, 0, 2544, true}, {56, 32, 0, 1600, false}, {0, 2544, 32, 584, false}},
+      {{16, 464, 0, 1600, false}, {16, 464, 0, 1600, true}, {32, 112, 0, 1600, false}, {0, 1088, 32, 112, true}},
+      // A piece whose cut was refused for its split vertex lies along the
+      // line, its other end a fraction of a unit across: filed by that end.
+      {{0, 176, 112, 672, true}, {0, 176, 0, 144, true}, {0, 176, 112, 672, false}, {0, 176, 0, 144, true},
+       {1016, 0, 984, 0, false}, {0, 176, 984, 0, false}, {112, 672, 984, 0, false}, {0, 176, 984, 0, false},
+       {1016, 0, 112, 672, true}, {0, 760, 984, 0, true}},
+  };
+  for (size_t n = 0; n < levels.size(); n++) {
+    for (int threads : {1, 3}) {
+      SCOPED_TRACE(testing::Message() << "level " << n + 1 << ", " << threads << " threads");
+      std::vector<Vertex> vertexes;
+      auto vertex = [&](int x, int y) {
+        for (size_t i = 0; i < vertexes.size(); i++)
+          if (vertexes[i].x == x && vertexes[i].y == y) return static_cast<int>(i);
+        vertexes.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+        return static_cast<int>(vertexes.size()) - 1;
+      };
+      std::vector<ArrayLine> lines;
+      for (const Wall& w : levels[n]) lines.push_back({vertex(w.x1, w.y1), vertex(w.x2, w.y2), 0, w.twoSided ? 0 : -1});
+      NodeBuilderThreads = threads;
+      SetArrayLevel(vertexes, lines);
+      ReferenceNodes fast = BuildRealNodes();
+      WrongSides sides;
+      std::vector<std::string> problems = CheckBsp(fast, &sides, RoundedWrongSideBound);
+      EXPECT_TRUE(problems.empty()) << problems.size() << " problems, first: " << problems.front();
+      EXPECT_LT(sides.worst, 1.5);   // no more than a split vertex's rounding
+      ReleaseNodeBuilderOutput();
+      SetArrayLevel(vertexes, lines);
+      ReferenceNodes reference = BuildReferenceNodes();
+      EXPECT_EQ(fast.segs, reference.segs);
+      EXPECT_EQ(fast.ssectors, reference.ssectors);
+      EXPECT_EQ(fast.nodes, reference.nodes);
+    }
+  }
+}
+
 TEST_F(NodesTest, ACutSegContinuesAtANewLastVertexWithItsOffset) {
   // The wall (200,0)-(0,0) faces away from the short wall above it, so only
   // the short wall's line x 100 divides them; it cuts the long wall 100
@@ -199,6 +271,35 @@ TEST_F(NodesTest, TheCheckerFindsASegFiledOnTheWrongSide) {
   bool found = false;
   for (const std::string& p : problems) found = found || p == "node 0: seg 1 filed right lies 100.0 units on the other side";
   EXPECT_TRUE(found) << (problems.empty() ? "no problems" : problems.front());
+}
+
+// In a subsector no seg may lie behind another's line, except by the
+// rounding of a split vertex (less than sqrt(2) units; the builder does not
+// cut there) or where a cut was refused near an end point. Seg B begins 1
+// or 3 units behind A's line and crosses it 60 units on, far from every end
+// point; A lies wholly in front of B's line.
+TEST_F(NodesTest, TheCheckerAllowsASubsectorOnlyTheRoundingOfASplitVertex) {
+  struct Case { int y; bool split; bool reported; };
+  for (Case c : {Case{1, false, true}, Case{1, true, false}, Case{3, true, true}}) {
+    SCOPED_TRACE(testing::Message() << "y " << c.y << (c.split ? ", split vertex" : ""));
+    // Vertex 4 is B's start; a split vertex when no linedef uses it.
+    SetArrayLevel({{0, 0}, {100, 0}, {400, static_cast<int16_t>(c.y)}, {600, -2}, {400, static_cast<int16_t>(c.y)}},
+                  {{0, 1}, {c.split ? 2 : 4, 3}});
+    ReferenceNodes out;
+    auto put = [](std::vector<uint8_t>& bytes, std::vector<int16_t> fields) {
+      for (int16_t f : fields) {
+        bytes.push_back(static_cast<uint8_t>(f & 0xFF));
+        bytes.push_back(static_cast<uint8_t>((f >> 8) & 0xFF));
+      }
+    };
+    put(out.segs, {0, 1, 0, 0, 0, 0});
+    put(out.segs, {4, 3, 0, 1, 0, 0});
+    put(out.ssectors, {2, 0});
+    bool found = false;
+    for (const std::string& p : CheckBsp(out)) found = found || p == "subsector 0: seg 1 lies left of seg 0";
+    EXPECT_EQ(found, c.reported);
+    ClearArrayLevel();
+  }
 }
 
 TEST_F(NodesTest, ASegOfLengthZeroIsNeverAPartition) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -169,4 +170,42 @@ TEST(Files, SafeOutputReplacesOnlyWhenComplete) {
   for (const auto& f : fs::recursive_directory_iterator(".")) left.push_back(f.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"LOOP.A", "LOOP.B", "Level.wad", "NEW.LNK", "new.wad", "sub"}));
+}
+
+// What a stop signal's handler does before the program ends: every output
+// still being written loses its temporary file, whatever outputs came and
+// went before (their places are used again), and no target changes.
+TEST(Files, PendingTemporariesAreRemovedAtOnceForASignal) {
+  ScratchDir dir;
+  for (int i = 0; i < 20; i++) {
+    SafeOutput out;
+    ASSERT_EQ(BeginSafeOutput(out, "DONE.WAD", "w"), OutputOk);
+    std::fputs("done", out.stream);
+    ASSERT_TRUE(FinishSafeOutput(out));
+  }
+  WriteText("A.WAD", "old a");
+  SafeOutput a, b;
+  ASSERT_EQ(BeginSafeOutput(a, "A.WAD", "w"), OutputOk);
+  ASSERT_EQ(BeginSafeOutput(b, "B.WAD", "w"), OutputOk);
+  std::fputs("new a", a.stream);
+  std::fflush(a.stream);
+  // An emergency save's own temporary, made outside the safe writer; one
+  // made and dropped before it must not be removed by name afterwards.
+  char gone[] = "{ZANT}XXXXXX", kept[] = "{ZANT}XXXXXX";
+  int goneFd = MakeKeptTemporary(gone);
+  ASSERT_GE(goneFd, 0);
+  ::close(goneFd);
+  DropTemporaryForSignals(gone);
+  int keptFd = MakeKeptTemporary(kept);
+  ASSERT_GE(keptFd, 0);
+  ::close(keptFd);
+  RemovePendingOutputsNow();
+  EXPECT_TRUE(fs::exists(gone));
+  EXPECT_FALSE(fs::exists(kept));
+  EXPECT_FALSE(fs::exists(a.temporary));
+  EXPECT_FALSE(fs::exists(b.temporary));
+  EXPECT_FALSE(FinishSafeOutput(a));   // nothing left to rename
+  EXPECT_EQ(ReadText(OpenFile("A.WAD", "rb")), "old a");
+  EXPECT_EQ(ReadText(OpenFile("DONE.WAD", "rb")), "done");
+  EXPECT_FALSE(fs::exists("B.WAD"));
 }

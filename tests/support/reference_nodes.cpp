@@ -32,6 +32,7 @@ struct RNode {
 };
 
 RList Output;
+int16_t FirstSplitVertex;   // the vertexes from here on are split vertexes
 int16_t SegTotal, SSectorTotal, NodeTotal;
 std::vector<RSSector> SSectors;
 std::vector<RSeg*> AllSegs;
@@ -82,8 +83,23 @@ int FartherSide(int x0, int y0, int dx, int dy, RSeg* t) {
   return farther > 0 ? 1 : -1;
 }
 
+// Which end points of t are split vertexes lying closer than sqrt(2) units
+// to the line through s (where the rounding of a split point can put
+// them): bit 0 the start, bit 1 the end; |side value| / length < sqrt(2),
+// exactly.
+int SplitEndsNearLine(RSeg* s, RSeg* t) {
+  int x0 = VertexTable[s->start].x, y0 = VertexTable[s->start].y;
+  long long dx = VertexTable[s->end].x - x0, dy = VertexTable[s->end].y - y0;
+  auto near = [&](int16_t v) {
+    if (v < FirstSplitVertex) return false;
+    long long f = SideValue(x0, y0, static_cast<int>(dx), static_cast<int>(dy), VertexTable[v].x, VertexTable[v].y);
+    return static_cast<__int128>(f) * f < 2 * static_cast<__int128>(dx * dx + dy * dy);
+  };
+  return (near(t->start) ? 1 : 0) | (near(t->end) ? 2 : 0);
+}
+
 // Refused within 7 units of an end point of t, the seg being cut.
-bool SplitPoint(RSeg* s, RSeg* t, int16_t* px, int16_t* py) {
+bool RoundedCrossing(RSeg* s, RSeg* t, int16_t* px, int16_t* py) {
   double sx = VertexTable[s->start].x, sy = VertexTable[s->start].y;
   double sdx = VertexTable[s->end].x - sx, sdy = VertexTable[s->end].y - sy;
   double tx = VertexTable[t->start].x, ty = VertexTable[t->start].y;
@@ -99,6 +115,25 @@ bool SplitPoint(RSeg* s, RSeg* t, int16_t* px, int16_t* py) {
   *px = static_cast<int16_t>(x);
   *py = static_cast<int16_t>(y);
   return true;
+}
+
+// Refused besides when a split vertex at an end of t lies within rounding
+// distance of the line.
+bool SplitPoint(RSeg* s, RSeg* t, int16_t* px, int16_t* py) {
+  return RoundedCrossing(s, t, px, py) && SplitEndsNearLine(s, t) == 0;
+}
+
+// A seg reaching across the line of s that is not cut: when only a split
+// vertex near the line refused the cut, the side of its other end (of its
+// farther end if both are such); else the side of its farther end.
+int UncutSide(RSeg* s, RSeg* t) {
+  int x0 = VertexTable[s->start].x, y0 = VertexTable[s->start].y;
+  int dx = VertexTable[s->end].x - x0, dy = VertexTable[s->end].y - y0;
+  int16_t x, y;
+  int near = RoundedCrossing(s, t, &x, &y) ? SplitEndsNearLine(s, t) : 0;
+  if (near == 1) return PointSide(x0, y0, dx, dy, VertexTable[t->end].x, VertexTable[t->end].y);
+  if (near == 2) return PointSide(x0, y0, dx, dy, VertexTable[t->start].x, VertexTable[t->start].y);
+  return FartherSide(x0, y0, dx, dy, t);
 }
 
 RSeg* ChoosePartition(RList list) {
@@ -123,7 +158,7 @@ RSeg* ChoosePartition(RList list) {
           left++;
           splits++;
         } else {
-          int side = straddles ? FartherSide(x0, y0, dx, dy, t) : SegSide(x0, y0, dx, dy, t);
+          int side = straddles ? UncutSide(s, t) : SegSide(x0, y0, dx, dy, t);
           (side > 0 ? right : left)++;
         }
       }
@@ -191,7 +226,7 @@ bool CreateNodes(RNode** nodeOut, int16_t* childOut, RList list) {
     if (startSide == 0 || endSide == 0 || startSide == endSide) {
       Append(SegSide(node->x, node->y, dx, dy, t) > 0 ? right : left, t);
     } else if (!SplitPoint(p, t, &x, &y)) {
-      Append(FartherSide(node->x, node->y, dx, dy, t) > 0 ? right : left, t);
+      Append(UncutSide(p, t) > 0 ? right : left, t);
     } else {
       Append(startSide > 0 ? right : left, t);
       int sx = VertexTable[t->start].x, sy = VertexTable[t->start].y;
@@ -252,6 +287,7 @@ ReferenceNodes BuildReferenceNodes() {
   Output = RList{};
   SegTotal = SSectorTotal = NodeTotal = 0;
   SSectors.clear();
+  FirstSplitVertex = VertexCount;
   RList initial;
   for (int16_t i = 0; i < LineDefCount; i++) {
     const LineDef& ld = LineDefTable[i];

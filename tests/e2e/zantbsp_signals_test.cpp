@@ -1,0 +1,83 @@
+// The command-line node builder stopped by a signal while it writes: the
+// temporary file beside the target goes, the target stays as it was, and
+// the program ends as killed by that signal (what a shell or a build tool
+// expects to see).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/testenv.h"
+
+namespace {
+
+std::vector<std::string> Temporaries() {
+  std::vector<std::string> names;
+  for (const auto& f : std::filesystem::directory_iterator("."))
+    if (f.path().filename().string().rfind("{ZANT}", 0) == 0) names.push_back(f.path().string());
+  return names;
+}
+
+// Whether a temporary file holds some of the output yet.
+bool Writing() {
+  for (const std::string& name : Temporaries()) {
+    std::error_code error;
+    if (std::filesystem::file_size(name, error) > 0 && !error) return true;
+  }
+  return false;
+}
+
+pid_t StartBsp(const std::vector<std::string>& args) {
+  std::string program = std::string(ZANT_BINARY_DIR) + "/zantbsp";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+TEST(ZantBspSignals, EachStopSignalMidWriteRemovesTheTemporaryAndLeavesTheTarget) {
+  ScratchDir dir;
+  const std::string old = "an older file, which must survive\n";
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    {
+      std::FILE* f = std::fopen("OUT.WAD", "wb");
+      std::fputs(old.c_str(), f);
+      std::fclose(f);
+    }
+    pid_t pid = StartBsp({"-o", "OUT.WAD", FreedoomWad});
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 3000 && !Writing(); i++) usleep(2000);
+    // Held still, so that the signal surely comes while the temporary
+    // file is open: the rebuild of all 36 levels takes far longer than
+    // this test needs to see the file and stop the program.
+    kill(pid, SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    ASSERT_TRUE(Writing()) << "the program had not begun writing, or had finished";
+    kill(pid, signal);
+    kill(pid, SIGCONT);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+    EXPECT_EQ(FileText("OUT.WAD"), old);
+  }
+}
+
+}  // namespace
