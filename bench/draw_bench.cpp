@@ -14,6 +14,7 @@
 #include "level/level.h"
 #include "platform/bgi.h"
 #include "platform/display.h"
+#include "platform/headless.h"
 #include "shell/settings.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"

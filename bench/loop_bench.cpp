@@ -14,7 +14,6 @@
 #include "editor/mouse.h"
 #include "level/level.h"
 #include "objects/picking.h"
-#include "platform/display.h"
 #include "platform/headless.h"
 #include "shell/settings.h"
 #include "wad/wadfile.h"

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Every level of freedoom1.wad on its own: a one-level PWAD per level,
-# rebuilt by zantbsp and by zdbsp held to the same cores. Prints the median
+# rebuilt by zantbsp and by zdbsp held to the same cores, one run of each in turn. Prints the median
 # times per level with their ratio, and names every level where zantbsp is
 # the slower. Both times are of the whole process, so they include starting
 # it and writing the small WAD.
@@ -20,9 +20,9 @@ iwad=/usr/share/games/doom/freedoom1.wad
 levels=$(python3 "$root/bench/bsp_wads.py" markers "$iwad")
 for level in $levels; do
   python3 "$root/bench/bsp_wads.py" one "$iwad" "$level" "$work/$level.wad"
-  hyperfine -N --warmup 1 --runs "$runs" --output=null --export-json "$work/$level.json" \
-    -n zantbsp "taskset -c $cores $build/zantbsp -q $threads -o $work/$level-out.wad $work/$level.wad" \
-    -n zdbsp "taskset -c $cores zdbsp -o $work/$level-zd.wad $work/$level.wad" >/dev/null
+  python3 "$root/bench/alternate.py" "$runs" "$work/$level.json" \
+    zantbsp "taskset -c $cores $build/zantbsp -q $threads -o $work/$level-out.wad $work/$level.wad" \
+    zdbsp "taskset -c $cores zdbsp -o $work/$level-zd.wad $work/$level.wad"
 done
 python3 - "$work" $levels <<'PY'
 import json, sys

@@ -2,7 +2,7 @@
 # How the node builders' time grows with the size of a level: synthetic
 # levels made of 1, 2, 4 and 8 copies of one freedoom1 level side by side
 # (as far as the 16-bit coordinates and object numbers allow), each rebuilt
-# by zantbsp and by zdbsp held to the same cores. Prints the median times
+# by zantbsp and by zdbsp held to the same cores, one run of each in turn. Prints the median times
 # and, for each, the exponent k of time ~ linedefs^k against one copy.
 #
 #   bench/run_bsp_scaling.sh [level] [runs] [cores]   (defaults: E1M2, 7 runs, cores 0,1)
@@ -21,9 +21,9 @@ iwad=/usr/share/games/doom/freedoom1.wad
 for n in 1 2 4 8; do
   if lines=$(python3 "$root/bench/bsp_wads.py" copies "$iwad" "$level" "$n" "$work/copies$n.wad" 2>&1); then
     echo "$n $lines" >> "$work/sizes"
-    hyperfine -N --warmup 1 --runs "$runs" --output=null --export-json "$work/times$n.json" \
-      -n zantbsp "taskset -c $cores $build/zantbsp -q -o $work/out$n.wad $work/copies$n.wad" \
-      -n zdbsp "taskset -c $cores zdbsp -o $work/zd$n.wad $work/copies$n.wad" >/dev/null
+    python3 "$root/bench/alternate.py" "$runs" "$work/times$n.json" \
+      zantbsp "taskset -c $cores $build/zantbsp -q -o $work/out$n.wad $work/copies$n.wad" \
+      zdbsp "taskset -c $cores zdbsp -o $work/zd$n.wad $work/copies$n.wad"
   else
     echo "$n copies: $lines"
   fi

@@ -6,7 +6,6 @@
 
 #include "level/level.h"
 #include "level/undo.h"
-#include "platform/display.h"
 #include "platform/headless.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"

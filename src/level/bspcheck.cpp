@@ -7,29 +7,64 @@
 #include <cstdarg>
 #include <algorithm>
 #include <cstdio>
+#include <climits>
 #include <cstdlib>
-#include <map>
-#include <set>
 
 #include "level/geometry.h"
 #include "level/level.h"
+#include "level/records.h"
 
 namespace {
 
-struct CSeg { int start, end, angle, linedef, flag, offset; };
+struct CSeg {
+  int start, end, angle, linedef, flag, offset;
+  int sx, sy, ex, ey;   // the end points, read once from the vertex table
+};
 struct CNode { int x, y, dx, dy, rmaxy, rminy, rminx, rmaxx, lmaxy, lminy, lminx, lmaxx, right, left; };
 
 int Get16(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<int16_t>(b[at] | (b[at + 1] << 8));
 }
 
+struct Ends { int sx, sy, ex, ey; };
+
+// The smallest box around a set of seg end points.
+struct Box {
+  int minx = INT_MAX, miny = INT_MAX, maxx = INT_MIN, maxy = INT_MIN;
+  void Add(int x, int y) {
+    minx = std::min(minx, x);
+    maxx = std::max(maxx, x);
+    miny = std::min(miny, y);
+    maxy = std::max(maxy, y);
+  }
+  void Add(const Box& b) {
+    minx = std::min(minx, b.minx);
+    maxx = std::max(maxx, b.maxx);
+    miny = std::min(miny, b.miny);
+    maxy = std::max(maxy, b.maxy);
+  }
+};
+
+// The segs under one child of a node: a run of the tree's seg order.
+struct SegRun { int from, count; };
+
 struct Checker {
   std::vector<CSeg> segs;
   std::vector<std::pair<int, int>> ssectors;   // count, first
   std::vector<CNode> nodes;
   std::vector<std::string> problems;
-  // The vertexes each linedef side passes through (its chain of pieces).
-  std::map<std::pair<int, int>, std::set<int>> chains;
+  // The segs of each linedef, in seg order: byLine[lineFirst[l]] up to
+  // byLine[lineFirst[l + 1]]. A linedef side's chain of pieces is found
+  // there, without a search structure per side.
+  std::vector<int> lineFirst, byLine;
+  // The segs in the order the tree visits them (right child first), so
+  // that the segs under any node are one run of it.
+  std::vector<int> treeOrder;
+  std::vector<Ends> treeEnds;  // their end points, in that order, read in one sweep per node
+  std::vector<int> closer;     // places in treeOrder of the segs under the node being checked that need a closer look
+  std::vector<SegRun> nodeRun;   // per node: its whole subtree
+  std::vector<int> ssAt;      // per subsector: where its segs start in treeOrder
+  std::vector<Box> nodeBox, ssBox;   // around the seg end points under each node and in each subsector
   // The vertexes no linedef uses: those the builder made where it cut.
   std::vector<char> splitVertex;
   WrongSides sides;
@@ -48,7 +83,13 @@ struct Checker {
     problems.push_back(text);
   }
 
-  const Vertex& V(int n) { return VertexTable[n]; }
+  // The level's records: the vertexes (split vertexes included) and the
+  // linedefs the segs refer to.
+  const Vertex* vertexes = nullptr;
+  const LineDef* linedefs = nullptr;
+  int vertexCount = 0, linedefCount = 0;
+
+  const Vertex& V(int n) { return vertexes[n]; }
 
   // Signed value of the side rule: positive right of the line.
   static double Side(double x0, double y0, double dx, double dy, double x, double y) {
@@ -57,11 +98,11 @@ struct Checker {
 
   // A cut that was refused because its point fell within 7 units of an end
   // point leaves a seg reaching across a line; such a crossing is allowed.
-  bool RefusedCut(const CSeg& s, double x0, double y0, double dx, double dy,
-                  const std::vector<std::pair<int, int>>& nearPoints) {
+  bool RefusedCut(const CSeg& s, double x0, double y0, double dx, double dy, const std::pair<int, int>* nearPoints,
+                  int nearCount) {
     // Try both the piece's line and the linedef's: a short piece between
     // rounded split points can point a little off its linedef.
-    const LineDef& ld = LineDefTable[s.linedef];
+    const LineDef& ld = linedefs[s.linedef];
     for (auto [a, b] : {std::pair<int, int>{s.start, s.end}, std::pair<int, int>{ld.start, ld.end}}) {
       double sx = V(a).x, sy = V(a).y;
       double tdx = V(b).x - sx, tdy = V(b).y - sy;
@@ -71,76 +112,157 @@ struct Checker {
       double t = (dx * (sy - y0) - dy * (sx - x0)) / d;
       double cx = sx + t * tdx, cy = sy + t * tdy;
       auto near = [&](double vx, double vy) { return std::fabs(cx - vx) <= 8 && std::fabs(cy - vy) <= 8; };
-      for (auto [vx, vy] : nearPoints)
-        if (near(vx, vy)) return true;
-      for (int v : chains[{s.linedef, s.flag}])
-        if (near(V(v).x, V(v).y)) return true;
+      for (int k = 0; k < nearCount; k++)
+        if (near(nearPoints[k].first, nearPoints[k].second)) return true;
+      // The vertexes the linedef side passes through: the ends of its pieces.
+      for (int at = lineFirst[s.linedef]; at < lineFirst[s.linedef + 1]; at++) {
+        const CSeg& piece = segs[byLine[at]];
+        if (piece.flag != s.flag) continue;
+        if (near(piece.sx, piece.sy) || near(piece.ex, piece.ey)) return true;
+      }
     }
     return false;
   }
 
-  void CollectSegs(int child, std::vector<int>& out) {
-    if (child & 0x8000) {
-      int ss = child & 0x7FFF;
-      if (ss >= static_cast<int>(ssectors.size())) return;
-      for (int i = ssectors[ss].second; i < ssectors[ss].second + ssectors[ss].first; i++) out.push_back(i);
-    } else if (child < static_cast<int>(nodes.size())) {
-      CollectSegs(nodes[child].right, out);
-      CollectSegs(nodes[child].left, out);
-    }
+  SegRun ChildRun(int child) const {
+    if (child & 0x8000) return {ssAt[child & 0x7FFF], ssectors[child & 0x7FFF].first};
+    return nodeRun[child];
   }
 
-  // How far the seg end points filed under one child lie on the wrong side
-  // of the node's line, measured across the line (see WrongSideTolerance).
-  // Further than the tolerance, the game draws the seg in the wrong order
-  // and counts it to the wrong subsector.
-  void MeasureSide(int n, int child, bool right) {
-    const CNode& node = nodes[n];
-    std::vector<int> list;
-    CollectSegs(child, list);
-    double length = std::hypot(node.dx, node.dy);
-    for (int i : list) {
-      const CSeg& s = segs[i];
-      double worst = 0;
-      for (int v : {s.start, s.end}) {
-        double f = Side(node.x, node.y, node.dx, node.dy, V(v).x, V(v).y) / length;
-        worst = std::max(worst, right ? -f : f);
+  // The tree's seg order, from the sizes of the subtrees (children come
+  // before their parents, so one pass up and one down). Only for a tree
+  // whose shape has been checked: every node and subsector used once.
+  void OrderSegs() {
+    const int n = static_cast<int>(nodes.size());
+    nodeRun.assign(n, {0, 0});
+    ssAt.assign(ssectors.size(), 0);
+    auto size = [&](int child) { return child & 0x8000 ? ssectors[child & 0x7FFF].first : nodeRun[child].count; };
+    for (int k = 0; k < n; k++) nodeRun[k].count = size(nodes[k].right) + size(nodes[k].left);
+    for (int k = n - 1; k >= 0; k--) {
+      int at = nodeRun[k].from;
+      for (int child : {nodes[k].right, nodes[k].left}) {
+        if (child & 0x8000) ssAt[child & 0x7FFF] = at;
+        else nodeRun[child].from = at;
+        at += size(child);
       }
-      if (worst > 0) sides.segs++;
-      if (worst > 2) sides.over2++;
-      if (worst > sides.worst) sides.worst = worst;
-      if (worst > tolerance)
-        Problem("node %d: seg %d filed %s lies %.1f units on the other side", n, i, right ? "right" : "left",
-                worst);
     }
+    treeOrder.assign(segs.size(), 0);
+    treeEnds.assign(segs.size(), {});
+    for (size_t ss = 0; ss < ssectors.size(); ss++)
+      for (int i = 0; i < ssectors[ss].first; i++) {
+        const int at = ssAt[ss] + i, seg = ssectors[ss].second + i;
+        treeOrder[at] = seg;
+        treeEnds[at] = {segs[seg].sx, segs[seg].sy, segs[seg].ex, segs[seg].ey};
+      }
+    ssBox.assign(ssectors.size(), {});
+    for (size_t ss = 0; ss < ssectors.size(); ss++)
+      for (int i = ssectors[ss].second; i < ssectors[ss].second + ssectors[ss].first; i++) {
+        ssBox[ss].Add(segs[i].sx, segs[i].sy);
+        ssBox[ss].Add(segs[i].ex, segs[i].ey);
+      }
+    nodeBox.assign(n, {});
+    for (int k = 0; k < n; k++)
+      for (int child : {nodes[k].right, nodes[k].left}) nodeBox[k].Add(BoxOf(child));
   }
 
-  void CheckNodeSide(int n, int child, bool right) {
+  const Box& BoxOf(int child) const { return child & 0x8000 ? ssBox[child & 0x7FFF] : nodeBox[child]; }
+
+  // The exact side value in whole numbers (as Side, which is exact too):
+  // positive right of the node's line.
+  static int64_t SideOf(const CNode& node, int x, int y) {
+    return int64_t(node.dy) * (x - node.x) - int64_t(node.dx) * (y - node.y);
+  }
+
+  // The seg end points under each child of a node, against the node's line
+  // and box. Each seg is measured (see MeasureSide); the few that lie over
+  // the line or outside the box are then looked at closer (CheckNodeSide),
+  // all the measured ones first, as their problems are reported in that
+  // order.
+  void CheckNode(int n) {
     const CNode& node = nodes[n];
-    std::vector<int> list;
-    CollectSegs(child, list);
-    double length = std::hypot(node.dx, node.dy);
-    int minx = right ? node.rminx : node.lminx, maxx = right ? node.rmaxx : node.lmaxx;
-    int miny = right ? node.rminy : node.lminy, maxy = right ? node.rmaxy : node.lmaxy;
-    for (int i : list) {
-      const CSeg& s = segs[i];
-      for (int v : {s.start, s.end}) {
-        if (V(v).x < minx || V(v).x > maxx || V(v).y < miny || V(v).y > maxy)
-          Problem("node %d: seg %d outside its %s box", n, i, right ? "right" : "left");
-      }
-      // Closer in: a seg may reach across the line where its cut was refused
-      // near one of its end points, and its split vertexes may stray from
-      // its line, each cut rounding the point it makes on a piece that
-      // already strays (up to 4 units seen on random levels). Anything else
-      // is a seg filed on the wrong side.
-      for (int v : {s.start, s.end}) {
-        double f = Side(node.x, node.y, node.dx, node.dy, V(v).x, V(v).y) / length;
-        double wrong = right ? -f : f;
-        if (wrong > 5 && !RefusedCut(s, node.x, node.y, node.dx, node.dy, {})) {
-          Problem("node %d: seg %d filed %s lies %.1f units over the line, away from any refused cut", n, i,
-                  right ? "right" : "left", wrong);
-          break;
+    const double length = std::hypot(node.dx, node.dy);
+    closer.clear();
+    size_t closerRight = 0;
+    for (bool right : {true, false}) {
+      const Box stated = right ? Box{node.rminx, node.rminy, node.rmaxx, node.rmaxy}
+                               : Box{node.lminx, node.lminy, node.lmaxx, node.lmaxy};
+      SweepChild(n, right ? node.right : node.left, right, stated, length);
+      if (right) closerRight = closer.size();
+    }
+    for (size_t c = 0; c < closer.size(); c++) CheckNodeSide(n, treeOrder[closer[c]], c < closerRight, length);
+  }
+
+  // The segs under one child (or grandchild...) of node n, in tree order.
+  // Where the box around them lies inside the node's box for that side and
+  // wholly on that side of the line (the side value, linear, is extreme at
+  // the box's corners), none of them can be over the line or outside, and
+  // they are passed over; elsewhere the search goes down to the subsectors
+  // that reach over, and their segs are swept one by one.
+  void SweepChild(int n, int child, bool right, const Box& stated, double length) {
+    const CNode& node = nodes[n];
+    const Box& b = BoxOf(child);
+    if (b.minx >= stated.minx && b.maxx <= stated.maxx && b.miny >= stated.miny && b.maxy <= stated.maxy) {
+      int64_t low = INT64_MAX, high = INT64_MIN;
+      for (int x : {b.minx, b.maxx})
+        for (int y : {b.miny, b.maxy}) {
+          const int64_t f = SideOf(node, x, y);
+          low = std::min(low, f);
+          high = std::max(high, f);
         }
+      if (right ? low >= 0 : high <= 0) return;
+    }
+    if (!(child & 0x8000)) {
+      SweepChild(n, nodes[child].right, right, stated, length);
+      SweepChild(n, nodes[child].left, right, stated, length);
+      return;
+    }
+    const SegRun run = ChildRun(child);
+    for (int k = run.from; k < run.from + run.count; k++) {
+      const Ends& e = treeEnds[k];
+      const int64_t a = SideOf(node, e.sx, e.sy), c = SideOf(node, e.ex, e.ey);
+      const int64_t over = right ? -std::min(a, c) : std::max(a, c);
+      const bool outside = e.sx < stated.minx || e.sx > stated.maxx || e.sy < stated.miny || e.sy > stated.maxy ||
+                           e.ex < stated.minx || e.ex > stated.maxx || e.ey < stated.miny || e.ey > stated.maxy;
+      if (over <= 0 && !outside) continue;
+      if (over > 0) MeasureSide(n, treeOrder[k], right, static_cast<double>(over) / length);
+      closer.push_back(k);
+    }
+  }
+
+  // How far one seg filed under a child lies on the wrong side of the
+  // node's line at its worse end, measured across the line (see
+  // WrongSideTolerance). Further than the tolerance, the game draws the seg
+  // in the wrong order and counts it to the wrong subsector.
+  void MeasureSide(int n, int i, bool right, double worst) {
+    if (worst > 0) sides.segs++;
+    if (worst > 2) sides.over2++;
+    if (worst > sides.worst) sides.worst = worst;
+    if (worst > tolerance)
+      Problem("node %d: seg %d filed %s lies %.1f units on the other side", n, i, right ? "right" : "left", worst);
+  }
+
+  void CheckNodeSide(int n, int i, bool right, double length) {
+    const CNode& node = nodes[n];
+    const int minx = right ? node.rminx : node.lminx, maxx = right ? node.rmaxx : node.lmaxx;
+    const int miny = right ? node.rminy : node.lminy, maxy = right ? node.rmaxy : node.lmaxy;
+    const CSeg& s = segs[i];
+    for (auto [x, y] : {std::pair<int, int>{s.sx, s.sy}, std::pair<int, int>{s.ex, s.ey}})
+      if (x < minx || x > maxx || y < miny || y > maxy)
+        Problem("node %d: seg %d outside its %s box", n, i, right ? "right" : "left");
+    // Closer in: a seg may reach across the line where its cut was refused
+    // near one of its end points, and its split vertexes may stray from
+    // its line, each cut rounding the point it makes on a piece that
+    // already strays (up to 4 units seen on random levels). Anything else
+    // is a seg filed on the wrong side.
+    for (auto [x, y] : {std::pair<int, int>{s.sx, s.sy}, std::pair<int, int>{s.ex, s.ey}}) {
+      double raw = Side(node.x, node.y, node.dx, node.dy, x, y);
+      if (right) raw = -raw;
+      if (!(raw > 0)) continue;
+      const double wrong = raw / length;
+      if (wrong > 5 && !RefusedCut(s, node.x, node.y, node.dx, node.dy, nullptr, 0)) {
+        Problem("node %d: seg %d filed %s lies %.1f units over the line, away from any refused cut", n, i,
+                right ? "right" : "left", wrong);
+        break;
       }
     }
   }
@@ -159,20 +281,21 @@ struct Checker {
     auto [count, first] = ssectors[ss];
     for (int a = first; a < first + count; a++) {
       const CSeg& p = segs[a];
-      double x0 = V(p.start).x, y0 = V(p.start).y, dx = V(p.end).x - x0, dy = V(p.end).y - y0;
+      double x0 = p.sx, y0 = p.sy, dx = p.ex - x0, dy = p.ey - y0;
       for (int b = first; b < first + count; b++) {
         if (a == b) continue;
         const CSeg& s = segs[b];
-        double f1 = Side(x0, y0, dx, dy, V(s.start).x, V(s.start).y);
-        double f2 = Side(x0, y0, dx, dy, V(s.end).x, V(s.end).y);
-        std::vector<std::pair<int, int>> ends = {{V(p.start).x, V(p.start).y}, {V(p.end).x, V(p.end).y},
-                                                 {V(s.start).x, V(s.start).y}, {V(s.end).x, V(s.end).y}};
-        if ((Behind(s.start, f1, dx, dy) || Behind(s.end, f2, dx, dy)) && !RefusedCut(s, x0, y0, dx, dy, ends)) {
-          Problem("subsector %d: seg %d lies left of seg %d", ss, b, a);
-          return;
+        double f1 = Side(x0, y0, dx, dy, s.sx, s.sy);
+        double f2 = Side(x0, y0, dx, dy, s.ex, s.ey);
+        if (Behind(s.start, f1, dx, dy) || Behind(s.end, f2, dx, dy)) {
+          const std::pair<int, int> ends[4] = {{p.sx, p.sy}, {p.ex, p.ey}, {s.sx, s.sy}, {s.ex, s.ey}};
+          if (!RefusedCut(s, x0, y0, dx, dy, ends, 4)) {
+            Problem("subsector %d: seg %d lies left of seg %d", ss, b, a);
+            return;
+          }
         }
         if (f1 == 0 && f2 == 0) {
-          double sdx = V(s.end).x - V(s.start).x, sdy = V(s.end).y - V(s.start).y;
+          double sdx = s.ex - s.sx, sdy = s.ey - s.sy;
           if (sdx * dx + sdy * dy < 0) Problem("subsector %d: segs %d and %d face each other", ss, a, b);
         }
       }
@@ -180,74 +303,100 @@ struct Checker {
   }
 
   void CheckCoverage() {
-    std::map<std::pair<int, int>, std::vector<int>> bySide;
-    for (size_t i = 0; i < segs.size(); i++) bySide[{segs[i].linedef, segs[i].flag}].push_back(static_cast<int>(i));
-    for (int l = 0; l < LineDefCount; l++) {
-      const LineDef& ld = LineDefTable[l];
+    std::vector<int> side;                       // the segs of one linedef side, in seg order
+    std::vector<std::pair<int, int>> byStart;    // their start vertexes, with their place in `side`
+    std::vector<char> repeated;                  // per place: an earlier seg starts at the same vertex
+    for (int l = 0; l < linedefCount; l++) {
+      const LineDef& ld = linedefs[l];
       for (int flag : {0, 1}) {
         bool present = (flag == 0 ? ld.sidedef1 : ld.sidedef2) != -1;
-        auto it = bySide.find({l, flag});
+        side.clear();
+        for (int at = lineFirst[l]; at < lineFirst[l + 1]; at++)
+          if (segs[byLine[at]].flag == flag) side.push_back(byLine[at]);
         if (!present) {
-          if (it != bySide.end()) Problem("linedef %d side %d has segs but no sidedef", l, flag);
+          if (!side.empty()) Problem("linedef %d side %d has segs but no sidedef", l, flag);
           continue;
         }
-        if (it == bySide.end()) {
+        if (side.empty()) {
           Problem("linedef %d side %d has no segs", l, flag);
           continue;
         }
+        const int count = static_cast<int>(side.size());
         int from = flag == 0 ? ld.start : ld.end, to = flag == 0 ? ld.end : ld.start;
         int16_t angle = DirectionAngle(V(to).x - V(from).x, V(to).y - V(from).y);
-        std::map<int, int> byStart;
-        for (int i : it->second) {
-          if (!byStart.emplace(segs[i].start, i).second) Problem("linedef %d side %d: two segs start at one vertex", l, flag);
-          if (!foreign && segs[i].angle != angle) Problem("linedef %d side %d: seg %d has angle %d", l, flag, i, segs[i].angle);
+        byStart.clear();
+        for (int k = 0; k < count; k++) byStart.push_back({segs[side[k]].start, k});
+        std::sort(byStart.begin(), byStart.end());
+        repeated.assign(count, 0);
+        for (int k = 1; k < count; k++)
+          if (byStart[k].first == byStart[k - 1].first) repeated[byStart[k].second] = 1;
+        for (int k = 0; k < count; k++) {
+          if (repeated[k]) Problem("linedef %d side %d: two segs start at one vertex", l, flag);
+          if (!foreign && segs[side[k]].angle != angle)
+            Problem("linedef %d side %d: seg %d has angle %d", l, flag, side[k], segs[side[k]].angle);
         }
         // Each cut adds the rounded length from the start of the piece it
         // cut, so offsets may stray from the true distance by a unit a cut.
         int at = from, used = 0;
         while (at != to) {
-          auto next = byStart.find(at);
-          if (next == byStart.end()) {
+          // The first seg that starts there, as the chain is followed.
+          auto next = std::lower_bound(byStart.begin(), byStart.end(), std::pair<int, int>{at, -1});
+          if (next == byStart.end() || next->first != at) {
             Problem("linedef %d side %d: the segs break off at vertex %d", l, flag, at);
             break;
           }
-          const CSeg& s = segs[next->second];
-          double distance = std::hypot(V(s.start).x - V(from).x, V(s.start).y - V(from).y);
+          const int i = side[next->second];
+          const CSeg& s = segs[i];
+          double distance = std::hypot(s.sx - V(from).x, s.sy - V(from).y);
           if (!foreign && std::fabs(s.offset - distance) > 1 + used)
-            Problem("linedef %d side %d: seg %d has offset %d at %.1f units", l, flag, next->second, s.offset, distance);
+            Problem("linedef %d side %d: seg %d has offset %d at %.1f units", l, flag, i, s.offset, distance);
           used++;
           at = s.end;
-          if (used > static_cast<int>(it->second.size())) break;
+          if (used > count) break;
         }
-        if (used != static_cast<int>(it->second.size())) Problem("linedef %d side %d: %d segs, %d in the chain", l, flag, static_cast<int>(it->second.size()), used);
+        if (used != count) Problem("linedef %d side %d: %d segs, %d in the chain", l, flag, count, used);
       }
     }
   }
 
   void Run(const std::vector<uint8_t>& segBytes, const std::vector<uint8_t>& ssectorBytes,
            const std::vector<uint8_t>& nodeBytes) {
+    segs.reserve(segBytes.size() / 12);
     for (size_t i = 0; i + 12 <= segBytes.size(); i += 12)
       segs.push_back({Get16(segBytes, i) & 0xFFFF, Get16(segBytes, i + 2) & 0xFFFF, Get16(segBytes, i + 4),
-                      Get16(segBytes, i + 6), Get16(segBytes, i + 8), Get16(segBytes, i + 10)});
+                      Get16(segBytes, i + 6), Get16(segBytes, i + 8), Get16(segBytes, i + 10), 0, 0, 0, 0});
+    ssectors.reserve(ssectorBytes.size() / 4);
     for (size_t i = 0; i + 4 <= ssectorBytes.size(); i += 4)
       ssectors.push_back({Get16(ssectorBytes, i), Get16(ssectorBytes, i + 2)});
+    nodes.reserve(nodeBytes.size() / 28);
     for (size_t i = 0; i + 28 <= nodeBytes.size(); i += 28) {
       int f[14];
       for (int k = 0; k < 14; k++) f[k] = Get16(nodeBytes, i + 2 * k);
       nodes.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11],
                        f[12] & 0xFFFF, f[13] & 0xFFFF});
     }
-    splitVertex.assign(VertexCount, 1);
-    for (int l = 0; l < LineDefCount; l++)
-      for (int v : {LineDefTable[l].start, LineDefTable[l].end})
-        if (v >= 0 && v < VertexCount) splitVertex[v] = 0;
-    for (const CSeg& s : segs) {
-      if (s.start >= VertexCount || s.end >= VertexCount || s.linedef < 0 || s.linedef >= LineDefCount) {
+    splitVertex.assign(vertexCount, 1);
+    for (int l = 0; l < linedefCount; l++)
+      for (int v : {linedefs[l].start, linedefs[l].end})
+        if (v >= 0 && v < vertexCount) splitVertex[v] = 0;
+    for (CSeg& s : segs) {
+      if (s.start >= vertexCount || s.end >= vertexCount || s.linedef < 0 || s.linedef >= linedefCount) {
         Problem("seg refers to a missing vertex or linedef");
         return;
       }
-      chains[{s.linedef, s.flag}].insert(s.start);
-      chains[{s.linedef, s.flag}].insert(s.end);
+      s.sx = V(s.start).x;
+      s.sy = V(s.start).y;
+      s.ex = V(s.end).x;
+      s.ey = V(s.end).y;
+    }
+    // The segs by linedef, in seg order (a counting sort).
+    lineFirst.assign(linedefCount + 1, 0);
+    for (const CSeg& s : segs) lineFirst[s.linedef + 1]++;
+    for (int l = 0; l < linedefCount; l++) lineFirst[l + 1] += lineFirst[l];
+    byLine.assign(segs.size(), 0);
+    {
+      std::vector<int> next(lineFirst.begin(), lineFirst.end() - 1);
+      for (size_t i = 0; i < segs.size(); i++) byLine[next[segs[i].linedef]++] = static_cast<int>(i);
     }
     // Subsectors cover the segs in order.
     int expected = 0;
@@ -277,36 +426,61 @@ struct Checker {
     for (size_t n = 0; n + 1 < nodeUses.size(); n++)
       if (nodeUses[n] != 1) Problem("node %d used %d times", static_cast<int>(n), nodeUses[n]);
     if (!problems.empty()) return;
+    OrderSegs();
     for (size_t n = 0; n < nodes.size(); n++) {
       if (nodes[n].dx == 0 && nodes[n].dy == 0) {
         // No line to divide by: the game puts everything on one side.
         Problem("node %d has a partition line of length 0", static_cast<int>(n));
         continue;
       }
-      MeasureSide(static_cast<int>(n), nodes[n].right, true);
-      MeasureSide(static_cast<int>(n), nodes[n].left, false);
-      CheckNodeSide(static_cast<int>(n), nodes[n].right, true);
-      CheckNodeSide(static_cast<int>(n), nodes[n].left, false);
+      CheckNode(static_cast<int>(n));
     }
     for (size_t k = 0; k < ssectors.size(); k++) CheckConvex(static_cast<int>(k));
     CheckCoverage();
   }
 };
 
+// The level in memory.
+void UseLevelInMemory(Checker& checker) {
+  checker.vertexes = VertexTable;
+  checker.vertexCount = VertexCount;
+  checker.linedefs = LineDefTable;
+  checker.linedefCount = LineDefCount;
+}
+
 }  // namespace
 
 std::vector<std::string> CheckBspEntries(const std::vector<uint8_t>& segs, const std::vector<uint8_t>& ssectors,
                                          const std::vector<uint8_t>& nodes, WrongSides* sides, double tolerance) {
   Checker checker;
+  UseLevelInMemory(checker);
   checker.tolerance = tolerance;
   checker.Run(segs, ssectors, nodes);
   if (sides) *sides = checker.sides;
   return checker.problems;
 }
 
+std::vector<std::string> CheckWrittenBspEntries(const std::vector<uint8_t>& vertexBytes,
+                                                const std::vector<uint8_t>& linedefBytes,
+                                                const std::vector<uint8_t>& segs, const std::vector<uint8_t>& ssectors,
+                                                const std::vector<uint8_t>& nodes) {
+  std::vector<Vertex> vertexes(vertexBytes.size() / VertexRecordSize);
+  for (size_t i = 0; i < vertexes.size(); i++) vertexes[i] = DecodeVertex(&vertexBytes[VertexRecordSize * i]);
+  std::vector<LineDef> linedefs(linedefBytes.size() / LineDefRecordSize);
+  for (size_t i = 0; i < linedefs.size(); i++) linedefs[i] = DecodeLineDef(&linedefBytes[LineDefRecordSize * i]);
+  Checker checker;
+  checker.vertexes = vertexes.data();
+  checker.vertexCount = static_cast<int>(std::min<size_t>(vertexes.size(), 32767));
+  checker.linedefs = linedefs.data();
+  checker.linedefCount = static_cast<int>(std::min<size_t>(linedefs.size(), 32767));
+  checker.Run(segs, ssectors, nodes);
+  return checker.problems;
+}
+
 std::vector<std::string> CheckStoredBspEntries(const std::vector<uint8_t>& segs, const std::vector<uint8_t>& ssectors,
                                                const std::vector<uint8_t>& nodes) {
   Checker checker;
+  UseLevelInMemory(checker);
   checker.foreign = true;
   checker.Run(segs, ssectors, nodes);
   return checker.problems;
@@ -315,4 +489,11 @@ std::vector<std::string> CheckStoredBspEntries(const std::vector<uint8_t>& segs,
 std::string BspFaultPlace(const std::string& problem) {
   size_t colon = problem.find(':');
   return colon == std::string::npos ? std::string() : problem.substr(0, colon);
+}
+
+std::string RebuiltNodesNotice(const std::string& level, const std::vector<std::string>& problems) {
+  if (problems.empty()) return std::string();
+  std::string place = BspFaultPlace(problems[0]);
+  return "The nodes of " + level + " fail a check " + (place.empty() ? "(" + problems[0] + ")" : "at " + place) +
+         ": the level may not play correctly.";
 }

@@ -34,6 +34,14 @@ struct WrongSides {
 std::vector<std::string> CheckBspEntries(const std::vector<uint8_t>& segs, const std::vector<uint8_t>& ssectors,
                                          const std::vector<uint8_t>& nodes, WrongSides* sides = nullptr,
                                          double tolerance = WrongSideTolerance);
+// The same check of the entries a rebuild wrote, against the VERTEXES (split
+// vertexes included) and LINEDEFS written with them: it reads nothing of the
+// level in memory, so it may run on another thread while the next level is
+// loaded and built.
+std::vector<std::string> CheckWrittenBspEntries(const std::vector<uint8_t>& vertexes,
+                                                const std::vector<uint8_t>& linedefs,
+                                                const std::vector<uint8_t>& segs, const std::vector<uint8_t>& ssectors,
+                                                const std::vector<uint8_t>& nodes);
 // The same for nodes made by any builder (a WAD's own): the seg angles and
 // offsets, which each builder rounds its own way, are not compared.
 std::vector<std::string> CheckStoredBspEntries(const std::vector<uint8_t>& segs, const std::vector<uint8_t>& ssectors,
@@ -41,3 +49,7 @@ std::vector<std::string> CheckStoredBspEntries(const std::vector<uint8_t>& segs,
 // Where a problem lies, as its text begins: "node 12", "subsector 3",
 // "linedef 4 side 0"; empty when its text names no place first.
 std::string BspFaultPlace(const std::string& problem);
+// What the user is told when a rebuild's nodes fail the check: "The nodes
+// of E1M1 fail a check at node 12: the level may not play correctly."
+// Empty when there are no problems.
+std::string RebuiltNodesNotice(const std::string& level, const std::vector<std::string>& problems);

@@ -149,9 +149,7 @@ std::string CheckRebuiltNodes(const std::vector<uint8_t>& segs, const std::vecto
   if (problems.empty()) return std::string();
   std::string level = LevelEntry ? LevelNameOf(LevelEntry) : "the level";
   WriteLog("\tThe nodes of %s fail a check: %s\n", level.c_str(), problems[0].c_str());
-  std::string place = BspFaultPlace(problems[0]);
-  return "The nodes of " + level + " fail a check " +
-         (place.empty() ? "(" + problems[0] + ")" : "at " + place) + ": the level may not play correctly.";
+  return RebuiltNodesNotice(level, problems);
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // The graphics library in software. Every operation draws into the 8-bit
-// framebuffer of screen.h; the backend (display.cpp) shows it.
+// framebuffer of screen.h; the active backend (backend.h) shows it.
 #include "platform/bgi.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/font.h"
 #include "platform/screen.h"
 
@@ -251,7 +252,7 @@ void initgraph(int* driver, int* mode, const char* /*path*/) {
     ResetDrawingState();
     Screen.dirty = true;
     Screen.active = true;  // the backend presents the new mode at once
-    if (!DisplayOpen(width, height)) result = grNotDetected;
+    if (!ActiveBackend->open(width, height)) result = grNotDetected;
   }
   if (result != grOk) {
     Screen.active = false;
@@ -288,7 +289,7 @@ const char* grapherrormsg(int code) {
 void closegraph() {
   if (!Screen.active) return;
   Screen.active = false;
-  DisplayClose();
+  ActiveBackend->close();
 }
 
 bool GraphicsActive() { return Screen.active; }
@@ -349,7 +350,7 @@ void bar(int left, int top, int right, int bottom) {
     std::fill(row + x0, row + x1 + 1, c);
   }
   MarkDrawn();
-  DisplayTouch();
+  ActiveBackend->touch();
 }
 
 void line(int x1, int y1, int x2, int y2) {
@@ -436,7 +437,7 @@ void outtextxy(int x, int y, const char* text) {
         if (glyph[row] & (0x80 >> col)) Plot(clip, ox + col, oy + row, c, false);
   }
   MarkDrawn();
-  DisplayTouch();
+  ActiveBackend->touch();
 }
 
 void putpixel(int x, int y, int colour) {

@@ -1,7 +1,8 @@
 // The graphics library the editor draws through: a software rasterizer over
 // an 8-bit indexed framebuffer, keeping the names and the behaviour the
-// drawing code was written against. What the backend (a real window or the
-// headless one of the tests) does with the pixels is in display.h.
+// drawing code was written against. The active backend (the real window or
+// the headless one of the tests, platform/backend.h) shows the pixels; tests
+// read them back through platform/headless.h.
 #pragma once
 #include <cstdint>
 

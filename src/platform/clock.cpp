@@ -4,7 +4,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "platform/display.h"
+#include "platform/backend.h"
 
 CalendarTime GetCalendarTime() {
   std::time_t now = std::time(nullptr);
@@ -14,14 +14,9 @@ CalendarTime GetCalendarTime() {
                       local.tm_min,  local.tm_sec,  local.tm_year + 1900};
 }
 
-// Headless runs must not depend on how fast the machine is: their clock only
-// moves when the program waits, so a test sees the same timings every time.
-static uint32_t VirtualTicks = 0;
+uint32_t PlatformTicks() { return ActiveBackend->ticks(); }
 
-void AdvanceVirtualClock(uint32_t ms) { VirtualTicks += ms; }
-
-uint32_t PlatformTicks() {
-  if (HeadlessBackend()) return VirtualTicks;
+uint32_t WallClockTicks() {
   using namespace std::chrono;
   static const steady_clock::time_point start = steady_clock::now();
   return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());

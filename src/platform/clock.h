@@ -14,5 +14,3 @@ CalendarTime GetCalendarTime();
 // Milliseconds since some fixed point; virtual (advanced only by delay) on
 // the headless backend.
 uint32_t PlatformTicks();
-// Moves the virtual clock on; delay() calls it on the headless backend.
-void AdvanceVirtualClock(uint32_t ms);

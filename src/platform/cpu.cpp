@@ -1,6 +1,9 @@
 #include "platform/cpu.h"
 
 #include <sched.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <thread>
 
@@ -12,4 +15,10 @@ int PlatformCpuCount() {
   }
   unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : static_cast<int>(n);
+}
+
+bool PlatformMachineBusy() {
+  double load[1];
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 && getloadavg(load, 1) == 1 && load[0] >= static_cast<double>(online);
 }

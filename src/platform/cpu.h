@@ -1,6 +1,10 @@
-// How many processors this process may run on.
+// How many processors this process may run on, and whether the machine has
+// any to spare.
 #pragma once
 
 // The processors of the process's affinity mask (so a run pinned to two
 // cores counts two), at least 1.
 int PlatformCpuCount();
+// True when the machine's processors are all taken already: the load over
+// the last minute is at least the number of processors online.
+bool PlatformMachineBusy();

@@ -1,25 +1,28 @@
-// The backends that show the framebuffer: an SDL window, scaled by a whole
-// factor and letterboxed, or nothing at all for the tests.
+// The real backend: the framebuffer in an SDL window, scaled by a whole
+// factor and letterboxed; keys from the window's events, or from the
+// terminal in text mode; the speaker on the sound device and the wall
+// clock. Also the framebuffer as the test hooks read it. The headless
+// backend is in headless.cpp.
 #include "platform/display.h"
 
 #include <SDL.h>
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
+#include "platform/backend.h"
+#include "platform/bgi.h"
+#include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 
 namespace {
-
-bool Headless = false;
-// A mode size the headless backend refuses to open, as a display without
-// that mode would (0 x 0: none).
-int RefusedWidth = 0, RefusedHeight = 0;
 
 // The window lives from the first graphics mode to the end of the program;
 // leaving graphics mode only hides it, so it keeps its size and place.
@@ -197,14 +200,6 @@ void ConvertFramebuffer(std::vector<uint32_t>& out) {
   for (size_t i = 0, n = Screen.pixels.size(); i < n; ++i) out[i] = lut[src[i]];
 }
 
-void UseHeadlessBackend() { Headless = true; }
-void UseWindowBackend() { Headless = false; }
-bool HeadlessBackend() { return Headless; }
-void HeadlessRefuseMode(int width, int height) {
-  RefusedWidth = width;
-  RefusedHeight = height;
-}
-
 int FramebufferWidth() { return Screen.active ? Screen.width : 0; }
 int FramebufferHeight() { return Screen.active ? Screen.height : 0; }
 const uint8_t* FramebufferPixels() { return Screen.active ? Screen.pixels.data() : nullptr; }
@@ -246,8 +241,12 @@ bool SaveScreenPng(const std::string& path) {
   return WritePng(path, Screen.width, Screen.height, rgb.data());
 }
 
-bool SaveWindowPng(const std::string& path) {
-  if (Headless || !W.shown || !Screen.active) return false;
+namespace {
+
+// The window backend's entries.
+
+bool WindowSavePng(const std::string& path) {
+  if (!W.shown || !Screen.active) return false;
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(W.renderer, &outW, &outH);
   std::vector<uint8_t> rgb(size_t(outW) * size_t(outH) * 3);
@@ -256,8 +255,7 @@ bool SaveWindowPng(const std::string& path) {
   return outW > 0 && outH > 0 && WritePng(path, outW, outH, rgb.data());
 }
 
-bool DisplayOpen(int width, int height) {
-  if (Headless) return width != RefusedWidth || height != RefusedHeight;
+bool WindowOpen(int width, int height) {
   if (!W.window && !CreateWindow(width, height)) return false;
   if (!W.shown) {
     SDL_ShowWindow(W.window);
@@ -268,21 +266,21 @@ bool DisplayOpen(int width, int height) {
   return true;
 }
 
-void DisplayClose() {
-  if (Headless || !W.window || !W.shown) return;
+void WindowClose() {
+  if (!W.window || !W.shown) return;
   SDL_HideWindow(W.window);
   W.shown = false;
   DrainEvents();
 }
 
-void DisplayPoll() {
-  if (Headless || !W.shown) return;
+void WindowPump() {
+  if (!W.shown) return;
   DrainEvents();
   if (Screen.dirty && SDL_GetTicks() - W.lastPresent >= FrameInterval) Present();
 }
 
-void DisplayWait(int ms) {
-  if (Headless || !W.shown) return;
+void WindowWait(int ms) {
+  if (!W.shown) return;
   DrainEvents();
   if (Screen.dirty) Present();
   SDL_Event e;
@@ -290,34 +288,58 @@ void DisplayWait(int ms) {
   DrainEvents();
 }
 
-void DisplayFlush() {
-  if (Headless || !W.shown) return;
+void WindowFlush() {
+  if (!W.shown) return;
   if (Screen.dirty) Present();
 }
 
-void DisplayIdle(int ms) {
-  if (Headless || !W.shown) return;
+void WindowIdle(int ms) {
+  if (!W.shown) return;
   SDL_Event e;
   if (SDL_WaitEventTimeout(&e, ms)) HandleEvent(e);
-  DisplayPoll();
+  WindowPump();
 }
 
-void DisplayTouch() {
-  if (Headless || !W.shown) return;
+void WindowTouch() {
+  if (!W.shown) return;
   if (SDL_GetTicks() - W.lastPresent >= TouchInterval) {
     DrainEvents();
     Present();
   }
 }
 
-int DisplayShiftFlags() {
+int WindowShiftFlags() {
   int flags = ShiftFlagsFromModifiers(SDL_GetModState() & ~KMOD_SCROLL);
   if (W.scrollLock) flags |= SHIFT_SCROLL;
   return flags;
 }
 
-void DisplayWarpMouse(int x, int y) {
-  if (Headless || !W.shown || !Screen.active) return;
+void (*InputWaitHook)() = nullptr;
+
+void RunInputWaitHook() {
+  static bool running = false;
+  if (!InputWaitHook || running) return;
+  running = true;
+  InputWaitHook();
+  running = false;
+}
+
+// In text mode the keys arrive at the terminal; in the window the read
+// waits for its events.
+bool WindowReadWithNoKeyQueued(int* code) {
+  if (!GraphicsActive()) {
+    int c = ConsoleGetKey();
+    *code = c < 0 ? 0x011B : CharToKeyCode(c);
+    return true;
+  }
+  RunInputWaitHook();
+  return false;
+}
+
+bool WindowMousePresent() { return true; }
+
+void WindowWarpPointer(int x, int y) {
+  if (!W.shown || !Screen.active) return;
   int winW = 1, winH = 1, outW = 1, outH = 1;
   SDL_GetWindowSize(W.window, &winW, &winH);
   SDL_GetRendererOutputSize(W.renderer, &outW, &outH);
@@ -327,7 +349,43 @@ void DisplayWarpMouse(int x, int y) {
   SDL_WarpMouseInWindow(W.window, int(px * winW / std::max(outW, 1)), int(py * winH / std::max(outH, 1)));
 }
 
-void DisplayShowPointer(bool visible) {
-  if (Headless) return;
+void WindowShowPointer(bool visible) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
+
+void WindowPause(unsigned ms) {
+  WindowFlush();   // a tone or a pause must not hide what was drawn before it
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+constexpr Backend WindowDevices = {
+    .open = WindowOpen,
+    .close = WindowClose,
+    .pump = WindowPump,
+    .wait = WindowWait,
+    .idle = WindowIdle,
+    .flush = WindowFlush,
+    .touch = WindowTouch,
+    .saveWindowPng = WindowSavePng,
+    .shiftFlags = WindowShiftFlags,
+    .readWithNoKeyQueued = WindowReadWithNoKeyQueued,
+    .noKeyWaiting = RunInputWaitHook,
+    .mousePresent = WindowMousePresent,
+    .pollMouse = WindowPump,
+    .showPointer = WindowShowPointer,
+    .warpPointer = WindowWarpPointer,
+    .tone = SpeakerTone,
+    .pause = WindowPause,
+    .ticks = WallClockTicks,
+};
+
+}  // namespace
+
+const Backend* ActiveBackend = &WindowDevices;
+
+void UseWindowBackend() { ActiveBackend = &WindowDevices; }
+
+bool SaveWindowPng(const std::string& path) { return ActiveBackend->saveWindowPng(path); }
+void DisplayPoll() { ActiveBackend->pump(); }
+void DisplayWait(int ms) { ActiveBackend->wait(ms); }
+void SetInputWaitHook(void (*hook)()) { InputWaitHook = hook; }

@@ -1,7 +1,20 @@
-// Test hooks of the headless backend: queued keys and mouse states, and the
-// tones the speaker was asked for. Only tests and test tools call these.
+// The test hooks of the platform layer: the choice of backend, the headless
+// backend's queued keys and mouse states and the tones it recorded, and the
+// framebuffer and the window as tests and test tools look at them. Only
+// tests, test tools and benchmarks call these (and the editor loop, to end
+// a scripted session, HeadlessBackend and HeadlessInputQueued).
 #pragma once
+#include <cstdint>
+#include <string>
 #include <vector>
+
+// Which backend shows the framebuffer and delivers keys and mouse states:
+// a real SDL window, or the headless one the tests drive.
+void UseHeadlessBackend();   // call before anything is drawn
+bool HeadlessBackend();
+// Back to the window (the default), for tests of its event handling; call
+// it in text mode only.
+void UseWindowBackend();
 
 // Headless input, queued by tests.
 // Keys: bioskey(0) takes them in order; bioskey(2) reports the flags set by
@@ -30,3 +43,23 @@ std::vector<unsigned> HeadlessTakeTones();
 // Display: initgraph of a mode of this size fails as if the display could
 // not show it (0, 0: every mode opens, the default).
 void HeadlessRefuseMode(int width, int height);
+
+// The framebuffer of the current mode (valid while graphics are active).
+int FramebufferWidth();
+int FramebufferHeight();
+const uint8_t* FramebufferPixels();   // width * height palette indexes
+// The RGB (0..255) colour a palette index shows in the current mode.
+void PaletteColour(int index, uint8_t* r, uint8_t* g, uint8_t* b);
+bool SaveScreenPng(const std::string& path);   // false when it cannot be written
+// The window's picture as shown (scaled, letterboxed); false when headless
+// or in text mode.
+bool SaveWindowPng(const std::string& path);
+// The framebuffer as 0xAARRGGBB pixels through the current colours: what
+// the window's texture is filled with on every present.
+void ConvertFramebuffer(std::vector<uint32_t>& out);
+
+// Called whenever the program waits for input in the window: a keyboard
+// poll that finds nothing, and a waiting read before it blocks. Tools use
+// it to look at what a dialog has drawn before the user answers it; null
+// removes it. It is not called again while it runs.
+void SetInputWaitHook(void (*hook)());

@@ -1,47 +1,28 @@
-// The BIOS keyboard service: a type-ahead buffer of key codes filled from
-// SDL key events (or by the tests on the headless backend), and the shift
-// flags.
+// The BIOS keyboard service: a type-ahead buffer of key codes filled by the
+// active backend (window events, or the keys a test queued), and the shift
+// flags. What happens when the buffer is empty is the backend's business.
 #include "platform/keyboard.h"
 
 #include <SDL.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 
-#include "platform/bgi.h"
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/headless.h"
-#include "platform/screen.h"
+#include "platform/backend.h"
 #include "platform/signals.h"
 
 namespace {
 
 struct QueuedKey {
   int code;
-  int shiftFlags;  // headless only: the flags held with this key
+  int shiftFlags;  // held with this key (the headless backend reports them)
 };
 
-// The original buffer held 15 keys and dropped further ones; the headless
-// queue of a test script is not limited.
+// The original buffer held 15 keys and dropped further ones; the queue of a
+// test script is not limited.
 constexpr size_t TypeAheadSize = 15;
 
 std::deque<QueuedKey> Buffer;
-int HeadlessBaseFlags = 0;
-int HeadlessKeyFlags = 0;  // the flags of the key read last
-// Guards that turn a test script that ran out of keys into a failure
-// instead of a hang: a headless program that keeps waiting can never be
-// satisfied.
-int EmptyReads = 0;
-long EmptyPolls = 0;
-constexpr int MaxEmptyReads = 1000;
-constexpr long MaxEmptyPolls = 2000000;
-
-[[noreturn]] void HeadlessInputExhausted(const char* what) {
-  std::fprintf(stderr, "\nheadless input exhausted: %s\n", what);
-  std::abort();
-}
+int LastKeyFlags = 0;  // of the key read last
 
 // Codes of the keys whose code depends only on the shift state.
 struct KeyCodes {
@@ -113,16 +94,6 @@ constexpr uint8_t LetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x
                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
-void (*InputWaitHook)() = nullptr;
-
-void RunInputWaitHook() {
-  static bool running = false;
-  if (!InputWaitHook || running || HeadlessBackend()) return;
-  running = true;
-  InputWaitHook();
-  running = false;
-}
-
 // Pumps window events and waits a little when nothing is there, so that a
 // program polling the keyboard in a loop does not spin a core. Any event
 // ends the wait at once, so its length only sets how often an idle loop
@@ -130,12 +101,6 @@ void RunInputWaitHook() {
 // machine the idle editor takes about 0.5 % of a core either way; on a busy
 // one it took 2-3 % waking every 4 ms, and less than 2 % every 10 ms.
 constexpr int IdleWaitMs = 10;
-
-void PumpInput(bool idleWait) {
-  if (HeadlessBackend()) return;
-  DisplayPoll();
-  if (idleWait && Buffer.empty()) DisplayIdle(IdleWaitMs);
-}
 
 }  // namespace
 
@@ -206,75 +171,46 @@ void KeyboardPushCode(int code) {
   if (Buffer.size() < TypeAheadSize) Buffer.push_back({code, 0});
 }
 
+void KeyboardQueueKey(int code, int shiftFlags) { Buffer.push_back({code, shiftFlags}); }
+
+int KeyboardQueuedKeys() { return int(Buffer.size()); }
+
+void KeyboardClearQueue() {
+  Buffer.clear();
+  LastKeyFlags = 0;
+}
+
+int KeyboardLastKeyFlags() { return LastKeyFlags; }
+
 int bioskey(int cmd) {
   // Every input poll of the editor passes here: the place where a stop
   // signal that came meanwhile is acted on (platform/signals.h).
   PollStopSignal();
+  const Backend& backend = *ActiveBackend;
   if (cmd == KEYBOARD_SHIFTS) {
-    if (HeadlessBackend()) return HeadlessBaseFlags | HeadlessKeyFlags;
-    PumpInput(false);
-    return DisplayShiftFlags();
+    backend.pump();
+    return backend.shiftFlags();
   }
   if (cmd == KEYBOARD_READY) {
-    PumpInput(true);
-    if (Buffer.empty()) RunInputWaitHook();
-    if (Buffer.empty()) {
-      if (HeadlessBackend() && !HeadlessMouseStatesQueued() && ++EmptyPolls > MaxEmptyPolls)
-        HeadlessInputExhausted("polled the keyboard too often with nothing queued");
-      return 0;
-    }
-    return Buffer.front().code;
+    backend.pump();
+    if (Buffer.empty()) backend.idle(IdleWaitMs);
+    if (Buffer.empty()) backend.noKeyWaiting();
+    return Buffer.empty() ? 0 : Buffer.front().code;
   }
   // A waiting read.
-  if (!HeadlessBackend() && Buffer.empty() && !GraphicsActive()) {
-    // In text mode the keys arrive at the terminal.
-    int c = ConsoleGetKey();
-    return c < 0 ? 0x011B : CharToKeyCode(c);
-  }
-  if (Buffer.empty()) RunInputWaitHook();
-  while (Buffer.empty()) {
-    if (HeadlessBackend()) {
-      // Nothing will ever arrive: the read answers Esc, which leaves every
-      // dialog and menu, so a test that queued too few keys ends.
-      if (++EmptyReads > MaxEmptyReads)
-        HeadlessInputExhausted("kept waiting for keys with none queued");
-      HeadlessKeyFlags = 0;
-      return 0x011B;
+  if (Buffer.empty()) {
+    int code = 0;
+    if (backend.readWithNoKeyQueued(&code)) {
+      LastKeyFlags = 0;
+      return code;
     }
-    DisplayWait(100);
+  }
+  while (Buffer.empty()) {
+    backend.wait(100);
     PollStopSignal();
   }
   QueuedKey k = Buffer.front();
   Buffer.pop_front();
-  EmptyReads = 0;
-  EmptyPolls = 0;
-  HeadlessKeyFlags = k.shiftFlags;
+  LastKeyFlags = k.shiftFlags;
   return k.code;
-}
-
-void SetInputWaitHook(void (*hook)()) { InputWaitHook = hook; }
-
-void HeadlessPushKey(int code, int shiftFlags) {
-  Buffer.push_back({code, shiftFlags});
-  EmptyReads = 0;
-  EmptyPolls = 0;
-}
-
-void HeadlessSetShiftFlags(int shiftFlags) { HeadlessBaseFlags = shiftFlags; }
-
-int HeadlessPendingKeys() { return int(Buffer.size()); }
-
-void HeadlessClearInput() {
-  Buffer.clear();
-  HeadlessBaseFlags = 0;
-  HeadlessKeyFlags = 0;
-  EmptyReads = 0;
-  EmptyPolls = 0;
-  HeadlessClearMouse();
-  HeadlessClearTones();
-}
-
-void KeyboardResetGuards() {
-  EmptyReads = 0;
-  EmptyPolls = 0;
 }

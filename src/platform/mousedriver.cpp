@@ -1,20 +1,14 @@
 // The mouse driver: the pointer position in framebuffer pixels of the
-// current mode, the buttons, the show/hide count and the limits. In the
-// window the position follows SDL's mouse events; headless, it follows the
-// states a test queued.
+// current mode, the buttons, the show/hide count and the limits. The active
+// backend moves them: in the window SDL's mouse events, headless the states
+// a test queued.
 #include <algorithm>
-#include <deque>
 
-#include "platform/display.h"
-#include "platform/headless.h"
+#include "platform/backend.h"
 #include "platform/mouse.h"
 #include "platform/screen.h"
 
 namespace {
-
-struct MouseState {
-  int x, y, buttons;
-};
 
 struct Driver {
   int x = 0, y = 0, buttons = 0;
@@ -25,8 +19,6 @@ struct Driver {
   int latched = 0;
 };
 Driver M;
-std::deque<MouseState> Queued;
-bool HeadlessMouse = true;
 
 void Clamp() {
   M.x = std::clamp(M.x, M.minX, std::max(M.minX, M.maxX));
@@ -34,7 +26,7 @@ void Clamp() {
 }
 
 void UpdatePointer() {
-  if (!HeadlessBackend()) DisplayShowPointer(M.showCount >= 0);
+  ActiveBackend->showPointer(M.showCount >= 0);
 }
 
 }  // namespace
@@ -42,7 +34,7 @@ void UpdatePointer() {
 // A reset puts the pointer hidden at the centre of the screen, free to move
 // over all of it.
 bool MouseDriverReset() {
-  if (HeadlessBackend() && !HeadlessMouse) return false;
+  if (!ActiveBackend->mousePresent()) return false;
   int w = Screen.active ? Screen.width : 640, h = Screen.active ? Screen.height : 480;
   M.minX = 0;
   M.maxX = w - 1;
@@ -66,18 +58,7 @@ void MouseDriverHide() {
 }
 
 void MouseDriverGetState(int* x, int* y, int* buttons) {
-  if (HeadlessBackend()) {
-    if (!Queued.empty()) {
-      M.x = Queued.front().x;
-      M.y = Queued.front().y;
-      M.buttons = Queued.front().buttons;
-      Queued.pop_front();
-      Clamp();
-      KeyboardResetGuards();
-    }
-  } else {
-    DisplayPoll();
-  }
+  ActiveBackend->pollMouse();
   if (x) *x = M.x;
   if (y) *y = M.y;
   if (buttons) *buttons = M.buttons | M.latched;
@@ -88,7 +69,7 @@ void MouseDriverSetPosition(int x, int y) {
   M.x = x;
   M.y = y;
   Clamp();
-  if (!HeadlessBackend()) DisplayWarpMouse(M.x, M.y);
+  ActiveBackend->warpPointer(M.x, M.y);
 }
 
 void MouseDriverSetXLimits(int min, int max) {
@@ -114,13 +95,4 @@ void MouseMovedTo(int x, int y) {
 void MouseButtonsChanged(int buttons) {
   M.latched |= buttons & ~M.buttons;
   M.buttons = buttons;
-}
-
-void HeadlessPushMouse(int x, int y, int buttons) { Queued.push_back({x, y, buttons}); }
-void HeadlessSetMousePresent(bool present) { HeadlessMouse = present; }
-bool HeadlessMouseStatesQueued() { return !Queued.empty(); }
-bool HeadlessInputQueued() { return !Queued.empty() || HeadlessPendingKeys() > 0; }
-void HeadlessClearMouse() {
-  Queued.clear();
-  M.buttons = 0;
 }

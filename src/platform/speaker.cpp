@@ -9,18 +9,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
-#include <utility>
-#include <vector>
 
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/headless.h"
-#include "platform/headless.h"
-#include "platform/screen.h"
+#include "platform/backend.h"
 
 namespace {
 
@@ -33,7 +25,6 @@ SDL_AudioDeviceID Device = 0;
 
 // Shared with the audio thread.
 std::atomic<unsigned> ToneHz{0};
-std::vector<unsigned> RecordedTones;   // headless: what the tests can listen to
 uint32_t Phase = 0;   // audio thread only: position within the period, in samples * hz
 
 void FillSquareWave(void*, Uint8* stream, int len) {
@@ -109,25 +100,13 @@ bool AudioReady() {
 
 }  // namespace
 
-void sound(unsigned hz) {
-  if (HeadlessBackend()) {
-    RecordedTones.push_back(hz);
-    return;
-  }
+void SpeakerTone(unsigned hz) {
   if (!AudioReady()) return;
   ToneHz.store(hz, std::memory_order_relaxed);
 }
 
+void sound(unsigned hz) { ActiveBackend->tone(hz); }
+
 void nosound() { ToneHz.store(0, std::memory_order_relaxed); }
 
-void delay(unsigned ms) {
-  if (HeadlessBackend()) {
-    AdvanceVirtualClock(ms);
-    return;
-  }
-  DisplayFlush();   // a tone or a pause must not hide what was drawn before it
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-std::vector<unsigned> HeadlessTakeTones() { return std::exchange(RecordedTones, {}); }
-void HeadlessClearTones() { RecordedTones.clear(); }
+void delay(unsigned ms) { ActiveBackend->pause(ms); }

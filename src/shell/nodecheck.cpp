@@ -12,6 +12,7 @@
 #include "level/bspcheck.h"
 #include "level/geometry.h"
 #include "level/level.h"
+#include "level/records.h"
 #include "wad/bytes.h"
 #include "wad/memory.h"
 #include "wad/wadfile.h"
@@ -59,29 +60,15 @@ StoredLevel ReadStoredLevel(WadFile* wad, int32_t at) {
 // The stored records, as the level's tables, for the node checker.
 void SetTables(const StoredLevel& level) {
   ForgetLevel();
-  VertexCount = static_cast<int16_t>(std::min<size_t>(level.vertexes.size() / 4, 32767));
-  LineDefCount = static_cast<int16_t>(std::min<size_t>(level.linedefs.size() / 14, 32767));
-  SideDefCount = static_cast<int16_t>(std::min<size_t>(level.sidedefs.size() / 30, 32767));
+  VertexCount = static_cast<int16_t>(std::min<size_t>(level.vertexes.size() / VertexRecordSize, 32767));
+  LineDefCount = static_cast<int16_t>(std::min<size_t>(level.linedefs.size() / LineDefRecordSize, 32767));
+  SideDefCount = static_cast<int16_t>(std::min<size_t>(level.sidedefs.size() / SideDefRecordSize, 32767));
   VertexTable = static_cast<Vertex*>(FarAlloc((VertexCount + 1) * sizeof(Vertex)));
   LineDefTable = static_cast<LineDef*>(FarAlloc((LineDefCount + 1) * sizeof(LineDef)));
   SideDefTable = static_cast<SideDef*>(FarAlloc((SideDefCount + 1) * sizeof(SideDef)));
-  for (int i = 0; i < VertexCount; i++)
-    VertexTable[i] = {LoadInt16(&level.vertexes[4 * i]), LoadInt16(&level.vertexes[4 * i + 2])};
-  for (int i = 0; i < LineDefCount; i++) {
-    const uint8_t* p = &level.linedefs[14 * size_t(i)];
-    LineDefTable[i] = {LoadInt16(p), LoadInt16(p + 2), LoadInt16(p + 4), LoadInt16(p + 6),
-                       LoadInt16(p + 8), LoadInt16(p + 10), LoadInt16(p + 12)};
-  }
-  for (int i = 0; i < SideDefCount; i++) {
-    const uint8_t* p = &level.sidedefs[30 * size_t(i)];
-    SideDef& s = SideDefTable[i];
-    s.xoff = LoadInt16(p);
-    s.yoff = LoadInt16(p + 2);
-    std::memcpy(s.upper, p + 4, 8);
-    std::memcpy(s.lower, p + 12, 8);
-    std::memcpy(s.normal, p + 20, 8);
-    s.sector = LoadInt16(p + 28);
-  }
+  for (int i = 0; i < VertexCount; i++) VertexTable[i] = DecodeVertex(&level.vertexes[VertexRecordSize * size_t(i)]);
+  for (int i = 0; i < LineDefCount; i++) LineDefTable[i] = DecodeLineDef(&level.linedefs[LineDefRecordSize * size_t(i)]);
+  for (int i = 0; i < SideDefCount; i++) SideDefTable[i] = DecodeSideDef(&level.sidedefs[SideDefRecordSize * size_t(i)]);
 }
 
 // References the node checker relies on: every linedef's vertexes and

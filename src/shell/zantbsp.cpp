@@ -11,12 +11,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "level/bspcheck.h"
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/save.h"
+#include "platform/cpu.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "shell/nodecheck.h"
@@ -52,7 +57,8 @@ void PrintBspUsage(FILE* out) {
                "  -o OUT.WAD      write to OUT.WAD (default: replace IN.WAD)\n"
                "  -l LEVELS       only these levels, separated by commas\n"
                "  -f SPLITFACTOR  the cost of splitting a seg (default 8)\n"
-               "  -t THREADS      threads for the node builder (default: the processors)\n"
+               "  -t THREADS      threads for the node builder (default: the processors, or 1\n"
+               "                  when the machine is busy)\n"
                "  -q              print only errors\n"
                "  --check         build nothing: check the nodes the WAD holds\n"
                "  -h              print this text\n"
@@ -124,28 +130,54 @@ int ParseArguments(int argc, char** argv, Options* options) {
 // The output WAD, written as it is made, so that the input's data never
 // has to be held in memory: the entries go out in order, the directory is
 // kept aside and written at the end, and the header, written first as a
-// placeholder, is filled in last. Entries copied unchanged that follow one
-// another in the input are copied as one range, by the system.
+// placeholder, is filled in last.
+//
+// Entries copied unchanged go out in ranges of the input: entries that
+// follow one another there are copied as one range, by the system; entries
+// parted only by a few bytes of padding, as in many IWADs, are read as one
+// block of at most CopyBlockBytes and written without the padding, rather
+// than one copy each.
+constexpr int64_t CopyBlockBytes = 256 * 1024;
+
+struct CopyPiece {
+  int64_t from, size;   // a range of the input
+};
+
 struct WadStream {
   FILE* out = nullptr;
   WadFile* in = nullptr;
   int64_t position = 12;              // where the next entry's data goes
   std::vector<WadDirEntry> directory;
-  int64_t runFrom = 0, runSize = 0;   // input range still to be copied
+  std::vector<CopyPiece> pieces;      // input ranges still to be copied, in order
+  std::vector<uint8_t> block;         // where pieces close together are read
   bool tooLarge = false;
 };
 
 void FlushCopies(WadStream& w) {
-  if (w.runSize == 0) return;
-  const int64_t from = w.runFrom, size = w.runSize;
-  w.runSize = 0;
+  if (w.pieces.empty()) return;
+  struct Clear {
+    std::vector<CopyPiece>& pieces;
+    ~Clear() { pieces.clear(); }
+  } clear{w.pieces};
   if (OutputFailureSoFar().failed) return;
-  switch (CopyFileRange(w.out, w.in->stream, from, size)) {
-    case CopyDone: return;
-    case CopyInputEnded:
-    case CopyReadFailed: FatalError("error reading from \"%s\"", w.in->fileName);
-    case CopyWriteFailed: OutputFailure(false); return;
+  if (w.pieces.size() == 1) {
+    switch (CopyFileRange(w.out, w.in->stream, w.pieces[0].from, w.pieces[0].size)) {
+      case CopyDone: return;
+      case CopyInputEnded:
+      case CopyReadFailed: FatalError("error reading from \"%s\"", w.in->fileName);
+      case CopyWriteFailed: OutputFailure(false); return;
+    }
   }
+  const int64_t from = w.pieces.front().from, span = w.pieces.back().from + w.pieces.back().size - from;
+  w.block.resize(static_cast<size_t>(span));
+  WadSeek(w.in, static_cast<int32_t>(from));
+  WadRead(w.in, w.block.data(), static_cast<int32_t>(span));
+  size_t at = 0;
+  for (const CopyPiece& p : w.pieces) {
+    std::memmove(w.block.data() + at, w.block.data() + (p.from - from), static_cast<size_t>(p.size));
+    at += static_cast<size_t>(p.size);
+  }
+  PutBytes(w.out, w.block.data(), static_cast<int32_t>(at));
 }
 
 void AddDirectoryEntry(WadStream& w, const char name[8], int64_t size) {
@@ -167,12 +199,26 @@ void AddBytes(WadStream& w, const char name[8], const std::vector<uint8_t>& byte
 }
 
 void AddCopy(WadStream& w, const WadDirEntry& e) {
-  if (e.size < 0) FatalError("error reading from \"%s\"", w.in->fileName);
+  if (e.size < 0 || e.start < 0) FatalError("error reading from \"%s\"", w.in->fileName);
   AddDirectoryEntry(w, e.name, e.size);
   if (e.size == 0 || w.tooLarge) return;
-  if (w.runSize > 0 && w.runFrom + w.runSize != e.start) FlushCopies(w);
-  if (w.runSize == 0) w.runFrom = e.start;
-  w.runSize += e.size;
+  if (!w.pieces.empty()) {
+    CopyPiece& last = w.pieces.back();
+    const int64_t end = last.from + last.size;
+    // One range, however long, is copied by the system.
+    if (end == e.start && w.pieces.size() == 1) {
+      last.size += e.size;
+      return;
+    }
+    const bool close = e.start >= end && e.start + e.size - w.pieces.front().from <= CopyBlockBytes;
+    if (!close) {
+      FlushCopies(w);
+    } else if (end == e.start) {
+      last.size += e.size;
+      return;
+    }
+  }
+  w.pieces.push_back({e.start, e.size});
 }
 
 // Writes the directory and the header. False with the reason when the file
@@ -214,6 +260,99 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A rebuilt level on its way out. Its nodes are checked before it is
+// written, as a save checks them; with more than one thread the check runs
+// on a thread of its own while the next level is loaded and built, and the
+// level is written once the check is done, its notice first, as ever.
+struct PendingLevel {
+  bool active = false;
+  char marker[8] = {};
+  int16_t linedefs = 0;
+  std::vector<uint8_t> data[10];
+  std::vector<std::string> problems;
+  bool checkFailed = false;        // the check's thread ran out of memory
+  std::thread check;
+  double buildSeconds = 0, checkSeconds = 0;
+
+  PendingLevel() = default;
+  PendingLevel(const PendingLevel&) = delete;
+  PendingLevel& operator=(const PendingLevel&) = delete;
+  // A fatal error on the program's thread ends the run through here.
+  ~PendingLevel() {
+    if (check.joinable()) check.join();
+  }
+};
+
+// Where an entry is among the ten a rebuild makes (LevelEntryNames).
+int EntryIndex(const char* name) {
+  for (int k = 0; k < 10; k++)
+    if (std::strcmp(LevelEntryNames[k], name) == 0) return k;
+  FatalError("BUG: no level entry %s", name);
+}
+
+void CheckPending(PendingLevel& p) {
+  static const int vertexes = EntryIndex("VERTEXES"), linedefs = EntryIndex("LINEDEFS"), segs = EntryIndex("SEGS"),
+                   ssectors = EntryIndex("SSECTORS"), nodes = EntryIndex("NODES");
+  const auto started = std::chrono::steady_clock::now();
+  p.problems = CheckWrittenBspEntries(p.data[vertexes], p.data[linedefs], p.data[segs], p.data[ssectors], p.data[nodes]);
+  p.checkSeconds = SecondsSince(started);
+}
+
+// With another level to rebuild meanwhile (`overlap`), the check runs
+// beside it; otherwise here.
+void StartCheck(PendingLevel& p, bool overlap) {
+  if (overlap && NodeBuilderThreads > 1) {
+    try {
+      p.check = std::thread([&p] {
+        try {
+          CheckPending(p);
+        } catch (const std::bad_alloc&) {
+          p.checkFailed = true;
+        }
+      });
+      return;
+    } catch (const std::system_error&) {
+      // No thread to be had: the check runs here.
+    }
+  }
+  CheckPending(p);
+}
+
+// Whether a level to rebuild comes at or after entry `from`.
+bool LevelFollows(const WadFile* wad, int32_t from, const std::vector<std::string>& levels) {
+  int episode, mission;
+  for (int32_t i = from; i < wad->dirSize; i++)
+    if (LevelMarkerNumbers(wad->directory[i].name, &episode, &mission) && LevelChosen(levels, wad->directory[i].name))
+      return true;
+  return false;
+}
+
+// Waits for the level's check, tells of its fault and writes the level.
+void WritePending(WadStream& w, PendingLevel& p, bool quiet) {
+  if (!p.active) return;
+  p.active = false;
+  if (p.check.joinable()) p.check.join();
+  // Where memory is short, the program's own thread can swap the level
+  // out to make room; a helper cannot.
+  if (p.checkFailed) CheckPending(p);
+  p.checkFailed = false;
+  char name[9] = {};
+  std::memcpy(name, p.marker, 8);
+  // Written all the same, as the editor's save does.
+  if (!p.problems.empty()) std::fprintf(stderr, "%s: %s\n", name, RebuiltNodesNotice(name, p.problems).c_str());
+  AddBytes(w, p.marker, {});
+  for (int k = 0; k < 10; k++) {
+    char entryName[8] = {};
+    std::memcpy(entryName, LevelEntryNames[k], std::strlen(LevelEntryNames[k]));
+    AddBytes(w, entryName, p.data[k]);
+  }
+  if (!quiet)
+    std::fprintf(stderr, "%s: %d linedefs, %zu segs, %zu subsectors, %zu nodes, %.3f s\n", name, p.linedefs,
+                 p.data[EntryIndex("SEGS")].size() / 12, p.data[EntryIndex("SSECTORS")].size() / 4,
+                 p.data[EntryIndex("NODES")].size() / 28, p.buildSeconds + p.checkSeconds);
+  for (std::vector<uint8_t>& d : p.data) std::vector<uint8_t>().swap(d);
+}
+
 int RunRebuild(const Options& options, WadFile* wad) {
   const auto started = std::chrono::steady_clock::now();
   const char* target = options.output ? options.output : options.input;
@@ -236,14 +375,15 @@ int RunRebuild(const Options& options, WadFile* wad) {
   const uint8_t placeholder[12] = {};
   PutBytes(w.out, placeholder, sizeof placeholder);
   int rebuilt = 0, failed = 0;
+  PendingLevel pending;
   for (int32_t i = 0; i < wad->dirSize; i++) {
     const WadDirEntry& e = wad->directory[i];
     int episode = 0, mission = 0;
     if (!LevelMarkerNumbers(e.name, &episode, &mission) || !LevelChosen(options.levels, e.name)) {
+      WritePending(w, pending, options.quiet);
       AddCopy(w, e);
       continue;
     }
-    AddBytes(w, e.name, {});
     // The level's own data entries follow its marker; they are replaced.
     int32_t last = i;
     while (last + 1 < wad->dirSize && IsLevelEntryName(wad->directory[last + 1].name)) last++;
@@ -253,30 +393,31 @@ int RunRebuild(const Options& options, WadFile* wad) {
     const int16_t linedefs = LineDefCount;
     std::vector<uint8_t> data[10];
     const char* refusal = nullptr;
-    std::string checkFault;
-    bool ok = RebuildLevelEntries(data, &refusal, &checkFault);
+    // Checked here, not by the rebuild, so that the check may run beside
+    // the next level's rebuild.
+    bool ok = RebuildLevelEntries(data, &refusal);
     ForgetLevel();
-    char name[9] = {};
-    std::memcpy(name, e.name, 8);
-    // Written all the same, as the editor's save does.
-    if (ok && !checkFault.empty()) std::fprintf(stderr, "%s: %s\n", name, checkFault.c_str());
+    const double buildSeconds = SecondsSince(levelStarted);
+    WritePending(w, pending, options.quiet);
     if (!ok) {
+      char name[9] = {};
+      std::memcpy(name, e.name, 8);
       failed++;
       std::fprintf(stderr, "%s: not rebuilt: %s Its entries are copied unchanged.\n", name, refusal);
+      AddBytes(w, e.name, {});
       for (int32_t k = i + 1; k <= last; k++) AddCopy(w, wad->directory[k]);
     } else {
       rebuilt++;
-      for (int k = 0; k < 10; k++) {
-        char entryName[8] = {};
-        std::memcpy(entryName, LevelEntryNames[k], std::strlen(LevelEntryNames[k]));
-        AddBytes(w, entryName, data[k]);
-      }
-      if (!options.quiet)
-        std::fprintf(stderr, "%s: %d linedefs, %zu segs, %zu subsectors, %zu nodes, %.3f s\n", name, linedefs,
-                     data[4].size() / 12, data[5].size() / 4, data[6].size() / 28, SecondsSince(levelStarted));
+      pending.active = true;
+      std::memcpy(pending.marker, e.name, 8);
+      pending.linedefs = linedefs;
+      for (int k = 0; k < 10; k++) pending.data[k].swap(data[k]);
+      pending.buildSeconds = buildSeconds;
+      StartCheck(pending, LevelFollows(wad, last + 1, options.levels));
     }
     i = last;
   }
+  WritePending(w, pending, options.quiet);
   for (const std::string& l : options.levels) {
     bool found = false;
     for (int32_t i = 0; i < wad->dirSize && !found; i++) found = EntryNameEquals(wad->directory[i].name, l.c_str());
@@ -315,7 +456,15 @@ int ZantBspMain(int argc, char** argv) {
   quiet = quieter = 1;
   expert = 1;
   splitfactor = static_cast<int16_t>(options.splitFactor);
-  if (options.threads > 0) NodeBuilderThreads = options.threads;
+  if (options.threads > 0) {
+    NodeBuilderThreads = options.threads;
+  } else if (PlatformMachineBusy()) {
+    // Where every processor is taken by other work, the builder's helpers
+    // spend longer waiting for one than they save, the more so on small
+    // levels: one thread is faster (measured on two cores of a machine
+    // running builds: 0.67 s against 0.77 s for freedoom1.wad).
+    NodeBuilderThreads = 1;
+  }
   SetFatalErrorStream(stderr);
   SetExitThrows(true);
   try {

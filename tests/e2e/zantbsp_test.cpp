@@ -16,7 +16,7 @@
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/save.h"
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "shell/settings.h"
 #include "support/rawwad.h"
 #include "support/testenv.h"
@@ -196,24 +196,44 @@ TEST_F(ZantBspTest, ALevelTooLargeIsKeptAndTheOthersWritten) {
 
 // A rebuilt tree that fails the node check (a linedef of no length in
 // E1M2) is written all the same, with the check's notice on standard error.
+// A level whose nodes fail the check between two that pass: its notice
+// comes right before its own line, each level written in its place, on one
+// thread (checked in turn) and on two (checked beside the next level's
+// rebuild).
 TEST_F(ZantBspTest, ALevelWhoseNodesFailTheCheckIsWrittenWithANotice) {
   FixtureWad wad;
   wad.type = "PWAD";
-  AddLevel(wad, "E1M2", ThingsLump({{0, 0, 0, 1, 7}}),
-           LineDefsLump({{0, 1, 1, 0, 0, 0, -1}, {1, 2, 1, 0, 0, 1, -1}, {2, 3, 1, 0, 0, 2, -1},
-                         {3, 0, 1, 0, 0, 3, -1}, {4, 4, 1, 0, 0, 4, -1}}),
-           SideDefsLump({{}, {}, {}, {}, {}}), VertexesLump({{0, 0}, {0, 256}, {256, 256}, {256, 0}, {128, 128}}),
-           SectorsLump({{}}));
+  auto room = [&](const char* marker, bool zeroLengthWall) {
+    std::vector<std::vector<int>> lines = {{0, 1, 1, 0, 0, 0, -1}, {1, 2, 1, 0, 0, 1, -1}, {2, 3, 1, 0, 0, 2, -1},
+                                           {3, 0, 1, 0, 0, 3, -1}};
+    if (zeroLengthWall) lines.push_back({4, 4, 1, 0, 0, 4, -1});
+    AddLevel(wad, marker, ThingsLump({{0, 0, 0, 1, 7}}), LineDefsLump(lines), SideDefsLump({{}, {}, {}, {}, {}}),
+             VertexesLump({{0, 0}, {0, 256}, {256, 256}, {256, 0}, {128, 128}}), SectorsLump({{}}));
+  };
+  room("E1M1", false);
+  room("E1M2", true);
+  room("E1M3", false);
   wad.Write("ROOMS.WAD");
-  BspRun run = RunBsp("-o OUT.WAD ROOMS.WAD");
-  EXPECT_EQ(run.status, 0) << run.errors;
-  EXPECT_NE(run.errors.find("E1M2: The nodes of E1M2 fail a check at linedef 4 side 0: the level may not play "
-                            "correctly.\n"),
-            std::string::npos)
-      << run.errors;
-  std::vector<Entry> level = LevelOf(EntriesOf(ReadWholeFile("OUT.WAD")), "E1M2");
-  ASSERT_EQ(level.size(), 11u);
-  EXPECT_FALSE(level[5].data.empty());   // SEGS written
+  for (const char* threads : {"-t 1", "-t 2"}) {
+    SCOPED_TRACE(threads);
+    BspRun run = RunBsp(std::string(threads) + " -o OUT.WAD ROOMS.WAD");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const size_t first = run.errors.find("E1M1: 4 linedefs");
+    const size_t notice = run.errors.find(
+        "E1M2: The nodes of E1M2 fail a check at linedef 4 side 0: the level may not play correctly.\n"
+        "E1M2: 5 linedefs");
+    const size_t third = run.errors.find("E1M3: 4 linedefs");
+    EXPECT_TRUE(first != std::string::npos && notice != std::string::npos && third != std::string::npos &&
+                first < notice && notice < third)
+        << run.errors;
+    EXPECT_EQ(run.errors.find("fail a check"), run.errors.rfind("fail a check")) << run.errors;   // E1M2's only
+    std::vector<Entry> all = EntriesOf(ReadWholeFile("OUT.WAD"));
+    ASSERT_EQ(all.size(), 33u);
+    for (int level = 0; level < 3; level++) {
+      EXPECT_EQ(all[11 * level].name, "E1M" + std::to_string(level + 1));
+      EXPECT_FALSE(all[11 * level + 5].data.empty());   // SEGS written
+    }
+  }
 }
 
 }  // namespace

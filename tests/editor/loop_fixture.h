@@ -12,7 +12,7 @@
 #include "editor/loop.h"
 #include "level/level.h"
 #include "platform/clock.h"
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "shell/settings.h"
 #include "support/level_arrays.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "shell/shell.h"
 #include "wad/swap.h"
 

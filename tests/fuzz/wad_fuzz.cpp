@@ -26,7 +26,7 @@
 #include "fuzz/fuzz_support.h"
 #include "level/level.h"
 #include "level/texnames.h"
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "platform/memory.h"
 #include "shell/shell.h"
 #include "wad/swap.h"

@@ -15,7 +15,7 @@
 #include "level/blockmap.h"
 #include "level/level.h"
 #include "level/nodes.h"
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "shell/settings.h"
 #include "support/bsp_check.h"
 #include "support/level_arrays.h"

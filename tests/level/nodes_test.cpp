@@ -10,7 +10,7 @@
 #include "level/level.h"
 #include "level/nodes.h"
 #include "objects/edit.h"
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "platform/memory.h"
 #include "shell/settings.h"
 #include "support/bsp_check.h"

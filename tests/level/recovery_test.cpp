@@ -15,7 +15,6 @@
 #include "level/nodes.h"
 #include "level/recovery.h"
 #include "level/save.h"
-#include "platform/display.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"

@@ -9,7 +9,7 @@
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/save.h"
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "platform/files.h"
 #include "shell/settings.h"
 #include "shell/shell.h"

@@ -19,7 +19,6 @@
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/save.h"
-#include "platform/display.h"
 #include "platform/headless.h"
 #include "platform/memory.h"
 #include "shell/settings.h"

@@ -17,7 +17,6 @@
 #include "objects/edit.h"
 #include "objects/selection.h"
 #include "objects/vertices.h"
-#include "platform/display.h"
 #include "platform/headless.h"
 #include "shell/settings.h"
 #include "support/testenv.h"

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "editor/graphics.h"
-#include "platform/display.h"
 #include "platform/headless.h"
 #include "shell/settings.h"
 #include "platform/memory.h"

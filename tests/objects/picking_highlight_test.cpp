@@ -7,7 +7,7 @@
 #include "geometry_fixture.h"
 #include "objects/picking.h"
 #include "platform/bgi.h"
-#include "platform/display.h"
+#include "platform/headless.h"
 
 namespace {
 

@@ -18,7 +18,6 @@
 #include "objects/levelrefs.h"
 #include "objects/sectors.h"
 #include "operations_fixture.h"
-#include "platform/display.h"
 #include "platform/headless.h"
 #include "platform/memory.h"
 #include "shell/settings.h"

@@ -6,7 +6,6 @@
 #include "geometry_fixture.h"
 #include "objects/edit.h"
 #include "objects/vertices.h"
-#include "platform/display.h"
 #include "platform/headless.h"
 #include "shell/settings.h"
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/bgi.h"
-#include "platform/display.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/bgi.h"
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "support/testenv.h"
 
 namespace {

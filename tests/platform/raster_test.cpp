@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/bgi.h"
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "platform/font.h"
 
 namespace {

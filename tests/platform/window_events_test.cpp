@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "platform/bgi.h"
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 

@@ -25,7 +25,7 @@
 #include "editor/graphics.h"
 #include "editor/mouse.h"
 #include "platform/bgi.h"
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "shell/settings.h"
 #include "shell/shell.h"

@@ -20,7 +20,7 @@
 #include "editor/graphics.h"
 #include "level/level.h"
 #include "objects/selection.h"
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "shell/settings.h"
 #include "wad/wadfile.h"
 #include "../support/waitsnaps.h"

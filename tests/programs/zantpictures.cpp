@@ -22,7 +22,7 @@
 #include "level/level.h"
 #include "level/save.h"
 #include "level/texnames.h"
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "shell/settings.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"

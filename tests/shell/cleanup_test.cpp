@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "shell/shell.h"
 #include "support/testenv.h"
 

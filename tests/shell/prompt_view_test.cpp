@@ -9,7 +9,6 @@
 #include "editor/graphics.h"
 #include "editor/keys.h"
 #include "editor/mouse.h"
-#include "platform/display.h"
 #include "platform/headless.h"
 #include "shell/prompt.h"
 #include "shell/settings.h"

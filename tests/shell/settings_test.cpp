@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "support/testenv.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "editor/graphics.h"
 #include "platform/clock.h"
-#include "platform/display.h"
+#include "platform/headless.h"
 #include "shell/settings.h"
 #include "support/testenv.h"
 #include "wad/wadfile.h"

@@ -14,7 +14,6 @@
 #include "editor/keys.h"
 #include "editor/mouse.h"
 #include "platform/bgi.h"
-#include "platform/display.h"
 #include "platform/font.h"
 #include "platform/headless.h"
 #include "shell/settings.h"

@@ -3,7 +3,7 @@
 // waits for a window that nobody looks at.
 #include <gtest/gtest.h>
 
-#include "platform/display.h"
+#include "platform/headless.h"
 
 int main(int argc, char** argv) {
   UseHeadlessBackend();
