@@ -6,6 +6,7 @@
 #include "editor/loop.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -45,6 +46,19 @@ namespace {
 constexpr int ScanMiscMenu = 0x17, ScanObjectsMenu = 0x18, ScanCheckMenu = 0x2E;
 // The longest an idle cycle waits for an event before it polls again.
 constexpr int IdleWaitMs = 50;
+
+// For the end-to-end tests only: with ZANT_TEST_IDLE_LOG naming a file, each
+// turn to idle appends "idle N X Y" there (X, Y: the pointer) once the
+// screen is presented, so that a test knows the editor has taken its input
+// up to a pointer move and drawn the answer.
+void NoteTurnToIdle() {
+  static const char* path = std::getenv("ZANT_TEST_IDLE_LOG");
+  static FILE* log = path ? std::fopen(path, "a") : nullptr;
+  static unsigned turns = 0;
+  if (!log) return;
+  std::fprintf(log, "idle %u %d %d\n", ++turns, CursorX, CursorY);
+  std::fflush(log);
+}
 
 bool SoftwarePointer(const EditorState* s) { return fakecursor || s->rulerOn; }
 
@@ -682,7 +696,10 @@ bool EditorCycle(EditorState* s) {
   const bool idle = !handled && !s->dragging && !s->selectingBox && !s->fullRedraw && !s->redrawHighlight &&
                     CursorX == oldX && CursorY == oldY && s->lastButtons == oldButtons &&
                     s->hotObject == oldHot;
+  static bool wasIdle = false;
   if (idle) DisplayWait(IdleWaitMs);
+  if (idle && !wasIdle) NoteTurnToIdle();
+  wasIdle = idle;
   return true;
 }
 

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "editor/keys.h"
-#include "editor/screen.h"
 #include "level/level.h"
 #include "level/texnames.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "support/level_arrays.h"
+#include "support/screen.h"
 #include "support/testenv.h"
 #include "wad/memory.h"
 #include "wad/names.h"
@@ -22,56 +23,13 @@
 
 namespace {
 
-template <typename T> void Fill(T** table, int16_t* count, const std::vector<T>& items) {
-  if (*table) FarFree(*table);
-  *table = nullptr;
-  *count = static_cast<int16_t>(items.size());
-  if (items.empty()) return;
-  *table = static_cast<T*>(FarAlloc(items.size() * sizeof(T)));
-  std::memcpy(*table, items.data(), items.size() * sizeof(T));
-}
-
 void Name(char* field, const char* name) { CopyNameField(field, name); }
 
-SideDef Side(int sector, const char* normal = "WALL") {
-  SideDef s{};
-  Name(s.upper, "-");
-  Name(s.lower, "-");
-  Name(s.normal, normal);
-  s.sector = static_cast<int16_t>(sector);
-  return s;
-}
-
 Sector Room(int floor = 0, int ceiling = 128, const char* ceilt = "CEIL") {
-  Sector s{};
-  s.floorh = static_cast<int16_t>(floor);
-  s.ceilh = static_cast<int16_t>(ceiling);
-  Name(s.floort, "FLAT");
-  Name(s.ceilt, ceilt);
-  s.light = 160;
-  return s;
+  return RoomSector(floor, ceiling, 160, "FLAT", ceilt);
 }
 
-LineDef Line(int start, int end, int sd1, int sd2 = -1, int flags = -1) {
-  if (flags < 0) flags = sd2 < 0 ? 1 : 4;
-  return LineDef{int16_t(start), int16_t(end), int16_t(flags), 0, 0, int16_t(sd1), int16_t(sd2)};
-}
-
-struct Level {
-  std::vector<Vertex> vertexes;
-  std::vector<LineDef> linedefs;
-  std::vector<SideDef> sidedefs;
-  std::vector<Sector> sectors;
-  std::vector<Thing> things;
-  void Load() const {
-    Fill(&VertexTable, &VertexCount, vertexes);
-    Fill(&LineDefTable, &LineDefCount, linedefs);
-    Fill(&SideDefTable, &SideDefCount, sidedefs);
-    Fill(&SectorTable, &SectorCount, sectors);
-    Fill(&ThingTable, &ThingCount, things);
-    LevelChanged = MapChanged = 0;
-  }
-};
+using Level = LevelRecords;
 
 // A square room drawn clockwise (its inside on the right), sector 0, and
 // the same room drawn the other way round when `inward` is false.
@@ -79,8 +37,8 @@ Level Square(bool inward = true) {
   Level l;
   l.vertexes = {{0, 0}, {0, 64}, {64, 64}, {64, 0}};
   for (int i = 0; i < 4; i++)
-    l.linedefs.push_back(inward ? Line(i, (i + 1) % 4, i) : Line((i + 1) % 4, i, i));
-  l.sidedefs.assign(4, Side(0));
+    l.linedefs.push_back(inward ? WallLine(i, (i + 1) % 4, i) : WallLine((i + 1) % 4, i, i));
+  l.sidedefs.assign(4, WallSide(0));
   l.sectors = {Room()};
   return l;
 }
@@ -111,15 +69,7 @@ class ChecksTest : public ScreenTest {
     ForgetLevel();
     ScreenTest::TearDown();
   }
-  std::string Log() {
-    std::fflush(log);
-    std::rewind(log);
-    std::string text;
-    char buffer[512];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, log)) > 0) text.append(buffer, n);
-    return text;
-  }
+  std::string Log() { return StreamText(log); }
   static int Colour(int c) { return PaletteIndexOf(c); }
   FILE* log = nullptr;
   int16_t savedQuieter = 0, savedExpert = 0, savedDebug = 0;
@@ -164,7 +114,7 @@ TEST_F(ChecksTest, FatalReportIsWiderAndWarnsOfTheCrash) {
 TEST_F(ChecksTest, StatisticsRoundToTheNearestKilobyteAndGreySwappedArrays) {
   Level l;
   l.vertexes.assign(2, Vertex{0, 0});
-  l.linedefs.assign(37, Line(0, 1, -1));   // 518 bytes
+  l.linedefs.assign(37, WallLine(0, 1, -1));   // 518 bytes
   l.sectors.assign(3, Room());
   l.Load();
   Sector* saved = SectorTable;
@@ -226,8 +176,8 @@ TEST_F(ChecksTest, SidesFacingTheWrongSectorOrNothingAreReported) {
   // The same outward room inside a larger room of sector 1.
   Level nested = Square(false);
   nested.vertexes.insert(nested.vertexes.end(), {{-64, -64}, {-64, 128}, {128, 128}, {128, -64}});
-  for (int i = 0; i < 4; i++) nested.linedefs.push_back(Line(4 + i, 4 + (i + 1) % 4, 4 + i));
-  nested.sidedefs.insert(nested.sidedefs.end(), 4, Side(1));
+  for (int i = 0; i < 4; i++) nested.linedefs.push_back(WallLine(4 + i, 4 + (i + 1) % 4, 4 + i));
+  nested.sidedefs.insert(nested.sidedefs.end(), 4, WallSide(1));
   nested.sectors.push_back(Room());
   nested.Load();
   ExpectStop(VerifySectorsClosed(), KindLineDef, 0);
@@ -243,9 +193,9 @@ TEST_F(ChecksTest, BrokenLineDefsAreFatal) {
     LineDef line;
     const char* message;
   } cases[] = {
-      {Line(0, 1, -1), "ERROR: LineDef #4 has no first SideDef!"},
-      {Line(0, 1, 2, 2), "ERROR: LineDef #4 uses the same SideDef twice (#2)"},
-      {Line(1, 1, 0), "ERROR: LineDef #4 uses the same Vertex twice (#1)"},
+      {WallLine(0, 1, -1), "ERROR: LineDef #4 has no first SideDef!"},
+      {WallLine(0, 1, 2, 2), "ERROR: LineDef #4 uses the same SideDef twice (#2)"},
+      {WallLine(1, 1, 0), "ERROR: LineDef #4 uses the same Vertex twice (#1)"},
   };
   for (const Case& c : cases) {
     Level l = Square();
@@ -276,14 +226,14 @@ TEST_F(ChecksTest, RedundantLineDefsKeepTheLowestNumbered) {
   for (int i = 0; i < 20; i++) l.vertexes.push_back(Vertex{int16_t(i * 8), int16_t(i % 3)});
   int next = 10;
   for (int i = 0; i < 13; i++) {
-    if (i == 4 || i == 10) l.linedefs.push_back(Line(7, 9, i));
-    else if (i == 12) l.linedefs.push_back(Line(9, 7, i));
+    if (i == 4 || i == 10) l.linedefs.push_back(WallLine(7, 9, i));
+    else if (i == 12) l.linedefs.push_back(WallLine(9, 7, i));
     else {
-      l.linedefs.push_back(Line(next % 20, (next + 1) % 20, i));
+      l.linedefs.push_back(WallLine(next % 20, (next + 1) % 20, i));
       next += 2;
     }
   }
-  l.sidedefs.assign(13, Side(0));
+  l.sidedefs.assign(13, WallSide(0));
   l.sectors = {Room()};
   // Vertexes 0..6 and 8 serve the other linedefs only if they are listed:
   // make sure every vertex is used so that only the redundant ones go.
@@ -291,8 +241,8 @@ TEST_F(ChecksTest, RedundantLineDefsKeepTheLowestNumbered) {
     bool used = false;
     for (const LineDef& d : l.linedefs) used = used || d.start == v || d.end == v;
     if (!used) {
-      l.linedefs.push_back(Line(v, v == 19 ? 0 : v + 1, int(l.sidedefs.size())));
-      l.sidedefs.push_back(Side(0));
+      l.linedefs.push_back(WallLine(v, v == 19 ? 0 : v + 1, int(l.sidedefs.size())));
+      l.sidedefs.push_back(WallSide(0));
     }
   }
   l.Load();
@@ -327,10 +277,10 @@ Level FaultyFlags() {
   l.linedefs[1].flags = 1 | 4;
   l.vertexes.push_back({32, 32});       // 4, on the diagonal
   l.vertexes.push_back({200, 200});     // 5, unused
-  l.linedefs.push_back(Line(0, 4, 4, 5, 0));   // two-sided, no 2S bit
-  l.linedefs.push_back(Line(4, 2, 6, 7, 4));
-  l.sidedefs.insert(l.sidedefs.end(), 4, Side(0));
-  l.sidedefs.push_back(Side(1));        // 8: unused, faces sector 1
+  l.linedefs.push_back(WallLine(0, 4, 4, 5, 0));   // two-sided, no 2S bit
+  l.linedefs.push_back(WallLine(4, 2, 6, 7, 4));
+  l.sidedefs.insert(l.sidedefs.end(), 4, WallSide(0));
+  l.sidedefs.push_back(WallSide(1));        // 8: unused, faces sector 1
   l.sectors.push_back(Room());          // 1: only the unused sidedef faces it
   return l;
 }
@@ -441,9 +391,9 @@ TEST_F(ChecksTest, MissingWallTexturesAreOfferedTheDefaults) {
     SCOPED_TRACE(c.line1 ? c.line1 : "passes");
     Level l = Square();
     l.sectors = {c.front, c.back};
-    l.linedefs.push_back(c.oneSided ? Line(2, 3, 4) : Line(2, 3, 4, 5));
-    l.sidedefs.push_back(Side(0, c.oneSided ? "-" : "-"));
-    l.sidedefs.push_back(Side(1, "-"));
+    l.linedefs.push_back(c.oneSided ? WallLine(2, 3, 4) : WallLine(2, 3, 4, 5));
+    l.sidedefs.push_back(WallSide(0, c.oneSided ? "-" : "-"));
+    l.sidedefs.push_back(WallSide(1, "-"));
     l.Load();
     ExpectStop(VerifyMissingTextures(), c.line1 ? KindLineDef : 0, c.line1 ? 4 : -1);
     if (!c.line1) continue;
@@ -548,8 +498,8 @@ TEST_F(ChecksTest, StartingPointsDecideWhetherToSave) {
 
 TEST_F(ChecksTest, ReferencesOutOfRangeAreNeverFollowed) {
   Level l = Square();
-  l.linedefs.push_back(Line(0, 900, 500, 700));
-  l.linedefs.push_back(Line(-3, 2, 1, -9));
+  l.linedefs.push_back(WallLine(0, 900, 500, 700));
+  l.linedefs.push_back(WallLine(-3, 2, 1, -9));
   l.sidedefs[1].sector = 77;
   l.sidedefs[2].sector = -5;
   l.Load();
@@ -557,17 +507,7 @@ TEST_F(ChecksTest, ReferencesOutOfRangeAreNeverFollowed) {
     HeadlessClearInput();
     for (int i = 0; i < 40; i++) HeadlessPushKey(keys::Space);
   };
-  auto bytes = [] {
-    std::string b;
-    auto add = [&b](const void* p, size_t n) { if (n) b.append(static_cast<const char*>(p), n); };
-    add(ThingTable, ThingCount * sizeof(Thing));
-    add(LineDefTable, LineDefCount * sizeof(LineDef));
-    add(SideDefTable, SideDefCount * sizeof(SideDef));
-    add(VertexTable, VertexCount * sizeof(Vertex));
-    add(SectorTable, SectorCount * sizeof(Sector));
-    return b;
-  };
-  const std::string before = bytes();
+  const std::string before = LevelBytes();
   // Space answers every report with "continue" and every offer of a fix
   // with "no": each check runs to its end and changes nothing.
   CheckStop (*const checks[])() = {VerifySectorsClosed, VerifyMissingTextures, VerifyTextureNames,
@@ -579,7 +519,7 @@ TEST_F(ChecksTest, ReferencesOutOfRangeAreNeverFollowed) {
     EXPECT_EQ(stop.kind, 0);
     EXPECT_EQ(stop.number, -1);
     RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
-    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(LevelBytes(), before);
   }
   HeadlessClearInput();
 }

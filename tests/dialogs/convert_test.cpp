@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "editor/screen.h"
 #include "level/level.h"
 #include "platform/memory.h"
+#include "support/level_arrays.h"
+#include "support/screen.h"
 #include "support/testenv.h"
 #include "wad/memory.h"
 #include "wad/swap.h"
@@ -28,32 +29,10 @@ std::string Padded(const char* name) {
 }
 void Store(char* field, const char* name) { std::memcpy(field, Padded(name).data(), 8); }
 
-template <typename T> T* CopyToArray(const std::vector<T>& records) {
-  if (records.empty()) return nullptr;
-  T* table = static_cast<T*>(FarAlloc(records.size() * sizeof(T)));
-  std::memcpy(table, records.data(), records.size() * sizeof(T));
-  return table;
-}
-
-template <typename T> std::vector<T> FromArray(const T* table, int count) {
-  return std::vector<T>(table, table + count);
-}
-
-template <typename T> void Release(T** table, int16_t* count) {
-  if (*table) FarFree(*table);
-  *table = nullptr;
-  *count = 0;
-}
-
 void ClearLevelArrays() {
   RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
-  Release(&ThingTable, &ThingCount);
-  Release(&LineDefTable, &LineDefCount);
-  Release(&SideDefTable, &SideDefCount);
-  Release(&VertexTable, &VertexCount);
-  Release(&SectorTable, &SectorCount);
+  LevelRecords{}.Load();
   RequireObjects(0);
-  LevelChanged = MapChanged = 0;
 }
 
 SideDef MakeSideDef(const char* upper, const char* lower, const char* normal, int16_t sector) {
@@ -79,26 +58,11 @@ Sector MakeSector(const char* floor, const char* ceiling) {
   return s;
 }
 
-struct SmallLevel {
-  std::vector<Vertex> vertexes;
-  std::vector<LineDef> linedefs;
-  std::vector<SideDef> sidedefs;
-  std::vector<Sector> sectors;
-  std::vector<Thing> things;
-};
+using SmallLevel = LevelRecords;
 
 void Install(const SmallLevel& level) {
   ClearLevelArrays();
-  VertexTable = CopyToArray(level.vertexes);
-  VertexCount = static_cast<int16_t>(level.vertexes.size());
-  LineDefTable = CopyToArray(level.linedefs);
-  LineDefCount = static_cast<int16_t>(level.linedefs.size());
-  SideDefTable = CopyToArray(level.sidedefs);
-  SideDefCount = static_cast<int16_t>(level.sidedefs.size());
-  SectorTable = CopyToArray(level.sectors);
-  SectorCount = static_cast<int16_t>(level.sectors.size());
-  ThingTable = CopyToArray(level.things);
-  ThingCount = static_cast<int16_t>(level.things.size());
+  level.Load();
 }
 
 // One square room of Doom textures and things.
@@ -420,11 +384,11 @@ TEST_F(ConvertLevel, FreedoomLevel) {
   testing::internal::GetCapturedStdout();
   RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
   ASSERT_GT(SideDefCount, 1000);
-  const auto things = FromArray(ThingTable, ThingCount);
-  const auto linedefs = FromArray(LineDefTable, LineDefCount);
-  const auto sidedefs = FromArray(SideDefTable, SideDefCount);
-  const auto vertexes = FromArray(VertexTable, VertexCount);
-  const auto sectors = FromArray(SectorTable, SectorCount);
+  const auto things = RecordsOf(ThingTable, ThingCount);
+  const auto linedefs = RecordsOf(LineDefTable, LineDefCount);
+  const auto sidedefs = RecordsOf(SideDefTable, SideDefCount);
+  const auto vertexes = RecordsOf(VertexTable, VertexCount);
+  const auto sectors = RecordsOf(SectorTable, SectorCount);
 
   ConvertDoomLevel();
   RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);

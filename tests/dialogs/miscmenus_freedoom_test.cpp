@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "dialogs/miscmenus.h"
-#include "editor/screen.h"
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/save.h"
 #include "objects/selection.h"
 #include "support/bsp_check.h"
 #include "support/level_arrays.h"
+#include "support/screen.h"
 #include "support/testenv.h"
 #include "wad/memory.h"
 #include "wad/swap.h"
@@ -25,22 +25,6 @@ namespace {
 
 void Type(const std::string& text) {
   for (char c : text) HeadlessPushKey(c);
-}
-
-// The level's five arrays as bytes.
-std::string LevelRecords() {
-  RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
-  std::string out;
-  auto add = [&](const void* table, size_t bytes) {
-    if (table) out.append(static_cast<const char*>(table), bytes);
-    out += '|';
-  };
-  add(ThingTable, ThingCount * sizeof(Thing));
-  add(LineDefTable, LineDefCount * sizeof(LineDef));
-  add(SideDefTable, SideDefCount * sizeof(SideDef));
-  add(VertexTable, VertexCount * sizeof(Vertex));
-  add(SectorTable, SectorCount * sizeof(Sector));
-  return out;
 }
 
 class FreedoomMenus : public ScreenTest {
@@ -121,7 +105,7 @@ TEST_F(FreedoomMenus, ShapesAndOperationsFromTheMenusBuildValidNodesAndSurviveAS
   ReleaseNodeBuilderOutput();
 
   // Saved and loaded back, it is the same level.
-  const std::string records = LevelRecords();
+  const std::string records = LevelBytes();
   static std::string file;   // the master directory keeps the name
   file = dir.File("MENUS.WAD");
   testing::internal::CaptureStdout();
@@ -129,5 +113,5 @@ TEST_F(FreedoomMenus, ShapesAndOperationsFromTheMenusBuildValidNodesAndSurviveAS
   ForgetLevel();
   LoadLevel(1, 1);
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(LevelRecords(), records);
+  EXPECT_EQ(LevelBytes(), records);
 }

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "editor/screen.h"
 #include "level/level.h"
 #include "objects/alignment.h"
 #include "objects/edit.h"
@@ -19,74 +18,26 @@
 #include "objects/selection.h"
 #include "objects/vertices.h"
 #include "shell/settings.h"
+#include "support/level_arrays.h"
+#include "support/screen.h"
 #include "wad/memory.h"
 #include "wad/swap.h"
 
 namespace {
 
-template <typename T> void Fill(T** table, int16_t* count, const std::vector<T>& items) {
-  if (*table) FarFree(*table);
-  *table = nullptr;
-  *count = static_cast<int16_t>(items.size());
-  if (items.empty()) return;
-  *table = static_cast<T*>(FarAlloc(items.size() * sizeof(T)));
-  std::memcpy(*table, items.data(), items.size() * sizeof(T));
-}
-
-template <typename T> std::vector<T> Copy(const T* table, int count) {
-  return count > 0 ? std::vector<T>(table, table + count) : std::vector<T>();
-}
-
-template <typename T> bool SameRecords(const std::vector<T>& a, const std::vector<T>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-}
-
-struct Level {
-  std::vector<Vertex> vertexes;
-  std::vector<LineDef> linedefs;
-  std::vector<SideDef> sidedefs;
-  std::vector<Sector> sectors;
-  std::vector<Thing> things;
+// A level of the menus' tests: its bounds fixed wide enough for every
+// operation's new objects.
+struct Level : LevelRecords {
   void Load() const {
     RequireObjects(0);
-    Fill(&VertexTable, &VertexCount, vertexes);
-    Fill(&LineDefTable, &LineDefCount, linedefs);
-    Fill(&SideDefTable, &SideDefCount, sidedefs);
-    Fill(&SectorTable, &SectorCount, sectors);
-    Fill(&ThingTable, &ThingCount, things);
+    LevelRecords::Load();
     BoundsMinX = BoundsMinY = -4096;
     BoundsMaxX = BoundsMaxY = 4096;
-    LevelChanged = MapChanged = 0;
   }
-  static Level Current() {
-    RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
-    return {Copy(VertexTable, VertexCount), Copy(LineDefTable, LineDefCount), Copy(SideDefTable, SideDefCount),
-            Copy(SectorTable, SectorCount), Copy(ThingTable, ThingCount)};
-  }
-  bool operator==(const Level& o) const {
-    return SameRecords(vertexes, o.vertexes) && SameRecords(linedefs, o.linedefs) &&
-           SameRecords(sidedefs, o.sidedefs) && SameRecords(sectors, o.sectors) && SameRecords(things, o.things);
-  }
+  static Level Current() { return {CurrentLevelRecords()}; }
 };
 
-SideDef Side(int sector) {
-  SideDef s{};
-  SetName(s.upper, "-");
-  SetName(s.lower, "-");
-  SetName(s.normal, "WALL");
-  s.sector = static_cast<int16_t>(sector);
-  return s;
-}
-
-Sector Room(int floor, int ceiling, int light = 160) {
-  Sector s{};
-  s.floorh = static_cast<int16_t>(floor);
-  s.ceilh = static_cast<int16_t>(ceiling);
-  SetName(s.floort, "FLAT");
-  SetName(s.ceilt, "CEIL");
-  s.light = static_cast<int16_t>(light);
-  return s;
-}
+Sector Room(int floor, int ceiling, int light = 160) { return RoomSector(floor, ceiling, light); }
 
 // n rooms of 64 x 128 in a row, room i (sector i) from x = 64 i. Vertex 2i
 // is (64 i, 0), vertex 2i+1 is (64 i, 128). Linedef 0 is room 0's west wall;
@@ -100,11 +51,11 @@ Level Rooms(int n) {
   }
   auto line = [&](int start, int end, int s1, int s2) {
     const int16_t sd1 = int16_t(l.sidedefs.size());
-    l.sidedefs.push_back(Side(s1));
+    l.sidedefs.push_back(WallSide(s1));
     int16_t sd2 = -1;
     if (s2 >= 0) {
       sd2 = int16_t(l.sidedefs.size());
-      l.sidedefs.push_back(Side(s2));
+      l.sidedefs.push_back(WallSide(s2));
     }
     l.linedefs.push_back(LineDef{int16_t(start), int16_t(end), int16_t(s2 >= 0 ? 4 : 1), 0, 0, sd1, sd2});
   };
@@ -163,7 +114,7 @@ class MenusTest : public ScreenTest {
 
 std::vector<Vertex> VertexesFrom(int first) {
   RequireObjects(KindVertex);
-  return Copy(VertexTable + first, VertexCount - first);
+  return RecordsOf(VertexTable + first, VertexCount - first);
 }
 std::vector<int> LineDefEnds(int first) {
   RequireObjects(KindLineDef);
@@ -259,7 +210,7 @@ TEST_F(MenusTest, GravestoneRaisesItsOwnSlabButLeavesTheRoomAroundItAlone) {
   big.vertexes = {{0, 0}, {0, 512}, {512, 512}, {512, 0}};
   for (int i = 0; i < 4; i++) {
     big.linedefs.push_back(LineDef{int16_t(i), int16_t((i + 1) % 4), 1, 0, 0, int16_t(i), -1});
-    big.sidedefs.push_back(Side(0));
+    big.sidedefs.push_back(WallSide(0));
   }
   big.sectors = {Room(0, 128)};
   big.Load();
@@ -269,7 +220,7 @@ TEST_F(MenusTest, GravestoneRaisesItsOwnSlabButLeavesTheRoomAroundItAlone) {
   EXPECT_EQ(VertexesFrom(4), (std::vector<Vertex>{{224, 248}, {288, 248}, {288, 264}, {224, 264}}));
   EXPECT_EQ(LineDefEnds(4), (std::vector<int>{4, 5, 5, 6, 6, 7, 7, 4}));
   ASSERT_EQ(SectorCount, 1);
-  EXPECT_TRUE(SameRecords(Copy(SectorTable, SectorCount), big.sectors));
+  EXPECT_TRUE(SameRecords(RecordsOf(SectorTable, SectorCount), big.sectors));
   for (int sd = 4; sd < 8; sd++) EXPECT_EQ(SideDefTable[sd].sector, 0);
 }
 
@@ -315,7 +266,7 @@ TEST_F(MenusTest, ShapesThatDoNotFitAreRefusedBeforeAnythingIsCreated) {
   for (const Case& c : cases) {
     Level l;
     if (c.full == KindVertex) l.vertexes.assign(c.count, Vertex{0, 0});
-    if (c.full == KindSideDef) l.sidedefs.assign(c.count, Side(-1));
+    if (c.full == KindSideDef) l.sidedefs.assign(c.count, WallSide(-1));
     if (c.full == KindSector) l.sectors.assign(c.count, Room(0, 128));
     l.Load();
     WipeScreen();

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/screen.h"
 #include "level/level.h"
+#include "support/level_arrays.h"
+#include "support/screen.h"
 #include "wad/memory.h"
 
 namespace {
@@ -37,9 +38,7 @@ std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
 
 void MakeVertexes(int count) {
   ForgetLevel();
-  VertexTable = static_cast<Vertex*>(FarAlloc(count * sizeof(Vertex)));
-  std::memset(VertexTable, 0, count * sizeof(Vertex));
-  VertexCount = static_cast<int16_t>(count);
+  FillTable(&VertexTable, &VertexCount, std::vector<Vertex>(count));
 }
 
 }  // namespace

@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "editor/screen.h"
 #include "level/level.h"
 #include "level/texnames.h"
 #include "objects/things.h"
 #include "objects/typenames.h"
-#include "shell/settings.h"
-#include "support/level_arrays.h"
-#include "support/testenv.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
+#include "shell/settings.h"
+#include "support/freedoom_names.h"
+#include "support/level_arrays.h"
+#include "support/screen.h"
+#include "support/testenv.h"
 #include "wad/memory.h"
 #include "wad/names.h"
 #include "wad/swap.h"
@@ -42,36 +43,17 @@ void MakeLevel() {
   SectorTable[1] = Sector{16, 96, "FLAT2", "FLAT3", 200, 9, 3};
   const std::vector<Thing> things = {
       {0, 10, 0, 1, 0x0018}, {64, 20, 90, 3001, 0x0024}, {128, 30, 180, 66, 0x0007}, {200, 200, 45, 5, 0x0001}};
-  FarFree(ThingTable);
-  ThingTable = static_cast<Thing*>(FarAlloc(things.size() * sizeof(Thing)));
-  std::memcpy(ThingTable, things.data(), things.size() * sizeof(Thing));
-  ThingCount = static_cast<int16_t>(things.size());
+  FillTable(&ThingTable, &ThingCount, things);
   LevelChanged = 0;
   MapChanged = 0;
 }
 
 // Everything the dialogs may change, as values.
-struct LevelState {
-  std::vector<Thing> things;
-  std::vector<LineDef> linedefs;
-  std::vector<SideDef> sidedefs;
-  std::vector<Vertex> vertexes;
-  std::vector<Sector> sectors;
+struct LevelState : LevelRecords {
   int levelChanged = 0, mapChanged = 0;
 };
 
-LevelState LevelSnapshot() {
-  RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
-  LevelState s;
-  s.things.assign(ThingTable, ThingTable + ThingCount);
-  s.linedefs.assign(LineDefTable, LineDefTable + LineDefCount);
-  s.sidedefs.assign(SideDefTable, SideDefTable + SideDefCount);
-  s.vertexes.assign(VertexTable, VertexTable + VertexCount);
-  s.sectors.assign(SectorTable, SectorTable + SectorCount);
-  s.levelChanged = LevelChanged;
-  s.mapChanged = MapChanged;
-  return s;
-}
+LevelState LevelSnapshot() { return {CurrentLevelRecords(), LevelChanged, MapChanged}; }
 
 template <typename T> void ExpectRecords(const std::vector<T>& got, const std::vector<T>& want, const char* table,
                                          const std::string& what) {
@@ -124,18 +106,8 @@ struct Case {
 // The freedoom name lists, for the texture and flat choosers.
 class ObjectDialogs : public ScreenTest {
  protected:
-  static void SetUpTestSuite() {
-    testing::internal::CaptureStdout();
-    MountMainWad(FreedoomWad);
-    LoadWallTextureNames();
-    LoadFlatNames();
-    testing::internal::GetCapturedStdout();
-  }
-  static void TearDownTestSuite() {
-    ForgetWallTextureNames();
-    ForgetFlatNames();
-    CloseAllWads();
-  }
+  static void SetUpTestSuite() { MountFreedoomNames(); }
+  static void TearDownTestSuite() { ForgetFreedoomNames(); }
   void SetUp() override {
     ScreenTest::SetUp();
     Enter(0);
@@ -411,10 +383,9 @@ TEST_F(ObjectDialogs, NewSideDefsWhileMemoryIsShort) {
   // Many things, which the linedef work does not need: swapping them out
   // makes the room.
   auto manyThings = [] {
-    FarFree(ThingTable);
-    ThingCount = 1500;
-    ThingTable = static_cast<Thing*>(FarAlloc(ThingCount * sizeof(Thing)));
-    for (int i = 0; i < ThingCount; i++) ThingTable[i] = Thing{int16_t(i), 0, 0, 1, 7};
+    std::vector<Thing> things;
+    for (int i = 0; i < 1500; i++) things.push_back(Thing{int16_t(i), 0, 0, 1, 7});
+    FillTable(&ThingTable, &ThingCount, things);
   };
   MakeLevel();
   manyThings();
@@ -438,10 +409,7 @@ TEST_F(ObjectDialogs, NewSideDefsWhileMemoryIsShort) {
 TEST_F(ObjectDialogs, AddingSideDefsBeyondTheLimitMakesNone) {
   MakeLevel();
   std::vector<SideDef> many(32766, SideDef{0, 0, "-", "-", "X", 0});
-  FarFree(SideDefTable);
-  SideDefTable = static_cast<SideDef*>(FarAlloc(many.size() * sizeof(SideDef)));
-  std::memcpy(SideDefTable, many.data(), many.size() * sizeof(SideDef));
-  SideDefCount = 32766;
+  FillTable(&SideDefTable, &SideDefCount, many);
   LevelChanged = MapChanged = 0;
   LevelState want = LevelSnapshot();
   Type("3x");   // the notice takes the second key

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "editor/screen.h"
 #include "level/level.h"
 #include "objects/things.h"
 #include "objects/typenames.h"
 #include "platform/memory.h"
 #include "support/level_arrays.h"
+#include "support/screen.h"
 #include "wad/swap.h"
 
 namespace {

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "editor/screen.h"
 #include "level/texnames.h"
 #include "shell/settings.h"
+#include "support/freedoom_names.h"
+#include "support/screen.h"
 #include "support/testenv.h"
 #include "wad/wadfile.h"
 
@@ -36,18 +37,8 @@ void ExpectSettings(const Defaults& want, const std::string& what) {
 // 8-character ones.
 class Preferences : public ScreenTest {
  protected:
-  static void SetUpTestSuite() {
-    testing::internal::CaptureStdout();
-    MountMainWad(FreedoomWad);
-    LoadWallTextureNames();
-    LoadFlatNames();
-    testing::internal::GetCapturedStdout();
-  }
-  static void TearDownTestSuite() {
-    ForgetWallTextureNames();
-    ForgetFlatNames();
-    CloseAllWads();
-  }
+  static void SetUpTestSuite() { MountFreedoomNames(); }
+  static void TearDownTestSuite() { ForgetFreedoomNames(); }
   void TearDown() override {
     ResetSettings();
     ScreenTest::TearDown();

@@ -4,18 +4,16 @@
 // read from screenshots and compared with a decoding of our own in the
 // game's palette, and the saved level compared with the original.
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <chrono>
 #include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/rawwad.h"
+#include "support/screenshot.h"
 #include "support/testenv.h"
 #include "support/xsession.h"
 
@@ -28,25 +26,17 @@ struct Shot {
 };
 
 Shot ReadShot(const std::string& path) {
-  Shot shot;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return shot;
-  image.format = PNG_FORMAT_RGB;
-  shot.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, shot.rgb.data(), 0, nullptr)) return Shot{};
-  shot.width = image.width;
-  shot.height = image.height;
-  return shot;
+  Picture pic = ReadPng(path);
+  return Shot{pic.width, pic.height, std::move(pic.rgb)};
 }
 
 // The program on its own X server; pictures are the snapshots it writes
-// whenever it settles waiting for a key.
+// when it waits for a key.
 struct PicturesRun {
   ScratchDir dir;
   XSession x{1600, 1200};
   std::unique_ptr<XProgram> program;
-  int snaps = 0;
+  std::unique_ptr<WaitSnaps> snaps;
 
   bool Start() {
     if (!x.Started()) return false;
@@ -54,10 +44,11 @@ struct PicturesRun {
         x, std::vector<std::string>{ZANT_BINARY_DIR "/zantpictures", FreedoomWad, dir.File("s.png"),
                                     dir.File("E1M1.WAD")},
         dir.File("out.txt"));
+    snaps = std::make_unique<WaitSnaps>(*program, dir.File("s.png"));
     return Expect("ready");
   }
   bool Expect(const std::string& text) {
-    bool found = program->WaitForOutput(text, 60000);
+    bool found = snaps->Expect(text);
     EXPECT_TRUE(found) << "waiting for \"" << text << "\"\n" << program->Output();
     return found;
   }
@@ -66,17 +57,21 @@ struct PicturesRun {
     x.Run("xdotool " + args, &status);
     EXPECT_EQ(status, 0) << "xdotool " << args;
   }
-  // The picture the program settled on after the last keys: a snapshot,
-  // and no further one for a while.
+  // The picture the program waits on after the last keys.
   Shot Settle() {
-    Expect("snap " + std::to_string(snaps) + " ");
-    for (;;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(800));
-      if (program->Output().find("snap " + std::to_string(snaps + 1) + " ") == std::string::npos) break;
-      ++snaps;
+    const int n = snaps->NextIdle();
+    EXPECT_GE(n, 0) << "waiting for the program to wait\n" << program->Output();
+    return ReadShot(snaps->File(n));
+  }
+  // Typed one character at a time, each answered by its picture: typed at
+  // once, the program may wait between them, and the picture would show
+  // that moment.
+  Shot Type(const std::string& text) {
+    Shot shot;
+    for (char c : text) {
+      Keys(std::string("type ") + c);
+      shot = Settle();
     }
-    Shot shot = ReadShot(dir.File("s-" + std::to_string(snaps) + ".png"));
-    ++snaps;
     return shot;
   }
 };
@@ -130,15 +125,14 @@ TEST(ChoosersWindow, TexturesChosenWithTheirPicturesAreSavedAndNothingElseChange
   ASSERT_FALSE(wad.dir.empty());
   PicturesRun run;
   ASSERT_TRUE(run.Start());
-  run.Settle();   // the level's message box
+  run.Settle();   // the linedef menu
 
   // Enter on linedef 0: edit its 1st sidedef, change the normal texture.
   run.Keys("key 2");
   run.Settle();
   run.Keys("key 1");
   run.Settle();
-  run.Keys("type bigdoor2");
-  Shot wall = run.Settle();
+  Shot wall = run.Type("bigdoor2");
   // The temporary 320 x 200 mode: the wall chooser at the left edge,
   // centred vertically (148 high), its preview 9 x 8 + 113 across (the
   // title is 21 characters, the longest names 8) and 11 down.
@@ -161,8 +155,7 @@ TEST(ChoosersWindow, TexturesChosenWithTheirPicturesAreSavedAndNothingElseChange
   // Sector 0: the floor flat.
   run.Keys("key 3");
   run.Settle();
-  run.Keys("type floor0_7");
-  Shot flat = run.Settle();
+  Shot flat = run.Type("floor0_7");
   // The flat chooser centred both ways: 264 x 85, preview 10 x 8 + 113
   // across (the title is 22 characters).
   ASSERT_EQ(flat.width, 320u);

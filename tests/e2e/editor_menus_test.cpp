@@ -30,31 +30,6 @@
 
 namespace {
 
-// E1M1 as the user first sees it, and the view the editor starts with.
-struct FirstView {
-  LevelCopy level;
-  View view;
-  int minX = 0, minY = 0, maxX = 0, maxY = 0;
-};
-
-FirstView LoadFirstView() {
-  FirstView f;
-  testing::internal::CaptureStdout();
-  MountMainWad("freedoom1.wad");
-  testing::internal::GetCapturedStdout();
-  LoadLevel(1, 1);
-  f.level = CopyLevel();
-  f.view.viewX = (BoundsMinX + BoundsMaxX) / 2;
-  f.view.viewY = (BoundsMinY + BoundsMaxY) / 2;
-  f.minX = BoundsMinX;
-  f.minY = BoundsMinY;
-  f.maxX = BoundsMaxX;
-  f.maxY = BoundsMaxY;
-  ForgetLevel();
-  CloseAllWads();
-  return f;
-}
-
 // The object panel's title ("Selected LineDef (#12)") on its first line,
 // where it stands with the info bar shown.
 bool PanelTitleShows(const Picture& p, const std::string& title) { return TextRowAt(p, 5, title, 14) >= 0; }
@@ -64,9 +39,9 @@ std::string Name8(const char* field) { return std::string(field, strnlen(field, 
 // The saved level exactly as written, split vertexes included, with its
 // nodes, held against the validity checker.
 std::vector<std::string> SavedNodesProblems(const std::string& path) {
-  std::vector<EntryData> entries = LevelEntriesOf(path);
+  std::vector<EntryBytes> entries = EntriesOf(ReadWholeFile(path));
   auto data = [&](const char* name) {
-    for (const EntryData& e : entries)
+    for (const EntryBytes& e : entries)
       if (e.name == name) return e.data;
     return std::vector<uint8_t>{};
   };
@@ -105,7 +80,7 @@ TEST(EditorMenus, RectangleRoomInsertedWithF9IsSavedAndReloads) {
   Session s;
   const FirstView first = LoadFirstView();
   s.view = first.view;
-  const LevelCopy& original = first.level;
+  const LevelRecords& original = first.level;
 
   // A point whose 256 x 128 rectangle lies well clear of the level's
   // bounding box, away from the menu bar, the panel and the screen edges.
@@ -145,7 +120,7 @@ TEST(EditorMenus, RectangleRoomInsertedWithF9IsSavedAndReloads) {
   ASSERT_TRUE(s.Quit()) << s.zant->seen;
   EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
 
-  const LevelCopy saved = SavedLevel("E1M1.WAD", 1, 1);
+  const LevelRecords saved = SavedLevel("E1M1.WAD", 1, 1);
   ASSERT_EQ(saved.linedefs.size(), original.linedefs.size() + 4);
   ASSERT_EQ(saved.sidedefs.size(), original.sidedefs.size() + 4);
   ASSERT_EQ(saved.vertexes.size(), original.vertexes.size() + 4);
@@ -189,7 +164,7 @@ TEST(EditorMenus, GravestoneFromTheObjectsMenuLandsAtTheCentre) {
   Session s;
   const FirstView first = LoadFirstView();
   s.view = first.view;
-  const LevelCopy& original = first.level;
+  const LevelRecords& original = first.level;
   const int cx = s.view.ToMapX(319), cy = s.view.ToMapY(239);
   testing::internal::CaptureStdout();
   MountMainWad("freedoom1.wad");
@@ -216,7 +191,7 @@ TEST(EditorMenus, GravestoneFromTheObjectsMenuLandsAtTheCentre) {
   ASSERT_TRUE(s.Quit()) << s.zant->seen;
   EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
 
-  const LevelCopy saved = SavedLevel("E1M1.WAD", 1, 1);
+  const LevelRecords saved = SavedLevel("E1M1.WAD", 1, 1);
   const bool outside = around < 0;
   ASSERT_EQ(saved.vertexes.size(), original.vertexes.size() + 4);
   ASSERT_EQ(saved.linedefs.size(), original.linedefs.size() + 4);
@@ -295,7 +270,7 @@ TEST(EditorMenus, DoorMadeWithF8IsSavedAndReloads) {
   Session s;
   const FirstView first = LoadFirstView();
   s.view = first.view;
-  const LevelCopy& original = first.level;
+  const LevelRecords& original = first.level;
   const DoorCandidate door = FindDoorCandidate(s.view);
   ASSERT_GE(door.sector, 0) << "no sector for a door on the first screen";
 
@@ -325,7 +300,7 @@ TEST(EditorMenus, DoorMadeWithF8IsSavedAndReloads) {
   ASSERT_TRUE(s.Quit()) << s.zant->seen;
   EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
 
-  const LevelCopy saved = SavedLevel("E1M1.WAD", 1, 1);
+  const LevelRecords saved = SavedLevel("E1M1.WAD", 1, 1);
   ASSERT_EQ(saved.sectors.size(), original.sectors.size());
   ASSERT_EQ(saved.linedefs.size(), original.linedefs.size());
   const Sector& d = saved.sectors[size_t(door.sector)];
@@ -488,11 +463,15 @@ TEST(EditorMenus, MenuBarByMouseAndFileQuit) {
   s.Xdo("mouseup 1");
   ASSERT_TRUE(s.InfoBar("Editing LineDefs & SideDefs on E1M1", false));
 
-  // A click on the bar outside every menu opens nothing.
+  // A click on the bar outside every menu opens nothing. Once the editor
+  // waits with the pointer moved on after the click, it has taken the click
+  // and drawn all that followed.
   Picture before = s.last;
   moveTo(450, 8);
   s.Xdo("click 1");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const int turns = s.IdleTurns();
+  moveTo(452, 8);
+  ASSERT_TRUE(s.WaitForIdleAt(452, 8, turns));
   ASSERT_TRUE(s.WaitUntil("the map as it was", [&](const Picture& p) {
     return !AreaDiffers(p, before, 0, 17, 639, 460);
   }));
@@ -546,8 +525,9 @@ TEST(EditorMenus, IdleEditorUsesLittleProcessorTime) {
   s.view = LoadFirstView().view;
   ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "-v", "0", "+reminder1"}, "e 1 1"));
   ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
-  ASSERT_TRUE(s.PointTo(319, 239));
-  std::this_thread::sleep_for(std::chrono::seconds(1));   // the last redraw done
+  const int turns = s.IdleTurns();
+  ASSERT_TRUE(s.PointTo(300, 220));
+  ASSERT_TRUE(s.WaitForIdleAt(300, 220, turns));   // the last redraw done
   const long ticksPerSecond = sysconf(_SC_CLK_TCK);
   const long ticksBefore = CpuTicks(s.zant->pid);
   const long long nsBefore = RunNanoseconds(s.zant->pid);

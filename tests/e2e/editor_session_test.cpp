@@ -18,6 +18,7 @@
 #include "level/save.h"
 #include "shell/settings.h"
 #include "support/editor_window.h"
+#include "support/rawwad.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/wadfile.h"
@@ -32,16 +33,10 @@ TEST(EditorSession, EditDragInsertSaveAndReloadAtThePrompt) {
 
   // What the user will see: the level as loaded, and where its objects lie
   // on the screen the editor starts with.
-  testing::internal::CaptureStdout();
-  MountMainWad("freedoom1.wad");
-  testing::internal::GetCapturedStdout();
-  LoadLevel(1, 1);
-  const LevelCopy original = CopyLevel();
+  const FirstView first = LoadFirstView();
+  const LevelRecords& original = first.level;
   View& view = s.view;
-  view.viewX = (BoundsMinX + BoundsMaxX) / 2;
-  view.viewY = (BoundsMinY + BoundsMaxY) / 2;
-  ForgetLevel();
-  CloseAllWads();
+  view = first.view;
 
   // A vertex away from the menu bar, the panel and the screen edges, with no
   // other vertex or linedef near where it starts or where it is dragged to
@@ -151,7 +146,7 @@ TEST(EditorSession, EditDragInsertSaveAndReloadAtThePrompt) {
 
   // Read back: one vertex moved right along the drag, one thing added at the
   // pointer, nothing else changed.
-  const LevelCopy saved = SavedLevel("E1M1.WAD", 1, 1);
+  const LevelRecords saved = SavedLevel("E1M1.WAD", 1, 1);
   ASSERT_EQ(saved.vertexes.size(), original.vertexes.size());
   for (size_t n = 0; n < saved.vertexes.size(); n++) {
     if (int(n) == vertex) continue;
@@ -190,7 +185,8 @@ TEST(EditorSession, EditDragInsertSaveAndReloadAtThePrompt) {
   ForgetLevel();
   CloseAllWads();
   ASSERT_TRUE(written);
-  std::vector<EntryData> mine = LevelEntriesOf(s.dir.File("E1M1.WAD")), reference = LevelEntriesOf(s.dir.File("REF.WAD"));
+  std::vector<EntryBytes> mine = EntriesOf(ReadWholeFile(s.dir.File("E1M1.WAD")));
+  std::vector<EntryBytes> reference = EntriesOf(ReadWholeFile(s.dir.File("REF.WAD")));
   ASSERT_EQ(mine.size(), 11u);
   ASSERT_EQ(reference.size(), 11u);
   for (size_t i = 0; i < mine.size(); i++) {
@@ -232,8 +228,8 @@ TEST(EditorSession, SavingOverTheOpenPatchWadKeepsABackup) {
   EXPECT_EQ(s.zant->seen.find("LEVELS.BAK  "), std::string::npos) << s.zant->seen;
 
   // The new file holds the same level as the old one.
-  std::vector<EntryData> mine = LevelEntriesOf(s.dir.File("LEVELS.WAD"));
-  std::vector<EntryData> old = LevelEntriesOf(s.dir.File("LEVELS.BAK"));
+  std::vector<EntryBytes> mine = EntriesOf(ReadWholeFile(s.dir.File("LEVELS.WAD")));
+  std::vector<EntryBytes> old = EntriesOf(ReadWholeFile(s.dir.File("LEVELS.BAK")));
   ASSERT_EQ(mine.size(), old.size());
   for (size_t i = 0; i < mine.size(); i++) {
     EXPECT_EQ(mine[i].name, old[i].name);
@@ -259,12 +255,12 @@ TEST(EditorSession, CreateStartsAnEmptyLevelThatSaves) {
   ASSERT_TRUE(s.Quit()) << s.zant->seen;
   EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
 
-  std::vector<EntryData> entries = LevelEntriesOf(s.dir.File("E1M3.WAD"));
+  std::vector<EntryBytes> entries = EntriesOf(ReadWholeFile(s.dir.File("E1M3.WAD")));
   const char* names[] = {"E1M3", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
                          "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
   ASSERT_EQ(entries.size(), 11u);
   for (size_t i = 0; i < 11; i++) EXPECT_EQ(entries[i].name, names[i]);
-  const LevelCopy saved = SavedLevel("E1M3.WAD", 1, 3);
+  const LevelRecords saved = SavedLevel("E1M3.WAD", 1, 3);
   ASSERT_EQ(saved.things.size(), 1u);
   EXPECT_EQ(saved.things[0].x, 320);
   EXPECT_EQ(saved.things[0].y, 320);
@@ -295,13 +291,7 @@ int NumberInTitle(const Picture& p, int x, int y, const std::string& prefix, int
 TEST(EditorSession, TexturesChosenInTheObjectDialogsAreSaved) {
   if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
   Session s;
-  testing::internal::CaptureStdout();
-  MountMainWad("freedoom1.wad");
-  testing::internal::GetCapturedStdout();
-  LoadLevel(1, 1);
-  const LevelCopy original = CopyLevel();
-  ForgetLevel();
-  CloseAllWads();
+  const LevelRecords original = LoadFirstView().level;
 
   ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "-v", "0", "+reminder1"}, "e 1 1"));
   ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
@@ -352,10 +342,10 @@ TEST(EditorSession, TexturesChosenInTheObjectDialogsAreSaved) {
   ASSERT_TRUE(s.Quit()) << s.zant->seen;
   EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
 
-  LevelCopy want = original;
+  LevelRecords want = original;
   std::memcpy(want.sidedefs[size_t(sidedef)].normal, "BIGDOOR2", 8);
   std::memcpy(want.sectors[size_t(sector)].floort, "FLOOR0_7", 8);
-  const LevelCopy saved = SavedLevel("E1M1.WAD", 1, 1);
+  const LevelRecords saved = SavedLevel("E1M1.WAD", 1, 1);
   EXPECT_TRUE(SameRecords(saved.sidedefs, want.sidedefs));
   EXPECT_TRUE(SameRecords(saved.sectors, want.sectors));
   EXPECT_TRUE(SameRecords(saved.linedefs, original.linedefs));
@@ -373,13 +363,7 @@ TEST(EditorSession, ClosingTheTerminalLeavesTheLevelInARecoveryFile) {
   for (int signal : {SIGHUP, SIGTERM}) {
     SCOPED_TRACE(signal);
     Session s;
-    testing::internal::CaptureStdout();
-    MountMainWad("freedoom1.wad");
-    testing::internal::GetCapturedStdout();
-    LoadLevel(1, 1);
-    const size_t things = static_cast<size_t>(ThingCount);
-    ForgetLevel();
-    CloseAllWads();
+    const size_t things = LoadFirstView().level.things.size();
 
     ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "-v", "0", "+reminder1"}, "e 1 1"));
     ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
@@ -392,7 +376,7 @@ TEST(EditorSession, ClosingTheTerminalLeavesTheLevelInARecoveryFile) {
         << s.zant->seen;
     EXPECT_NE(s.zant->seen.find("were saved to \"E1M1.R00\"."), std::string::npos) << s.zant->seen;
     ASSERT_TRUE(fs::exists(s.dir.File("E1M1.R00"))) << s.zant->seen;
-    LevelCopy recovered = SavedLevel("E1M1.R00", 1, 1);
+    LevelRecords recovered = SavedLevel("E1M1.R00", 1, 1);
     EXPECT_EQ(recovered.things.size(), things + 1);
     for (const auto& f : fs::directory_iterator(s.dir.path))
       EXPECT_NE(f.path().filename().string().rfind("{ZANT}", 0), 0u) << f.path();

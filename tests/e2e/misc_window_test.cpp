@@ -2,7 +2,6 @@
 // from the Vertices menu draws a freedoom level over the whole screen, keys
 // change it, Q leaves it and the level is as it was.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,37 +10,20 @@
 
 #include "level/level.h"
 #include "platform/files.h"
+#include "support/screenshot.h"
 #include "support/testenv.h"
 #include "support/xsession.h"
 #include "wad/wadfile.h"
 
 namespace {
 
-// The pixels of a screenshot as RGB bytes; empty when it cannot be read.
-std::vector<uint8_t> ReadRgb(const std::string& path, unsigned* width, unsigned* height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-  *width = image.width;
-  *height = image.height;
-  return rgb;
-}
-
 // Non-black pixels in the screen's rows from y0 to y1.
-int LitPixels(const std::vector<uint8_t>& rgb, unsigned width, unsigned y0, unsigned y1) {
+int LitPixels(const Picture& pic, unsigned y0, unsigned y1) {
+  const std::vector<uint8_t>& rgb = pic.rgb;
   int lit = 0;
-  for (size_t p = size_t(y0) * width; p < size_t(y1) * width && 3 * p + 2 < rgb.size(); p++)
+  for (size_t p = size_t(y0) * pic.width; p < size_t(y1) * pic.width && 3 * p + 2 < rgb.size(); p++)
     if (rgb[3 * p] || rgb[3 * p + 1] || rgb[3 * p + 2]) lit++;
   return lit;
-}
-
-// The number of the last "snap N" line of the program's output, or -1.
-int LastSnap(const std::string& output) {
-  const size_t at = output.rfind("snap ");
-  return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + 5);
 }
 
 }  // namespace
@@ -63,42 +45,36 @@ TEST(MiscWindow, SlantPreviewFromTheVerticesMenu) {
   XSession x(1600, 1200);
   ASSERT_TRUE(x.Started());
   XProgram misc(x, {ZANT_BINARY_DIR "/zantmisc", FreedoomWad, "1", "1", dir.File("s.png")}, dir.File("out.txt"));
-  auto expect = [&](const std::string& text) {
-    ASSERT_TRUE(misc.WaitForOutput(text)) << "waiting for \"" << text << "\"\n" << misc.Output();
-  };
+  WaitSnaps snaps(misc, dir.File("s.png"));
   auto key = [&](const std::string& name) {
     int status = -1;
     x.Run("xdotool key " + name, &status);
     ASSERT_EQ(status, 0) << name;
   };
-  // Each key is answered by the next snapshot: the screen the program
-  // waits on afterwards.
-  auto press = [&](const std::string& name) {
-    const int before = LastSnap(misc.Output());
-    key(name);
-    const std::string next = "snap " + std::to_string(before + 1);
-    EXPECT_TRUE(misc.WaitForOutput(next)) << "waiting for \"" << next << "\"\n" << misc.Output();
-    return dir.File("s-" + std::to_string(before + 1) + ".png");
+  // The picture the program waits on next: after a key, its answer.
+  auto settle = [&] {
+    const int n = snaps.NextIdle();
+    EXPECT_GE(n, 0) << "waiting for the program to wait\n" << misc.Output();
+    return ReadPng(snaps.File(n));
   };
-  expect("snap 0");   // the menu, centred
-  x.Run("xdotool search --sync --onlyvisible --name '^ZANT$'");
-  misc.WaitForOutput("snap 1", 2000);   // the first item highlighted
-  unsigned w = 0, h = 0;
-  const std::vector<uint8_t> menu = ReadRgb(dir.File("s-0.png"), &w, &h);
-  const std::vector<uint8_t> frame = ReadRgb(press("6"), &w, &h);
-  ASSERT_EQ(w, 640u);
-  ASSERT_EQ(h, 480u);
+  ASSERT_TRUE(snaps.Expect("ready")) << misc.Output();
+  const Picture menu = settle();   // the menu, centred
+  key("6");
+  const Picture frame = settle();
+  ASSERT_EQ(frame.width, 640u);
+  ASSERT_EQ(frame.height, 480u);
   // The menu leaves the top and the bottom of the screen black; the
   // preview's help box stands at the top left and the wire model of the
   // level reaches down the screen.
-  EXPECT_EQ(LitPixels(menu, w, 0, 100), 0);
-  EXPECT_EQ(LitPixels(menu, w, 380, 480), 0);
-  EXPECT_GT(LitPixels(frame, w, 0, 160), 20000);
-  EXPECT_GT(LitPixels(frame, w, 200, 480), 500);
+  EXPECT_EQ(LitPixels(menu, 0, 100), 0);
+  EXPECT_EQ(LitPixels(menu, 380, 480), 0);
+  EXPECT_GT(LitPixels(frame, 0, 160), 20000);
+  EXPECT_GT(LitPixels(frame, 200, 480), 500);
   // F draws the floors as well: another picture.
-  const std::vector<uint8_t> floors = ReadRgb(press("f"), &w, &h);
-  EXPECT_NE(floors, frame);
+  key("f");
+  const Picture floors = settle();
+  EXPECT_NE(floors.rgb, frame.rgb);
   key("q");
-  expect(counts);
+  EXPECT_TRUE(snaps.Expect(counts)) << misc.Output();
   EXPECT_EQ(misc.Wait(), 0) << misc.Output();
 }

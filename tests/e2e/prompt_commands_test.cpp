@@ -201,14 +201,6 @@ TEST_F(PromptTest, PatchWadsFromTheCommandLineAreUpperCased) {
   EXPECT_NE(run.output.find("\nSOUND.WAD             PWAD  (Patch wad file for NEWSOUND)\n"), std::string::npos);
 }
 
-// The temporary files an output command left in a directory tree.
-std::vector<std::string> LeftoverTemporaries(const std::string& dir = ".") {
-  std::vector<std::string> names;
-  for (const auto& f : std::filesystem::recursive_directory_iterator(dir))
-    if (f.path().filename().string().rfind("{ZANT}", 0) == 0) names.push_back(f.path().string());
-  return names;
-}
-
 TEST_F(PromptTest, FilesThatCannotBeOpenedOrWrittenAreFatal) {
   // Old files that a failed write must leave whole.
   std::ofstream("OLD.RAW") << "old raw";
@@ -240,7 +232,7 @@ TEST_F(PromptTest, FilesThatCannotBeOpenedOrWrittenAreFatal) {
   EXPECT_EQ(ReadWholeFile("OLD.RAW"), std::vector<uint8_t>({'o', 'l', 'd', ' ', 'r', 'a', 'w'}));
   std::vector<uint8_t> listing = ReadWholeFile("OLD.TXT");
   EXPECT_EQ(std::string(listing.begin(), listing.end()), "old listing");
-  EXPECT_EQ(LeftoverTemporaries(), std::vector<std::string>{});
+  EXPECT_EQ(ZantTemporaries(), std::vector<std::string>{});
 }
 
 // Output names that must not be replaced by a file are refused like any
@@ -322,7 +314,7 @@ TEST_F(PromptTest, OutputFilesThatMustNotBeReplacedAreRefused) {
   EXPECT_EQ(fs::file_size("KEEP.RAW"), 10752u);
   EXPECT_EQ(fs::status("KEEP.RAW").permissions(), fs::perms(0640));
   EXPECT_EQ(fs::file_size("OUT.RAW"), 10752u);
-  EXPECT_EQ(LeftoverTemporaries(), std::vector<std::string>{});
+  EXPECT_EQ(ZantTemporaries(), std::vector<std::string>{});
 }
 
 // A kill in the middle of building a WAD leaves the old file whole: the
@@ -330,25 +322,11 @@ TEST_F(PromptTest, OutputFilesThatMustNotBeReplacedAreRefused) {
 // mid-write by a screen pipe that nothing reads, which its progress lines
 // soon fill.
 TEST_F(PromptTest, AKillDuringBuildLeavesTheOldFileWhole) {
-  FixtureWad old;
-  old.type = "IWAD";
-  old.Add("OLD", std::vector<uint8_t>(5000, 7));
-  old.Write("OUT.WAD");
-  const std::vector<uint8_t> before = ReadWholeFile("OUT.WAD");
-  ZantProcess zant = StartZant(Freedoom, {.screenPipeBytes = 4096});
-  const std::string line = "b out.wad\n";
-  ASSERT_EQ(write(zant.keyboard, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-  // Wait until the new file is being written.
-  bool writing = false;
-  for (int i = 0; i < 3000 && !writing; i++) {
-    for (const std::string& name : LeftoverTemporaries())
-      writing = writing || std::filesystem::file_size(name) > 0;
-    if (!writing) usleep(10000);
-  }
-  EXPECT_TRUE(writing);
-  kill(zant.pid, SIGKILL);
-  EXPECT_EQ(WaitForZant(zant), -1);
-  EXPECT_EQ(ReadWholeFile("OUT.WAD"), before);
+  HeldBuild build = StartHeldBuild();
+  EXPECT_TRUE(build.writing);
+  kill(build.zant.pid, SIGKILL);
+  EXPECT_EQ(WaitForZant(build.zant), -1);
+  EXPECT_EQ(ReadWholeFile("OUT.WAD"), build.oldFile);
 }
 
 // Listings written to a file carry the banner on top and a closing line.

@@ -9,10 +9,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "shell/shell.h"
 #include "support/testenv.h"
+#include "support/wadwriter.h"
 
 ZantProcess StartZant(const std::vector<std::string>& args, const ZantLimits& limits) {
   int toChild[2], fromChild[2];
@@ -80,15 +82,31 @@ ZantRun RunZant(const std::vector<std::string>& args, const std::string& input, 
   return run;
 }
 
-static std::string Banner() {
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&buffer, &size);
-  PrintBanner(out);
-  std::fclose(out);
-  std::string text(buffer, size);
-  std::free(buffer);
-  return text;
+static std::string Banner() { return Printed(PrintBanner); }
+
+std::vector<std::string> ZantTemporaries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(dir))
+    if (f.path().filename().string().rfind("{ZANT}", 0) == 0) names.push_back(f.path().string());
+  return names;
+}
+
+HeldBuild StartHeldBuild() {
+  FixtureWad old;
+  old.type = "IWAD";
+  old.Add("OLD", std::vector<uint8_t>(5000, 7));
+  old.Write("OUT.WAD");
+  HeldBuild held;
+  held.oldFile = ReadWholeFile("OUT.WAD");
+  held.zant = StartZant({"-w", FreedoomWad, "+reminder1"}, {.screenPipeBytes = 4096});
+  const std::string line = "b out.wad\n";
+  if (write(held.zant.keyboard, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return held;
+  for (int i = 0; i < 3000 && !held.writing; i++) {
+    for (const std::string& name : ZantTemporaries())
+      held.writing = held.writing || std::filesystem::file_size(name) > 0;
+    if (!held.writing) usleep(10000);
+  }
+  return held;
 }
 
 std::string FreedoomStartup(const std::string& extraLines) {

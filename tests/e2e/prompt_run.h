@@ -1,6 +1,7 @@
 // Runs the built program as a user at a terminal would, but through pipes:
 // the given text is its keyboard, and everything it prints is returned.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,22 @@ ZantProcess StartZant(const std::vector<std::string>& args, const ZantLimits& li
 // Closes the pipes and waits for the process; returns the exit status, or
 // -1 when it did not exit normally.
 int WaitForZant(ZantProcess& process);
+
+// The temporary files ("{ZANT}...") the program's writes have left in dir
+// and below it.
+std::vector<std::string> ZantTemporaries(const std::string& dir = ".");
+
+// Build of OUT.WAD over an old one held mid-write: OUT.WAD is written as an
+// IWAD of one entry, `b out.wad` is typed on freedom1.wad with a screen pipe
+// that nothing reads, and the start returns once the new file is being
+// written (its temporary holds data): the full pipe then holds the program
+// in its progress lines.
+struct HeldBuild {
+  ZantProcess zant;
+  std::vector<uint8_t> oldFile;   // OUT.WAD before the build
+  bool writing = false;           // false: the new file never got data
+};
+HeldBuild StartHeldBuild();
 
 // The start-up lines the program prints before its first prompt when it is
 // given `-w <FreedoomWad> +reminder1` and no configuration file exists.

@@ -20,13 +20,6 @@ namespace {
 
 const std::vector<std::string> Freedoom = {"-w", FreedoomWad, "+reminder1"};
 
-std::vector<std::string> Temporaries() {
-  std::vector<std::string> names;
-  for (const auto& f : std::filesystem::directory_iterator("."))
-    if (f.path().filename().string().rfind("{ZANT}", 0) == 0) names.push_back(f.path().string());
-  return names;
-}
-
 // Everything the program prints until it ends.
 std::string ReadToEnd(int screen) {
   std::string text;
@@ -59,33 +52,23 @@ TEST_F(PromptSignals, ASignalAtThePromptEndsTheProgramAtOnce) {
     EXPECT_NE(output.find("\nProgram Error: *** stopped by SIG"), std::string::npos) << output;
     EXPECT_EQ(output.find("Goodbye"), std::string::npos);
   }
-  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+  EXPECT_EQ(ZantTemporaries(), std::vector<std::string>{});
 }
 
 // SIGTERM while Build writes a new main WAD: the build finishes (the
 // signal is acted on back at the prompt), so the target is the whole new
 // file, and no temporary file is left.
 TEST_F(PromptSignals, SigtermDuringBuildLeavesAWholeFile) {
-  FixtureWad old;
-  old.type = "IWAD";
-  old.Add("OLD", std::vector<uint8_t>(5000, 7));
-  old.Write("OUT.WAD");
-  ZantProcess zant = StartZant(Freedoom, {.screenPipeBytes = 4096});
-  const std::string line = "b out.wad\n";
-  ASSERT_EQ(write(zant.keyboard, line.data(), line.size()), static_cast<ssize_t>(line.size()));
   // The screen pipe, which nothing reads yet, stops it in its progress
   // lines once the new file is being written.
-  bool writing = false;
-  for (int i = 0; i < 3000 && !writing; i++) {
-    for (const std::string& name : Temporaries()) writing = writing || std::filesystem::file_size(name) > 0;
-    if (!writing) usleep(10000);
-  }
-  ASSERT_TRUE(writing);
+  HeldBuild build = StartHeldBuild();
+  ASSERT_TRUE(build.writing);
+  ZantProcess& zant = build.zant;
   kill(zant.pid, SIGTERM);
   std::string output = ReadToEnd(zant.screen);
   EXPECT_EQ(WaitForZant(zant), 5);
   EXPECT_NE(output.find("\nProgram Error: *** stopped by SIGTERM ***\n"), std::string::npos) << output;
-  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+  EXPECT_EQ(ZantTemporaries(), std::vector<std::string>{});
   // A whole WAD: the directory ends the file, and it holds what the main
   // WAD holds.
   std::vector<uint8_t> built = ReadWholeFile("OUT.WAD"), source = ReadWholeFile(FreedoomWad);
@@ -100,20 +83,10 @@ TEST_F(PromptSignals, SigtermDuringBuildLeavesAWholeFile) {
 // second (the user will not wait) ends the program at once, as killed by
 // SIGINT; the temporary file goes with it and the old file stays.
 TEST_F(PromptSignals, ASecondCtrlCDuringBuildEndsAtOnceAndLeavesTheOldFile) {
-  FixtureWad old;
-  old.type = "IWAD";
-  old.Add("OLD", std::vector<uint8_t>(5000, 7));
-  old.Write("OUT.WAD");
-  const std::vector<uint8_t> before = ReadWholeFile("OUT.WAD");
-  ZantProcess zant = StartZant(Freedoom, {.screenPipeBytes = 4096});
-  const std::string line = "b out.wad\n";
-  ASSERT_EQ(write(zant.keyboard, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-  bool writing = false;
-  for (int i = 0; i < 3000 && !writing; i++) {
-    for (const std::string& name : Temporaries()) writing = writing || std::filesystem::file_size(name) > 0;
-    if (!writing) usleep(10000);
-  }
-  ASSERT_TRUE(writing);
+  HeldBuild build = StartHeldBuild();
+  ASSERT_TRUE(build.writing);
+  ZantProcess& zant = build.zant;
+  const std::vector<uint8_t>& before = build.oldFile;
   kill(zant.pid, SIGINT);
   usleep(300000);   // two signals at once would be one (the full screen pipe holds it meanwhile)
   kill(zant.pid, SIGINT);
@@ -125,7 +98,7 @@ TEST_F(PromptSignals, ASecondCtrlCDuringBuildEndsAtOnceAndLeavesTheOldFile) {
   ASSERT_EQ(waitpid(zant.pid, &status, 0), zant.pid);
   ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGINT);
-  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+  EXPECT_EQ(ZantTemporaries(), std::vector<std::string>{});
   EXPECT_EQ(ReadWholeFile("OUT.WAD"), before);
 }
 

@@ -2,7 +2,6 @@
 // driven with xdotool, its answers read from its output and its pictures
 // from the screenshots it writes.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <chrono>
 #include <memory>
@@ -16,19 +15,6 @@
 #include "support/xsession.h"
 
 namespace {
-
-Picture ReadPng(const std::string& path) {
-  Picture pic;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return pic;
-  image.format = PNG_FORMAT_RGB;
-  pic.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pic.rgb.data(), 0, nullptr)) return Picture{};
-  pic.width = image.width;
-  pic.height = image.height;
-  return pic;
-}
 
 const std::vector<int> Red = {170, 0, 0}, LightRed = {255, 85, 85}, Black = {0, 0, 0};
 
@@ -92,13 +78,26 @@ TEST(Window, DemoRunsMenusDialogsMouseAndScreenshots) {
   EXPECT_EQ(win.At(201, 101), LightRed);
 
   // A window of another shape letterboxes the framebuffer at a whole factor.
+  // The program has taken the new size once the window's picture it saves
+  // has it; only then does a click land where the new shape puts it.
   xdo("windowsize " + id + " 700 600");
-  xdo("sleep 0.5");
+  int windowShots = 1;
+  auto saveWindow = [&] {
+    xdo("key w");
+    ++windowShots;
+    EXPECT_TRUE(demo.WaitForOutput([&](const std::string& out) {
+      int n = 0;
+      for (size_t at = out.find("saved window"); at != std::string::npos; at = out.find("saved window", at + 1)) n++;
+      return n >= windowShots;
+    }, 30000)) << demo.Output();
+    return ReadPng(dir.File("shot-window.png"));
+  };
+  for (int attempt = 0; attempt < 100 && saveWindow().width != 700; attempt++) {
+  }
   xdo("mousemove --window " + id + " 350 300 click 1");  // the centre: (30 + 320, 60 + 240)
   expect("click 320 240 1");
-  xdo("key w");
+  win = saveWindow();
   expect("click 320 240 1\nkey 0x1177\nsaved window");
-  win = ReadPng(dir.File("shot-window.png"));
   ASSERT_EQ(win.width, 700u);
   ASSERT_EQ(win.height, 600u);
   EXPECT_EQ(win.At(30 + 610, 60 + 450), Red);
@@ -144,15 +143,16 @@ struct SnapDemo {
   ScratchDir dir;
   XSession x{1600, 1200};
   std::unique_ptr<XProgram> demo;
+  std::unique_ptr<WaitSnaps> snaps;
   std::string id;
-  int snaps = 0;   // snapshots seen so far
 
   bool Start() {
     if (!x.Started()) return false;
     demo = std::make_unique<XProgram>(
         x, std::vector<std::string>{ZANT_BINARY_DIR "/zantdemo", dir.File("s.png"), "--snap"},
         dir.File("out.txt"));
-    if (!demo->WaitForOutput("ready 640 480")) return false;
+    snaps = std::make_unique<WaitSnaps>(*demo, dir.File("s.png"));
+    if (!snaps->Expect("ready 640 480")) return false;
     id = x.Run("xdotool search --sync --onlyvisible --name '^ZANT$' | head -1");
     if (id.empty()) return false;
     id.pop_back();
@@ -164,27 +164,21 @@ struct SnapDemo {
     x.Run("xdotool " + args, &status);
     EXPECT_EQ(status, 0) << "xdotool " << args;
   }
+  // The result line of what was sent, after the lines already seen.
   bool Expect(const std::string& text) {
-    bool found = demo->WaitForOutput(text);
+    bool found = snaps->Expect(text);
     EXPECT_TRUE(found) << "waiting for \"" << text << "\"\n" << demo->Output();
     return found;
   }
-  // Waits for the program to settle on a new picture (a snapshot, and no
-  // further one for a while) and returns it.
+  // The picture the program waits on after what was sent: every input
+  // changes the screen, and the program says when it has drawn all of it.
   Picture Settle() {
-    Expect("snap " + std::to_string(snaps));
-    for (;;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
-      if (demo->Output().find("snap " + std::to_string(snaps + 1) + "\n") == std::string::npos) break;
-      ++snaps;
-    }
-    Picture pic = ReadPng(dir.File("s-" + std::to_string(snaps) + ".png"));
-    ++snaps;
-    return pic;
+    const int n = snaps->NextIdle();
+    EXPECT_GE(n, 0) << "waiting for the program to wait\n" << demo->Output();
+    return ReadPng(snaps->File(n));
   }
   // One key at a time, each answered by its own picture: sent together, the
-  // keys may find a loaded machine half way through them when the program
-  // settles for a moment, and the picture would show that moment.
+  // program may wait between them, and the picture would show that moment.
   Picture Key(const std::string& keys) {
     std::istringstream in(keys);
     std::string key;
@@ -203,11 +197,13 @@ struct SnapDemo {
     }
     return pic;
   }
-  // Whether the window comes to show the picture (scaled by two) within a
-  // moment: what the user sees must not stay behind what was drawn.
+  // Whether the window comes to show the picture (scaled by two): what the
+  // user sees must not stay behind what was drawn. The program presents
+  // what it drew as it waits, and the X server shows it a little later.
   ::testing::AssertionResult WindowShows(const Picture& fb) {
     std::string last;
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
       x.Run("xwd -silent -id " + id + " -out " + dir.File("w.xwd"));
       Picture win = ReadXwd(dir.File("w.xwd"));
       if (win.width != fb.width * 2 || win.height != fb.height * 2) {
@@ -401,11 +397,21 @@ TEST(Window, DialogsInTheWindowMatchTheirLayoutAndAnswer) {
 
   // A drawing followed by a long tone shows while the tone sounds: a wait
   // presents what was drawn before it.
+  // The window must show it before the tone is over (the screen drawn
+  // afterwards covers it).
   d.Xdo("key t");
   d.Expect("key 0x1474");
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  pic = d.WindowPicture();
-  EXPECT_TRUE(TextIs(pic, 210, 411, "Listen to the tone...", 0));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    const bool over = d.demo->Output().find("tone done", d.snaps->read) != std::string::npos ||
+                      std::chrono::steady_clock::now() > deadline;
+    pic = d.WindowPicture();
+    if (TextAt(pic, 210, 411, "Listen to the tone...", 0)) break;
+    if (over) {
+      ADD_FAILURE() << "the drawing did not show while the tone sounded";
+      break;
+    }
+  }
   d.Expect("tone done");
 
   d.Xdo("key Escape");

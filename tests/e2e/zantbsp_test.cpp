@@ -18,6 +18,7 @@
 #include "level/save.h"
 #include "platform/headless.h"
 #include "shell/settings.h"
+#include "support/rawwad.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/memory.h"
@@ -25,36 +26,7 @@
 
 namespace {
 
-struct Entry {
-  std::string name;
-  std::vector<uint8_t> data;
-  bool operator==(const Entry&) const = default;
-};
-
-int32_t Int32At(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<int32_t>(b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) |
-                              (static_cast<uint32_t>(b.at(at + 3)) << 24));
-}
-
-std::vector<Entry> Directory(const std::vector<uint8_t>& wad) {
-  std::vector<Entry> entries;
-  int32_t count = Int32At(wad, 4), offset = Int32At(wad, 8);
-  for (int32_t i = 0; i < count; i++) {
-    size_t at = static_cast<size_t>(offset) + 16 * i;
-    int32_t start = Int32At(wad, at), size = Int32At(wad, at + 4);
-    Entry e;
-    e.name.assign(reinterpret_cast<const char*>(&wad[at + 8]), strnlen(reinterpret_cast<const char*>(&wad[at + 8]), 8));
-    e.data.assign(wad.begin() + start, wad.begin() + start + size);
-    entries.push_back(e);
-  }
-  return entries;
-}
-
-std::vector<Entry> LevelOf(const std::vector<Entry>& all, const std::string& marker) {
-  for (size_t i = 0; i < all.size(); i++)
-    if (all[i].name == marker) return std::vector<Entry>(all.begin() + i, all.begin() + std::min(all.size(), i + 11));
-  return {};
-}
+using Entry = EntryBytes;
 
 struct BspRun {
   int status;
@@ -89,7 +61,7 @@ std::vector<Entry> EditorSave(int episode, int mission) {
   ForgetLevel();
   CloseAllWads();
   expert = 0;
-  return Directory(ReadWholeFile(name));
+  return EntriesOf(ReadWholeFile(name));
 }
 
 struct ZantBspTest : testing::Test {
@@ -119,8 +91,8 @@ TEST_F(ZantBspTest, EveryLevelIsWhatTheEditorsSaveWritesAndNothingElseChanges) {
   std::vector<uint8_t> outBytes = ReadWholeFile("OUT.WAD");
   ASSERT_GE(outBytes.size(), 12u);
   EXPECT_EQ(std::string(outBytes.begin(), outBytes.begin() + 4), "IWAD");
-  std::vector<Entry> out = Directory(outBytes);
-  std::vector<Entry> in = Directory(ReadWholeFile(FreedoomWad));
+  std::vector<Entry> out = EntriesOf(outBytes);
+  std::vector<Entry> in = EntriesOf(ReadWholeFile(FreedoomWad));
   ASSERT_EQ(out.size(), in.size());
   // Names and order are the input's; outside the levels' rebuilt entries the
   // bytes are too.
@@ -148,7 +120,7 @@ TEST_F(ZantBspTest, ChosenLevelsOnlyAndTheInputReplacedInPlace) {
   BspRun run = RunBsp("-q -l e1m1,E2M2 FREEDOOM.WAD");
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, "");   // -q: nothing but errors
-  std::vector<Entry> in = Directory(before), out = Directory(ReadWholeFile("FREEDOOM.WAD"));
+  std::vector<Entry> in = EntriesOf(before), out = EntriesOf(ReadWholeFile("FREEDOOM.WAD"));
   ASSERT_EQ(out.size(), in.size());
   EXPECT_FALSE(LevelOf(out, "E1M1") == LevelOf(in, "E1M1"));   // rebuilt by our builder
   EXPECT_FALSE(LevelOf(out, "E2M2") == LevelOf(in, "E2M2"));
@@ -214,7 +186,7 @@ TEST_F(ZantBspTest, ALevelTooLargeIsKeptAndTheOthersWritten) {
   EXPECT_EQ(run.status, 1) << run.errors;
   EXPECT_NE(run.errors.find("E1M1: not rebuilt: This level is too large for a BLOCKMAP."), std::string::npos)
       << run.errors;
-  std::vector<Entry> in = Directory(ReadWholeFile("ROOMS.WAD")), out = Directory(ReadWholeFile("OUT.WAD"));
+  std::vector<Entry> in = EntriesOf(ReadWholeFile("ROOMS.WAD")), out = EntriesOf(ReadWholeFile("OUT.WAD"));
   EXPECT_TRUE(LevelOf(out, "E1M1") == LevelOf(in, "E1M1"));
   std::vector<Entry> second = LevelOf(out, "E1M2");
   ASSERT_EQ(second.size(), 11u);
@@ -255,7 +227,7 @@ TEST_F(ZantBspTest, ALevelWhoseNodesFailTheCheckIsWrittenWithANotice) {
                 first < notice && notice < third)
         << run.errors;
     EXPECT_EQ(run.errors.find("fail a check"), run.errors.rfind("fail a check")) << run.errors;   // E1M2's only
-    std::vector<Entry> all = Directory(ReadWholeFile("OUT.WAD"));
+    std::vector<Entry> all = EntriesOf(ReadWholeFile("OUT.WAD"));
     ASSERT_EQ(all.size(), 33u);
     for (int level = 0; level < 3; level++) {
       EXPECT_EQ(all[11 * level].name, "E1M" + std::to_string(level + 1));
@@ -271,7 +243,7 @@ namespace {
 // E1M1 of freedoom1.wad as a one-level patch WAD, its entries changed by
 // `damage` first.
 void WriteDamagedE1M1(const std::string& path, void (*damage)(std::vector<Entry>& level)) {
-  std::vector<Entry> level = LevelOf(Directory(ReadWholeFile(FreedoomWad)), "E1M1");
+  std::vector<Entry> level = LevelOf(EntriesOf(ReadWholeFile(FreedoomWad)), "E1M1");
   damage(level);
   FixtureWad wad;
   for (const Entry& e : level) wad.Add(e.name, e.data);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/screen.h"
+#include "support/screen.h"
 #include "support/testenv.h"
 
 namespace {

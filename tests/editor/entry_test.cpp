@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "editor/screen.h"
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/save.h"
 #include "level/texnames.h"
 #include "objects/typenames.h"
 #include "shell/shell.h"
+#include "support/screen.h"
 #include "support/notices.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "editor/screen.h"
 #include "platform/mouse.h"
+#include "support/screen.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/wadfile.h"

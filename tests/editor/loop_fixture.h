@@ -10,67 +10,27 @@
 #include <vector>
 
 #include "editor/loop.h"
-#include "editor/screen.h"
 #include "level/level.h"
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "shell/settings.h"
-#include "wad/memory.h"
+#include "support/level_arrays.h"
+#include "support/screen.h"
 #include "wad/names.h"
 
-template <typename T> void FillTable(T** table, int16_t* count, const std::vector<T>& items) {
-  if (*table) FarFree(*table);
-  *table = nullptr;
-  *count = static_cast<int16_t>(items.size());
-  if (items.empty()) return;
-  *table = static_cast<T*>(FarAlloc(items.size() * sizeof(T)));
-  std::memcpy(*table, items.data(), items.size() * sizeof(T));
-}
-
-struct LoopLevel {
-  std::vector<Vertex> vertexes;
-  std::vector<LineDef> linedefs;
-  std::vector<SideDef> sidedefs;
-  std::vector<Sector> sectors;
-  std::vector<Thing> things;
+// A level of the loop's tests: its bounds cover its vertexes, and it is no
+// level of the master directory.
+struct LoopLevel : LevelRecords {
   void Load() const {
-    FillTable(&VertexTable, &VertexCount, vertexes);
-    FillTable(&LineDefTable, &LineDefCount, linedefs);
-    FillTable(&SideDefTable, &SideDefCount, sidedefs);
-    FillTable(&SectorTable, &SectorCount, sectors);
-    FillTable(&ThingTable, &ThingCount, things);
-    if (!vertexes.empty()) {
-      BoundsMinX = BoundsMaxX = vertexes[0].x;
-      BoundsMinY = BoundsMaxY = vertexes[0].y;
-      for (const Vertex& v : vertexes) {
-        BoundsMinX = std::min(BoundsMinX, v.x);
-        BoundsMaxX = std::max(BoundsMaxX, v.x);
-        BoundsMinY = std::min(BoundsMinY, v.y);
-        BoundsMaxY = std::max(BoundsMaxY, v.y);
-      }
-    }
-    LevelChanged = MapChanged = 0;
-    LevelEntry = nullptr;   // no level of the master directory
+    LevelRecords::Load();
+    if (!vertexes.empty()) SetBoundsFromVertexes();
+    LevelEntry = nullptr;
   }
 };
 
-inline SideDef LoopSide(int sector) {
-  SideDef s{};
-  CopyNameField(s.upper, "-");
-  CopyNameField(s.lower, "-");
-  CopyNameField(s.normal, "WALL");
-  s.sector = static_cast<int16_t>(sector);
-  return s;
-}
-
 inline Sector LoopRoom(int floor, int ceiling, int light) {
-  Sector s{};
-  s.floorh = static_cast<int16_t>(floor);
-  s.ceilh = static_cast<int16_t>(ceiling);
-  CopyNameField(s.floort, "FLAT1");
-  CopyNameField(s.ceilt, "CEIL1");
-  s.light = static_cast<int16_t>(light);
+  Sector s = RoomSector(floor, ceiling, light, "FLAT1", "CEIL1");
   s.type = 7;
   s.tag = 3;
   return s;
@@ -88,13 +48,10 @@ inline Sector LoopRoom(int floor, int ceiling, int light) {
 inline LoopLevel TwoRooms() {
   LoopLevel l;
   l.vertexes = {{0, 0}, {0, 128}, {128, 128}, {128, 0}, {256, 128}, {256, 0}};
-  auto line = [](int s, int e, int sd1, int sd2) {
-    return LineDef{int16_t(s), int16_t(e), int16_t(sd2 < 0 ? 1 : 4), 0, 0, int16_t(sd1), int16_t(sd2)};
-  };
-  l.linedefs = {line(0, 1, 0, -1), line(1, 2, 1, -1), line(2, 3, 2, 3), line(3, 0, 4, -1),
-                line(2, 4, 5, -1), line(4, 5, 6, -1), line(5, 3, 7, -1)};
-  l.sidedefs = {LoopSide(0), LoopSide(0), LoopSide(0), LoopSide(1),
-                LoopSide(0), LoopSide(1), LoopSide(1), LoopSide(1)};
+  l.linedefs = {WallLine(0, 1, 0), WallLine(1, 2, 1), WallLine(2, 3, 2, 3), WallLine(3, 0, 4),
+                WallLine(2, 4, 5), WallLine(4, 5, 6), WallLine(5, 3, 7)};
+  l.sidedefs = {WallSide(0), WallSide(0), WallSide(0), WallSide(1),
+                WallSide(0), WallSide(1), WallSide(1), WallSide(1)};
   l.sectors = {LoopRoom(0, 128, 160), LoopRoom(16, 96, 200), LoopRoom(0, 64, 100)};
   l.things = {{64, 64, 90, 1, 7}, {192, 64, 0, 2, 7}};
   return l;

@@ -268,10 +268,10 @@ LoopLevel RoomWithAHole() {
   };
   l.linedefs = {line(0, 1, 0, -1), line(1, 2, 1, -1), line(2, 3, 2, -1), line(3, 0, 3, -1),
                 line(4, 5, 4, 5),  line(5, 6, 6, 7),  line(6, 7, 8, 9),  line(7, 4, 10, 11)};
-  for (int i = 0; i < 4; i++) l.sidedefs.push_back(LoopSide(0));
+  for (int i = 0; i < 4; i++) l.sidedefs.push_back(WallSide(0));
   for (int i = 0; i < 4; i++) {
-    l.sidedefs.push_back(LoopSide(1));
-    l.sidedefs.push_back(LoopSide(0));
+    l.sidedefs.push_back(WallSide(1));
+    l.sidedefs.push_back(WallSide(0));
   }
   l.sectors = {LoopRoom(0, 128, 160), LoopRoom(0, 0, 160)};
   l.things = {{100, 100, 0, 1, 7}, {102, 100, 0, 2, 7}};

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "editor/menubar.h"
-#include "editor/screen.h"
 #include "level/level.h"
 #include "objects/things.h"
 #include "platform/memory.h"
 #include "support/level_arrays.h"
+#include "support/screen.h"
 #include "support/testenv.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"

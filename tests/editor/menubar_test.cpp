@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/screen.h"
 #include "platform/clock.h"
+#include "support/screen.h"
 
 namespace {
 

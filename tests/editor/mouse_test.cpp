@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/dialogs.h"
-#include "editor/screen.h"
 #include "platform/mouse.h"
+#include "support/screen.h"
 
 class Mouse : public ScreenTest {
  protected:

@@ -10,36 +10,16 @@
 #include "editor/commands.h"
 #include "editor/loop_fixture.h"
 #include "level/save.h"
+#include "shell/settings.h"
+#include "support/rawwad.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
-#include "shell/settings.h"
 #include "wad/wadfile.h"
 
 namespace {
 
-struct DirEntry {
-  std::string name;
-  int32_t start, size;
-};
-
-int32_t Int32At(const std::vector<uint8_t>& b, size_t at) {
-  return int32_t(b[at]) | int32_t(b[at + 1]) << 8 | int32_t(b[at + 2]) << 16 | int32_t(b[at + 3]) << 24;
-}
-
 // The directory of a WAD file as written.
-std::vector<DirEntry> DirectoryOf(const std::string& path) {
-  const std::vector<uint8_t> bytes = ReadWholeFile(path);
-  std::vector<DirEntry> entries;
-  if (bytes.size() < 12) return entries;
-  const int32_t count = Int32At(bytes, 4), offset = Int32At(bytes, 8);
-  for (int32_t i = 0; i < count; i++) {
-    const size_t at = size_t(offset) + size_t(i) * 16;
-    if (at + 16 > bytes.size()) break;
-    const char* name = reinterpret_cast<const char*>(&bytes[at + 8]);
-    entries.push_back({std::string(name, strnlen(name, 8)), Int32At(bytes, at), Int32At(bytes, at + 4)});
-  }
-  return entries;
-}
+std::vector<EntryBytes> DirectoryOf(const std::string& path) { return EntriesOf(ReadWholeFile(path)); }
 
 std::string FileOfLevel(const char* marker) {
   MasterEntry* e = FindMasterEntry(MasterDirectory, marker);
@@ -85,7 +65,7 @@ class Saving : public LoopTest {
 TEST_F(Saving, SaveWritesTheLevelUnderItsName) {
   const int things = ThingCount;
   Command({keys::F2, keys::Enter});   // the suggested name, E1M1.WAD
-  const std::vector<DirEntry> entries = DirectoryOf(dir.File("E1M1.WAD"));
+  const std::vector<EntryBytes> entries = DirectoryOf(dir.File("E1M1.WAD"));
   ASSERT_EQ(entries.size(), 11u);
   EXPECT_EQ(entries[0].name, "E1M1");
   EXPECT_EQ(entries[1].name, "THINGS");
@@ -103,7 +83,7 @@ TEST_F(Saving, SaveAsAnotherLevel) {
   Command({keys::F3, keys::Enter, 'e', '1', 'm', '2', keys::Enter});
   EXPECT_EQ(state.episode, 1);
   EXPECT_EQ(state.mission, 2);
-  const std::vector<DirEntry> entries = DirectoryOf(dir.File("E1M1.WAD"));
+  const std::vector<EntryBytes> entries = DirectoryOf(dir.File("E1M1.WAD"));
   ASSERT_EQ(entries.size(), 11u);
   EXPECT_EQ(entries[0].name, "E1M2");
   EXPECT_EQ(entries[1].size, things * ThingRecordSize);
@@ -126,7 +106,7 @@ TEST_F(Saving, SaveAsTheSameLevelOrCancelledKeepsTheName) {
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_EQ(state.episode, 1);
     EXPECT_EQ(state.mission, 1);
-    const std::vector<DirEntry> entries = DirectoryOf(dir.File("E1M1.WAD"));
+    const std::vector<EntryBytes> entries = DirectoryOf(dir.File("E1M1.WAD"));
     ASSERT_EQ(entries.size(), 11u);
     EXPECT_EQ(entries[0].name, "E1M1");
   }

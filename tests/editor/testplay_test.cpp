@@ -12,22 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "editor/screen.h"
 #include "editor/testplay.h"
 #include "level/level.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "support/rawwad.h"
+#include "support/screen.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"
 
 namespace {
-
-int32_t Int32At(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<int32_t>(b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) |
-                              (static_cast<uint32_t>(b.at(at + 3)) << 24));
-}
 
 TEST(EngineCommand, WordsAndPlaceholders) {
   struct Case {
@@ -130,13 +126,13 @@ TEST_F(TestPlay, TheEngineGetsTheRebuiltLevelAndNothingOfTheUsersChanges) {
   std::vector<uint8_t> pwad = ReadWholeFile(dir.File("copy.wad"));
   ASSERT_GE(pwad.size(), 12u);
   EXPECT_EQ(std::string(pwad.begin(), pwad.begin() + 4), "PWAD");
-  EXPECT_EQ(Int32At(pwad, 4), 11);
-  int32_t directory = Int32At(pwad, 8);
+  EXPECT_EQ(WadInt32(pwad, 4), 11);
+  int32_t directory = WadInt32(pwad, 8);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&pwad[directory + 8]), 4), "E1M1");
-  int32_t thingsAt = Int32At(pwad, directory + 16);
+  int32_t thingsAt = WadInt32(pwad, directory + 16);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&pwad[directory + 24]), 6), "THINGS");
   EXPECT_EQ(pwad[thingsAt] | pwad[thingsAt + 1] << 8, 1234);
-  int32_t segsSize = Int32At(pwad, directory + 16 * 5 + 4);
+  int32_t segsSize = WadInt32(pwad, directory + 16 * 5 + 4);
   EXPECT_GT(segsSize, 0);   // rebuilt
 
   EXPECT_EQ(TemporaryFiles(), 0);   // the patch WAD is gone again

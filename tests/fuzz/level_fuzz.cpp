@@ -9,6 +9,7 @@
 #include "level/level.h"
 #include "level/recovery.h"
 #include "platform/memory.h"
+#include "support/level_arrays.h"
 #include "wad/memory.h"
 #include "wad/wadfile.h"
 
@@ -36,19 +37,6 @@ void CheckReferences() {
     if (SideDefTable[i].sector < -1 || SideDefTable[i].sector >= SectorCount) std::abort();
 }
 
-// The level's five arrays as bytes, to compare a round trip.
-std::string Snapshot() {
-  RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
-  std::string s;
-  auto add = [&](const void* p, size_t n) { s.append(static_cast<const char*>(p), n); };
-  add(ThingTable, ThingCount * sizeof(Thing));
-  add(LineDefTable, LineDefCount * sizeof(LineDef));
-  add(SideDefTable, SideDefCount * sizeof(SideDef));
-  add(VertexTable, VertexCount * sizeof(Vertex));
-  add(SectorTable, SectorCount * sizeof(Sector));
-  return s;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -66,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MountMainWad("MAIN.WAD");
     LoadLevel(1, 1);
     CheckReferences();
-    loaded = Snapshot();
+    loaded = LevelBytes();
     // The rebuild of a large random level takes long; small ones show the
     // faults as well.
     small = LineDefCount <= 300;
@@ -88,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       MountMainWad("MAIN.WAD");
       MountPatchWad(file.c_str());
       LoadLevel(1, 1);
-      if (Snapshot() != loaded) std::abort();
+      if (LevelBytes() != loaded) std::abort();
       ForgetLevel();
       CloseAllWads();
     });

@@ -18,7 +18,7 @@ LIBS="$BUILD/libzantlib.a $(pkg-config --libs sdl2 libpng) -lpthread"
 # What each harness needs besides the library.
 extra() {
   case $1 in
-    nodes_fuzz) echo "$ROOT/tests/support/level_arrays.cpp $ROOT/tests/support/reference_nodes.cpp" ;;
+    nodes_fuzz | level_fuzz) echo "$ROOT/tests/support/level_arrays.cpp $ROOT/tests/support/reference_nodes.cpp" ;;
     *) echo "" ;;
   esac
 }

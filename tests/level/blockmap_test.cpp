@@ -68,16 +68,7 @@ TEST_F(BlockmapTest, ListsHoldEveryTouchingLinedefInOrder) {
 }
 
 TEST_F(BlockmapTest, OffsetsBeyondSixteenBitsDoNotFit) {
-  // A diagonal zigzag over a wide grid: every block list is long enough
-  // that the last ones start past word 65535.
-  std::vector<Vertex> vertexes;
-  std::vector<ArrayLine> lines;
-  for (int i = 0; i < 400; i++) {
-    vertexes.push_back({static_cast<int16_t>(-16000 + 80 * i), -16000});
-    vertexes.push_back({static_cast<int16_t>(-16000 + 80 * i), 16000});
-  }
-  for (int i = 0; i + 1 < 800; i++) lines.push_back({i, i + 1});
-  SetArrayLevel(vertexes, lines);
+  SetLevelTooLargeForABlockmap();
   EXPECT_FALSE(BlockmapFits());
   SetArrayLevel({{0, 0}, {1000, 500}}, {{0, 1}});
   EXPECT_TRUE(BlockmapFits());

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "level/blockmap.h"
@@ -75,15 +74,8 @@ TEST_F(FreedoomLevels, RebuiltNodesAreValidAndMatchTheReference) {
         total.worst = std::max(total.worst, sides.worst);
       }
       if (AllLevels() || Representative(e, m)) {
-        std::vector<Vertex> fastVertexes = SnapshotVertexes();
-        RestoreVertexes(original);
-        ReferenceNodes reference = BuildReferenceNodes();
-        EXPECT_EQ(fast.segs, reference.segs);
-        EXPECT_EQ(fast.ssectors, reference.ssectors);
-        EXPECT_EQ(fast.nodes, reference.nodes);
-        std::vector<Vertex> referenceVertexes = SnapshotVertexes();
-        ASSERT_EQ(fastVertexes.size(), referenceVertexes.size());
-        EXPECT_EQ(0, std::memcmp(fastVertexes.data(), referenceVertexes.data(), fastVertexes.size() * sizeof(Vertex)));
+        const std::vector<Vertex> fastVertexes = SnapshotVertexes();
+        EXPECT_EQ(DifferenceFromReference(fast, fastVertexes, original), "");
       }
       ForgetLevel();
     }

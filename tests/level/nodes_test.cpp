@@ -400,17 +400,7 @@ TEST_F(NodesTest, MatchesTheReferenceOnRandomLevels) {
       std::vector<std::string> problems = CheckBsp(fast, nullptr, RoundedWrongSideBound);
       EXPECT_TRUE(problems.empty()) << problems.front();
     }
-    RestoreVertexes(original);
-    ReferenceNodes reference = BuildReferenceNodes();
-    EXPECT_EQ(fast.segs, reference.segs);
-    EXPECT_EQ(fast.ssectors, reference.ssectors);
-    EXPECT_EQ(fast.nodes, reference.nodes);
-    std::vector<Vertex> referenceVertexes = SnapshotVertexes();
-    ASSERT_EQ(fastVertexes.size(), referenceVertexes.size());
-    for (size_t i = 0; i < fastVertexes.size(); i++) {
-      EXPECT_EQ(fastVertexes[i].x, referenceVertexes[i].x);
-      EXPECT_EQ(fastVertexes[i].y, referenceVertexes[i].y);
-    }
+    EXPECT_EQ(DifferenceFromReference(fast, fastVertexes, original), "");
   }
 }
 

@@ -20,6 +20,7 @@
 #include "platform/memory.h"
 #include "platform/signals.h"
 #include "shell/settings.h"
+#include "support/rawwad.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/bytes.h"
@@ -31,27 +32,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct WadEntry {
-  std::string name;
-  std::vector<uint8_t> data;
-};
-
 // The directory of a WAD file, checked for being whole: every entry lies
 // inside the file and the directory ends it.
-std::vector<WadEntry> ReadWad(const std::string& name) {
+std::vector<EntryBytes> ReadWad(const std::string& name) {
   std::vector<uint8_t> b = ReadWholeFile(name);
   EXPECT_GE(b.size(), 12u) << name;
   if (b.size() < 12) return {};
-  int32_t count = LoadInt32(&b[4]), offset = LoadInt32(&b[8]);
-  EXPECT_EQ(static_cast<size_t>(offset) + 16u * static_cast<size_t>(count), b.size()) << name;
-  std::vector<WadEntry> entries;
-  for (int32_t i = 0; i < count && offset + 16 * (i + 1) <= static_cast<int64_t>(b.size()); i++) {
-    const uint8_t* d = &b[static_cast<size_t>(offset) + 16 * i];
-    int32_t start = LoadInt32(d), size = LoadInt32(d + 4);
-    EXPECT_LE(static_cast<size_t>(start) + static_cast<size_t>(size), b.size());
-    entries.push_back({std::string(reinterpret_cast<const char*>(d + 8), strnlen(reinterpret_cast<const char*>(d + 8), 8)),
-                       std::vector<uint8_t>(b.begin() + start, b.begin() + start + size)});
-  }
+  EXPECT_EQ(static_cast<size_t>(WadInt32(b, 8)) + 16u * static_cast<size_t>(WadInt32(b, 4)), b.size()) << name;
+  std::vector<EntryBytes> entries = EntriesOf(b);
+  for (const EntryBytes& e : entries)
+    EXPECT_LE(static_cast<size_t>(e.start) + static_cast<size_t>(e.size), b.size()) << name << " " << e.name;
   return entries;
 }
 
@@ -95,15 +85,7 @@ struct RecoveryTest : ::testing::Test {
     CloseAllWads();
     expert = 0;
   }
-  std::string Messages() {
-    std::fflush(messages);
-    std::rewind(messages);
-    std::string text;
-    char buffer[512];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, messages)) > 0) text.append(buffer, n);
-    return text;
-  }
+  std::string Messages() { return StreamText(messages); }
   // The first vertex moved: a change of the map, so nodes must be rebuilt.
   int16_t MoveFirstVertex() {
     RequireObjects(KindVertex);
@@ -137,7 +119,7 @@ TEST_F(RecoveryTest, AFatalErrorWritesTheLevelWithRebuiltNodesNeverOverAnEarlier
   EXPECT_EQ(std::string(earlier.begin(), earlier.end()), "an earlier recovery");
   EXPECT_EQ(Temporaries(), std::vector<std::string>{});
 
-  std::vector<WadEntry> wad = ReadWad("E1M1.R01");
+  std::vector<EntryBytes> wad = ReadWad("E1M1.R01");
   ASSERT_EQ(wad.size(), 11u);
   EXPECT_EQ(wad[0].name, "E1M1");
   for (int i : {5, 6, 7, 9, 10}) EXPECT_FALSE(wad[i].data.empty()) << wad[i].name;
@@ -167,7 +149,7 @@ TEST_F(RecoveryTest, OutOfMemoryWritesTheObjectsOnlyAndTheNextSaveRebuilds) {
             std::string::npos)
       << Messages();
 
-  std::vector<WadEntry> wad = ReadWad("E1M1.R00");
+  std::vector<EntryBytes> wad = ReadWad("E1M1.R00");
   ASSERT_EQ(wad.size(), 11u);
   EXPECT_EQ(wad[1].data.size(), things * 10u);
   EXPECT_EQ(wad[4].data.size(), vertexes * 4u);
@@ -180,7 +162,7 @@ TEST_F(RecoveryTest, OutOfMemoryWritesTheObjectsOnlyAndTheNextSaveRebuilds) {
   EXPECT_EQ(LoadRenumberedVertexes, 1);   // the editor loop keeps MapChanged set
   LevelChanged = 1;
   ASSERT_TRUE(SaveLevel(Keep("FIXED.WAD")));
-  std::vector<WadEntry> fixed = ReadWad("FIXED.WAD");
+  std::vector<EntryBytes> fixed = ReadWad("FIXED.WAD");
   ASSERT_EQ(fixed.size(), 11u);
   for (int i : {5, 6, 7, 9, 10}) EXPECT_FALSE(fixed[i].data.empty()) << fixed[i].name;
 }
@@ -204,7 +186,7 @@ TEST_F(RecoveryTest, AFatalErrorDuringASaveWritesTheLevelAsTheUserHadIt) {
   PlatformFailNextAllocations(0);
   EXPECT_FALSE(fs::exists("OUT.WAD"));
   EXPECT_EQ(Temporaries(), std::vector<std::string>{});
-  std::vector<WadEntry> wad = ReadWad("E1M1.R00");
+  std::vector<EntryBytes> wad = ReadWad("E1M1.R00");
   ASSERT_EQ(wad.size(), 11u);
   EXPECT_EQ(wad[4].data.size(), own * 4u);
   EXPECT_EQ(CatchExit([this] { LoadRecovered("E1M1.R00"); }), -1) << Messages();

@@ -131,9 +131,7 @@ TEST_F(SaveFaultTest, ARebuildThatFailsTheCheckIsSavedWithANotice) {
   std::string errors = testing::internal::GetCapturedStderr();
   debug = 0;
   LogStream = nullptr;
-  std::rewind(log);
-  char buffer[4096] = {};
-  std::string logged(buffer, std::fread(buffer, 1, sizeof buffer - 1, log));
+  const std::string logged = StreamText(log);
   std::fclose(log);
   EXPECT_EQ(errors, "The nodes of E1M1 fail a check at linedef 4 side 0: the level may not play correctly.\n");
   EXPECT_NE(logged.find("\tThe nodes of E1M1 fail a check: linedef 4 side 0"), std::string::npos) << logged;

@@ -16,7 +16,6 @@
 #include <map>
 #include <string>
 
-#include "editor/screen.h"
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/save.h"
@@ -24,8 +23,10 @@
 #include "platform/memory.h"
 #include "shell/settings.h"
 #include "support/level_arrays.h"
+#include "support/rawwad.h"
 #include "support/notices.h"
 #include "support/reference_nodes.h"
+#include "support/screen.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/memory.h"
@@ -34,38 +35,11 @@
 
 namespace {
 
-struct Entry {
-  std::string name;
-  int32_t start, size;
-  std::vector<uint8_t> data;
-};
-
-int32_t Int32At(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<int32_t>(b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) |
-                              (static_cast<uint32_t>(b.at(at + 3)) << 24));
-}
-
-std::vector<Entry> Directory(const std::vector<uint8_t>& wad) {
-  std::vector<Entry> entries;
-  int32_t count = Int32At(wad, 4), offset = Int32At(wad, 8);
-  for (int32_t i = 0; i < count; i++) {
-    size_t at = static_cast<size_t>(offset) + 16 * i;
-    Entry e;
-    e.start = Int32At(wad, at);
-    e.size = Int32At(wad, at + 4);
-    e.name.assign(reinterpret_cast<const char*>(&wad[at + 8]), strnlen(reinterpret_cast<const char*>(&wad[at + 8]), 8));
-    e.data.assign(wad.begin() + e.start, wad.begin() + e.start + e.size);
-    entries.push_back(e);
-  }
-  return entries;
-}
+using Entry = EntryBytes;
 
 // The marker and the ten entries that follow it.
 std::vector<Entry> LevelEntries(const std::vector<uint8_t>& wad, const std::string& marker) {
-  std::vector<Entry> all = Directory(wad);
-  for (size_t i = 0; i < all.size(); i++)
-    if (all[i].name == marker) return std::vector<Entry>(all.begin() + i, all.begin() + std::min(all.size(), i + 11));
-  return {};
+  return LevelOf(EntriesOf(wad), marker);
 }
 
 enum { Marker, Things, LineDefs, SideDefs, Vertexes, Segs, SSectors, Nodes, Sectors, Reject, Blockmap };
@@ -120,8 +94,8 @@ TEST_F(SaveTest, AnUnchangedMapIsCopiedWithoutAQuestion) {
   std::vector<uint8_t> file = ReadWholeFile(dir.File("E1M1.WAD"));
   ASSERT_GE(file.size(), 12u);
   EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "PWAD");
-  EXPECT_EQ(Int32At(file, 4), 11);
-  std::vector<Entry> saved = Directory(file), original = LevelEntries(iwad, "E1M1");
+  EXPECT_EQ(WadInt32(file, 4), 11);
+  std::vector<Entry> saved = EntriesOf(file), original = LevelEntries(iwad, "E1M1");
   ASSERT_EQ(saved.size(), 11u);
   // The layout: back to back from 12, the directory right after the data.
   EXPECT_EQ(saved[Marker].start, 12);
@@ -130,7 +104,7 @@ TEST_F(SaveTest, AnUnchangedMapIsCopiedWithoutAQuestion) {
     EXPECT_EQ(saved[i].name, original[i].name);
     EXPECT_EQ(saved[i].start, i == 1 ? 12 : saved[i - 1].start + saved[i - 1].size);
   }
-  EXPECT_EQ(Int32At(file, 8), saved[Blockmap].start + saved[Blockmap].size);
+  EXPECT_EQ(WadInt32(file, 8), saved[Blockmap].start + saved[Blockmap].size);
   for (int i : {Vertexes, Segs, SSectors, Nodes, Reject, Blockmap}) EXPECT_EQ(saved[i].data, original[i].data) << saved[i].name;
   EXPECT_NE(saved[Things].data, original[Things].data);
   EXPECT_EQ(saved[Things].size, ThingCount * 10);
@@ -150,7 +124,7 @@ TEST_F(SaveTest, DecliningTheRebuildCopiesTheDerivedEntriesAndKeepsTheMapChanged
                                    "WARNING: You won't be able to use your level if you don't do this..."});
   EXPECT_EQ(MapChanged, 1);
   EXPECT_EQ(LevelChanged, 0);
-  std::vector<Entry> saved = Directory(ReadWholeFile(dir.File("MOVED.WAD"))), original = LevelEntries(iwad, "E1M1");
+  std::vector<Entry> saved = EntriesOf(ReadWholeFile(dir.File("MOVED.WAD"))), original = LevelEntries(iwad, "E1M1");
   EXPECT_EQ(saved[Vertexes].size, VertexCount * 4);
   EXPECT_NE(saved[Vertexes].data, original[Vertexes].data);
   for (int i : {Segs, SSectors, Nodes, Reject, Blockmap}) EXPECT_EQ(saved[i].data, original[i].data) << saved[i].name;
@@ -171,7 +145,7 @@ TEST_F(SaveTest, AnExpertRebuildsWithoutAskingAndTheSplitVertexesStayInTheFile) 
   EXPECT_EQ(notices.questions, std::vector<std::string>{});
   EXPECT_EQ(MapChanged, 0);
   EXPECT_EQ(VertexCount, vertexes);   // the split vertexes are gone again
-  std::vector<Entry> saved = Directory(ReadWholeFile(dir.File("E1M2.WAD")));
+  std::vector<Entry> saved = EntriesOf(ReadWholeFile(dir.File("E1M2.WAD")));
   ASSERT_EQ(saved.size(), 11u);
   EXPECT_EQ(saved[Vertexes].size, withSplits * 4);
   EXPECT_GT(withSplits, vertexes);
@@ -181,7 +155,7 @@ TEST_F(SaveTest, AnExpertRebuildsWithoutAskingAndTheSplitVertexesStayInTheFile) 
   EXPECT_EQ(saved[Reject].size, (SectorCount * SectorCount + 7) / 8);
   SetBoundsFromVertexes();
   EXPECT_EQ(saved[Blockmap].data, BuildReferenceBlockmap());
-  EXPECT_EQ(Int32At(ReadWholeFile(dir.File("E1M2.WAD")), 8), saved[Blockmap].start + saved[Blockmap].size);
+  EXPECT_EQ(WadInt32(ReadWholeFile(dir.File("E1M2.WAD")), 8), saved[Blockmap].start + saved[Blockmap].size);
 }
 
 TEST_F(SaveTest, ASecondSaveCopiesFromTheFirst) {
@@ -190,8 +164,8 @@ TEST_F(SaveTest, ASecondSaveCopiesFromTheFirst) {
   MapChanged = 1;
   SaveLevel(Keep("FIRST.WAD"));
   SaveLevel(Keep("SECOND.WAD"));   // nothing changed since
-  std::vector<Entry> first = Directory(ReadWholeFile(dir.File("FIRST.WAD")));
-  std::vector<Entry> second = Directory(ReadWholeFile(dir.File("SECOND.WAD")));
+  std::vector<Entry> first = EntriesOf(ReadWholeFile(dir.File("FIRST.WAD")));
+  std::vector<Entry> second = EntriesOf(ReadWholeFile(dir.File("SECOND.WAD")));
   std::vector<Entry> original = LevelEntries(iwad, "E2M8");
   EXPECT_NE(first[Segs].data, original[Segs].data);
   for (int i = 1; i <= 10; i++) EXPECT_EQ(second[i].data, first[i].data) << first[i].name;
@@ -263,7 +237,7 @@ TEST_F(SaveTest, AMarkerWithoutItsEntriesIsRebuiltNotCopiedFromAnotherLevel) {
   MountPatchWad(Keep("ALONE.WAD"));
   Load(5, 1);
   SaveLevel(Keep("E5M1.WAD"));
-  std::vector<Entry> saved = Directory(ReadWholeFile(dir.File("E5M1.WAD")));
+  std::vector<Entry> saved = EntriesOf(ReadWholeFile(dir.File("E5M1.WAD")));
   ASSERT_EQ(saved.size(), 11u);
   EXPECT_EQ(saved[Marker].name, "E5M1");
   for (int i : {Things, LineDefs, SideDefs, Vertexes, Segs, SSectors, Nodes, Sectors, Reject}) EXPECT_EQ(saved[i].size, 0) << saved[i].name;
@@ -276,14 +250,7 @@ TEST_F(SaveTest, AMarkerWithoutItsEntriesIsRebuiltNotCopiedFromAnotherLevel) {
 TEST_F(SaveTest, ALevelTooLargeForABlockmapIsRefusedAndNothingIsWritten) {
   Load(1, 1);
   ClearArrayLevel();
-  std::vector<Vertex> vertexes;
-  std::vector<ArrayLine> lines;
-  for (int i = 0; i < 400; i++) {
-    vertexes.push_back({static_cast<int16_t>(-16000 + 80 * i), -16000});
-    vertexes.push_back({static_cast<int16_t>(-16000 + 80 * i), 16000});
-  }
-  for (int i = 0; i + 1 < 800; i++) lines.push_back({i, i + 1});
-  SetArrayLevel(vertexes, lines);
+  SetLevelTooLargeForABlockmap();
   MapChanged = LevelChanged = 1;
   expert = 1;
   // In text mode the refusal goes to standard error, for a batch caller.
@@ -429,7 +396,7 @@ TEST_F(SaveTest, WritesThroughLinksKeepsPermissionsAndTakesTheLongestNames) {
   EXPECT_TRUE(SaveLevel(Keep("LINK.WAD")));
   EXPECT_TRUE(fs::is_symlink("LINK.WAD"));
   EXPECT_EQ(fs::status("real/LEVEL.WAD").permissions(), fs::perms(0640));
-  std::vector<Entry> saved = Directory(ReadWholeFile("real/LEVEL.WAD"));
+  std::vector<Entry> saved = EntriesOf(ReadWholeFile("real/LEVEL.WAD"));
   ASSERT_EQ(saved.size(), 11u);
   EXPECT_EQ(saved[Marker].name, "E1M1");
   EXPECT_EQ(FilesIn("."), (std::vector<std::string>{"LINK.WAD", "real"}));
@@ -437,7 +404,7 @@ TEST_F(SaveTest, WritesThroughLinksKeepsPermissionsAndTakesTheLongestNames) {
 
   const std::string longest = std::string(251, 'L') + ".WAD";
   EXPECT_TRUE(SaveLevel(Keep(longest)));
-  EXPECT_EQ(Directory(ReadWholeFile(longest)).size(), 11u);
+  EXPECT_EQ(EntriesOf(ReadWholeFile(longest)).size(), 11u);
   EXPECT_EQ(FilesIn(".").size(), 3u);
 }
 

@@ -6,83 +6,37 @@
 #include "editor/graphics.h"
 #include "platform/headless.h"
 #include "shell/settings.h"
+#include "platform/memory.h"
+#include "support/level_arrays.h"
+#include "support/testenv.h"
 #include "wad/memory.h"
 #include "wad/names.h"
 #include "wad/swap.h"
 
-namespace {
-
-template <typename T> void Release(T** table, int16_t* count) {
-  if (*table) FarFree(*table);
-  *table = nullptr;
-  *count = 0;
-}
-
-template <typename T> T* Allocate(size_t n) {
-  if (n == 0) return nullptr;
-  T* p = static_cast<T*>(FarAlloc(n * sizeof(T)));
-  std::memset(p, 0, n * sizeof(T));
-  return p;
-}
-
-void Name(char* field, const char* name) { CopyNameField(field, name); }
-
-}  // namespace
-
 void ClearLevel() {
-  Release(&ThingTable, &ThingCount);
-  Release(&LineDefTable, &LineDefCount);
-  Release(&SideDefTable, &SideDefCount);
-  Release(&VertexTable, &VertexCount);
-  Release(&SectorTable, &SectorCount);
+  LevelRecords{}.Load();
   BoundsMinX = BoundsMinY = 32767;
   BoundsMaxX = BoundsMaxY = -32767;
-  LevelChanged = MapChanged = 0;
 }
 
 void BuildLevel(const FixtureLevel& level) {
-  ClearLevel();
-  VertexCount = static_cast<int16_t>(level.vertexes.size());
-  VertexTable = Allocate<Vertex>(VertexCount);
-  for (int i = 0; i < VertexCount; i++) {
-    VertexTable[i] = {int16_t(level.vertexes[i].first), int16_t(level.vertexes[i].second)};
-    if (VertexTable[i].x < BoundsMinX) BoundsMinX = VertexTable[i].x;
-    if (VertexTable[i].x > BoundsMaxX) BoundsMaxX = VertexTable[i].x;
-    if (VertexTable[i].y < BoundsMinY) BoundsMinY = VertexTable[i].y;
-    if (VertexTable[i].y > BoundsMaxY) BoundsMaxY = VertexTable[i].y;
+  LevelRecords l;
+  for (const auto& [x, y] : level.vertexes) l.vertexes.push_back({int16_t(x), int16_t(y)});
+  for (const FixtureLine& f : level.linedefs)
+    l.linedefs.push_back({int16_t(f.start), int16_t(f.end), int16_t(f.flags), int16_t(f.type), int16_t(f.tag),
+                          int16_t(f.sidedef1), int16_t(f.sidedef2)});
+  for (size_t i = 0; i < level.sidedefSectors.size(); i++) {
+    l.sidedefs.push_back(WallSide(level.sidedefSectors[i]));
+    l.sidedefs.back().xoff = static_cast<int16_t>(i);   // tells copies apart from defaults
   }
-  LineDefCount = static_cast<int16_t>(level.linedefs.size());
-  LineDefTable = Allocate<LineDef>(LineDefCount);
-  for (int i = 0; i < LineDefCount; i++) {
-    const FixtureLine& l = level.linedefs[i];
-    LineDefTable[i] = {int16_t(l.start), int16_t(l.end), int16_t(l.flags), int16_t(l.type),
-                       int16_t(l.tag), int16_t(l.sidedef1), int16_t(l.sidedef2)};
+  for (size_t i = 0; i < level.sectorTags.size(); i++) {
+    l.sectors.push_back(RoomSector(int(8 * i), 128));
+    l.sectors.back().tag = static_cast<int16_t>(level.sectorTags[i]);
   }
-  SideDefCount = static_cast<int16_t>(level.sidedefSectors.size());
-  SideDefTable = Allocate<SideDef>(SideDefCount);
-  for (int i = 0; i < SideDefCount; i++) {
-    Name(SideDefTable[i].upper, "-");
-    Name(SideDefTable[i].lower, "-");
-    Name(SideDefTable[i].normal, "WALL");
-    SideDefTable[i].xoff = static_cast<int16_t>(i);   // tells copies apart from defaults
-    SideDefTable[i].sector = static_cast<int16_t>(level.sidedefSectors[i]);
-  }
-  SectorCount = static_cast<int16_t>(level.sectorTags.size());
-  SectorTable = Allocate<Sector>(SectorCount);
-  for (int i = 0; i < SectorCount; i++) {
-    SectorTable[i].floorh = static_cast<int16_t>(8 * i);
-    SectorTable[i].ceilh = 128;
-    Name(SectorTable[i].floort, "FLAT");
-    Name(SectorTable[i].ceilt, "CEIL");
-    SectorTable[i].light = 160;
-    SectorTable[i].tag = static_cast<int16_t>(level.sectorTags[i]);
-  }
-  ThingCount = static_cast<int16_t>(level.things.size());
-  ThingTable = Allocate<Thing>(ThingCount);
-  for (int i = 0; i < ThingCount; i++) {
-    const std::vector<int>& t = level.things[i];
-    ThingTable[i] = {int16_t(t[0]), int16_t(t[1]), int16_t(t[2]), int16_t(t[3]), int16_t(t[4])};
-  }
+  for (const std::vector<int>& t : level.things)
+    l.things.push_back({int16_t(t[0]), int16_t(t[1]), int16_t(t[2]), int16_t(t[3]), int16_t(t[4])});
+  l.Load();
+  SetBoundsFromVertexes();
 }
 
 std::string BadReference() {
@@ -144,19 +98,20 @@ HeadlessScreen::~HeadlessScreen() {
   HeadlessClearInput();
 }
 
-std::string LevelBytes() {
-  RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector);
-  std::string out;
-  auto add = [&out](const void* table, size_t bytes) {
-    if (bytes) out.append(static_cast<const char*>(table), bytes);
-    out += '|';
-  };
-  add(ThingTable, ThingCount * sizeof(Thing));
-  add(LineDefTable, LineDefCount * sizeof(LineDef));
-  add(SideDefTable, SideDefCount * sizeof(SideDef));
-  add(VertexTable, VertexCount * sizeof(Vertex));
-  add(SectorTable, SectorCount * sizeof(Sector));
-  return out;
+::testing::AssertionResult SameUnderEveryMemorySlack(const FixtureLevel& level, void (*operation)(),
+                                                     const std::string& expected, size_t step) {
+  for (size_t slack = 0; slack <= 1024; slack += step) {
+    BuildLevel(level);
+    RequireObjects(0);
+    PlatformSetAllocBudget(PlatformBytesInUse() + slack);
+    const int exit = CatchExit(operation);
+    PlatformSetAllocBudget(0);
+    if (exit != -1)
+      return ::testing::AssertionFailure() << "exit " << exit << " with " << slack << " bytes to spare";
+    if (LevelBytes() != expected)
+      return ::testing::AssertionFailure() << "another level with " << slack << " bytes to spare";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 FixtureLevel RoomGrid(int n, int dx, int dy) {

@@ -1,12 +1,16 @@
 // Small synthetic levels built straight in the level arrays, and a check
 // that every cross-reference of the level is in range.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "editor/keys.h"
 #include "level/level.h"
 #include "objects/selection.h"
+#include "support/level_arrays.h"
 
 struct FixtureLine { int start, end, sidedef1 = -1, sidedef2 = -1, flags = 1, type = 0, tag = 0; };
 
@@ -36,8 +40,12 @@ template <typename F> void WithList(const std::vector<int>& numbers, F operation
   ClearSelectionList(&list);
 }
 
-// Every array of the level as bytes, each read back from disk first.
-std::string LevelBytes();
+// Runs the operation on the level built afresh, with nothing declared as
+// between two editor commands, and only 0, step, 2 step ... 1024 bytes of
+// memory to spare: with the arrays to swap out there is room, so every run
+// must complete and leave the level as `expected` (its LevelBytes).
+::testing::AssertionResult SameUnderEveryMemorySlack(const FixtureLevel& level, void (*operation)(),
+                                                     const std::string& expected, size_t step);
 
 // Two rooms side by side sharing the wall x = 64:
 // room 0 is (0,0)-(64,64), room 1 is (64,0)-(128,64).

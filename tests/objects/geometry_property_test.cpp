@@ -376,15 +376,7 @@ TEST_F(GeometryProperty, OperationsGiveTheSameLevelWhereverTheArraysAreSwappedOu
     op.run();
     const std::string expected = LevelBytes();
     chunks = 0;
-    for (size_t slack = 0; slack <= 1024; slack += 16) {
-      BuildLevel(level);
-      RequireObjects(0);   // as between two editor commands: nothing declared
-      PlatformSetAllocBudget(PlatformBytesInUse() + slack);
-      const int exit = CatchExit(op.run);
-      PlatformSetAllocBudget(0);
-      ASSERT_EQ(exit, -1) << op.what << ", " << slack << " bytes to spare";
-      ASSERT_EQ(LevelBytes(), expected) << op.what << ", " << slack << " bytes to spare";
-    }
+    ASSERT_TRUE(SameUnderEveryMemorySlack(level, op.run, expected, 16)) << op.what;
     EXPECT_GT(chunks, 0u) << op.what;
   }
   SwapChunkHook = nullptr;

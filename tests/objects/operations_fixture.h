@@ -6,8 +6,8 @@
 #include <string>
 
 #include "editor/graphics.h"
-#include "editor/screen.h"
 #include "level/level.h"
+#include "support/screen.h"
 #include "wad/names.h"
 #include "wad/swap.h"
 

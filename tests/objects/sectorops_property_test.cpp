@@ -209,15 +209,7 @@ TEST_F(SectorOpsProperty, OperationsGiveTheSameLevelWhereverTheArraysAreSwappedO
     op.run();
     const std::string expected = LevelBytes();
     ASSERT_NE(expected, (BuildLevel(level), LevelBytes())) << op.what << " changes nothing";
-    for (size_t slack = 0; slack <= 1024; slack += 32) {
-      BuildLevel(level);
-      RequireObjects(0);   // as between two editor commands: nothing declared
-      PlatformSetAllocBudget(PlatformBytesInUse() + slack);
-      const int exit = CatchExit(op.run);
-      PlatformSetAllocBudget(0);
-      ASSERT_EQ(exit, -1) << op.what << ", " << slack << " bytes to spare";
-      ASSERT_EQ(LevelBytes(), expected) << op.what << ", " << slack << " bytes to spare";
-    }
+    ASSERT_TRUE(SameUnderEveryMemorySlack(level, op.run, expected, 32)) << op.what;
     // The same, starting with every array on disk, as an earlier command
     // may have left them, under budgets 1 KB apart from what the level needs
     // on disk to what it needs in memory. Each array an operation reads must

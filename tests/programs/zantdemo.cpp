@@ -13,8 +13,9 @@
 //
 // With --snap, whenever the program waits for input with a screen that
 // changed since the last time, the framebuffer is written to SCREENSHOT.png
-// with "-N" before ".png" and "snap N" is printed: so a test sees every
-// dialog as drawn before it sends the answer.
+// with "-N" before ".png" and "snap N" is printed, and "idle N" once it waits
+// on that picture (tests/support/waitsnaps.h): so a test sees every dialog
+// as drawn before it sends the answer.
 #include <cstdio>
 #include <algorithm>
 #include <string>
@@ -28,6 +29,7 @@
 #include "platform/keyboard.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "../support/waitsnaps.h"
 
 namespace {
 
@@ -47,23 +49,6 @@ std::string ShotPath;
 std::string WithSuffix(const std::string& path, const std::string& suffix) {
   bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
   return (png ? path.substr(0, path.size() - 4) : path) + suffix + ".png";
-}
-
-// The snapshot mode: the framebuffer each time the program settles.
-std::vector<uint8_t> LastSnap;
-int SnapCount = 0;
-
-void SnapIfChanged() {
-  const uint8_t* pixels = FramebufferPixels();
-  if (!pixels) return;
-  size_t size = size_t(FramebufferWidth()) * size_t(FramebufferHeight());
-  if (LastSnap.size() == size && std::equal(LastSnap.begin(), LastSnap.end(), pixels)) return;
-  LastSnap.assign(pixels, pixels + size);
-  std::string suffix = "-";
-  suffix += std::to_string(SnapCount);
-  std::string path = WithSuffix(ShotPath, suffix);
-  if (SaveScreenPng(path)) Report("snap %d", SnapCount);
-  ++SnapCount;
 }
 
 // A stand-in for a picture: a green square with the name's first letter.
@@ -122,9 +107,9 @@ void DrawScreen(int lastKey, int mark) {
 
 int main(int argc, char** argv) {
   ShotPath = argc > 1 ? argv[1] : "zantdemo.png";
-  if (argc > 2 && std::string(argv[2]) == "--snap") SetInputWaitHook(SnapIfChanged);
   video = 0;  // the 16-colour mode: no game palette here
   EnterGraphics();
+  if (argc > 2 && std::string(argv[2]) == "--snap") StartWaitSnapshots(ShotPath);
   DetectMouse();
   if (MousePresent) {
     SetMouseLimitsToScreen();
@@ -212,6 +197,7 @@ int main(int argc, char** argv) {
       Report(SaveWindowPng(WithSuffix(ShotPath, "-window")) ? "saved window" : "window screenshot failed");
     }
   }
+  StopWaitSnapshots();
   LeaveGraphics();
   Report("bye");
   return 0;

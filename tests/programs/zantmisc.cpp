@@ -7,7 +7,8 @@
 // The menu is that of the Vertices mode with vertex 0 selected. Whenever the
 // program waits for input with a screen that changed, the framebuffer is
 // written to SCREENSHOT.png with "-N" before ".png" and "snap N" is printed,
-// so the test sees each screen before it answers. "misc done" follows the
+// and "idle N" once it waits on that picture (tests/support/waitsnaps.h), so
+// the test sees each screen before it answers. "misc done" follows the
 // menu's return, with the level's counts.
 #include <algorithm>
 #include <cstdio>
@@ -22,47 +23,25 @@
 #include "platform/headless.h"
 #include "shell/settings.h"
 #include "wad/wadfile.h"
-
-namespace {
-
-std::string ShotPath;
-std::vector<uint8_t> LastSnap;
-int SnapCount = 0;
-
-void SnapIfChanged() {
-  const uint8_t* pixels = FramebufferPixels();
-  if (!pixels) return;
-  const size_t size = size_t(FramebufferWidth()) * size_t(FramebufferHeight());
-  if (LastSnap.size() == size && std::equal(LastSnap.begin(), LastSnap.end(), pixels)) return;
-  LastSnap.assign(pixels, pixels + size);
-  const std::string base = ShotPath.size() > 4 ? ShotPath.substr(0, ShotPath.size() - 4) : ShotPath;
-  if (SaveScreenPng(base + "-" + std::to_string(SnapCount) + ".png")) {
-    std::printf("snap %d\n", SnapCount);
-    std::fflush(stdout);
-  }
-  ++SnapCount;
-}
-
-}  // namespace
+#include "../support/waitsnaps.h"
 
 int main(int argc, char** argv) {
   if (argc < 5) {
     std::fprintf(stderr, "usage: zantmisc WAD EPISODE MISSION SCREENSHOT.png\n");
     return 2;
   }
-  ShotPath = argv[4];
   MountMainWad(argv[1]);
   LoadLevel(std::atoi(argv[2]), std::atoi(argv[3]));
   video = 0;   // the 16-colour mode: no game palette needed
   EnterGraphics();
-  SetInputWaitHook(SnapIfChanged);
+  StartWaitSnapshots(argv[4]);
   std::printf("ready\n");
   std::fflush(stdout);
   SelectionList selection = nullptr;
   SelectObject(&selection, 0);
   RunMiscMenu(-1, -1, KindVertex, &selection);
   ClearSelectionList(&selection);
-  SetInputWaitHook(nullptr);
+  StopWaitSnapshots();
   LeaveGraphics();
   std::printf("misc done %d %d %d\n", VertexCount, LineDefCount, SectorCount);
   std::fflush(stdout);

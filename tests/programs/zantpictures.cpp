@@ -7,7 +7,8 @@
 //
 // Whenever it waits for input with a screen that changed, it writes the
 // framebuffer (through the current colours) to SHOT.png with "-N" before
-// ".png" and prints "snap N WIDTHxHEIGHT". It prints "ready", then
+// ".png" and prints "snap N WIDTHxHEIGHT", and "idle N" once it waits on
+// that picture (tests/support/waitsnaps.h). It prints "ready", then
 // "normal NAME" and "floor NAME" after each edit, and "saved 1" or
 // "saved 0".
 #include <algorithm>
@@ -25,26 +26,9 @@
 #include "shell/settings.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"
+#include "../support/waitsnaps.h"
 
 namespace {
-
-std::string ShotPath;
-std::vector<uint8_t> LastSnap;
-int SnapCount = 0;
-
-void SnapIfChanged() {
-  const uint8_t* pixels = FramebufferPixels();
-  if (!pixels) return;
-  size_t size = size_t(FramebufferWidth()) * size_t(FramebufferHeight());
-  if (LastSnap.size() == size && std::equal(LastSnap.begin(), LastSnap.end(), pixels)) return;
-  LastSnap.assign(pixels, pixels + size);
-  std::string path = ShotPath.substr(0, ShotPath.size() - 4) + "-" + std::to_string(SnapCount) + ".png";
-  if (SaveScreenPng(path)) {
-    std::printf("snap %d %dx%d\n", SnapCount, FramebufferWidth(), FramebufferHeight());
-    std::fflush(stdout);
-  }
-  ++SnapCount;
-}
 
 std::string Name8(const char* field) { return std::string(field, strnlen(field, 8)); }
 
@@ -55,7 +39,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: zantpictures IWAD SHOT.png OUTPUT.wad\n");
     return 2;
   }
-  ShotPath = argv[2];
   expert = 1;   // no questions before the save
   video = 0;    // the 16-colour editor: the choosers open the temporary 256-colour mode
   MountMainWad(argv[1]);
@@ -63,7 +46,7 @@ int main(int argc, char** argv) {
   LoadFlatNames();
   EnterGraphics();
   LoadLevel(1, 1);
-  SetInputWaitHook(SnapIfChanged);
+  StartWaitSnapshots(argv[2]);
   std::printf("ready\n");
   std::fflush(stdout);
 
@@ -82,7 +65,7 @@ int main(int argc, char** argv) {
   std::printf("floor %s\n", Name8(SectorTable[0].floort).c_str());
   std::fflush(stdout);
 
-  SetInputWaitHook(nullptr);
+  StopWaitSnapshots();
   bool saved = SaveLevel(argv[3]);
   std::printf("saved %d\n", saved ? 1 : 0);
   std::fflush(stdout);

@@ -6,16 +6,8 @@
 #include "support/wadwriter.h"
 #include "wad/wadfile.h"
 
-LevelCopy CopyLevel() {
-  return {{ThingTable, ThingTable + ThingCount},
-          {LineDefTable, LineDefTable + LineDefCount},
-          {SideDefTable, SideDefTable + SideDefCount},
-          {VertexTable, VertexTable + VertexCount},
-          {SectorTable, SectorTable + SectorCount}};
-}
-
 // Screen distance from (px, py) to the linedef's segment.
-double DistanceToLineDef(const View& v, const LevelCopy& l, const LineDef& ld, int px, int py) {
+double DistanceToLineDef(const View& v, const LevelRecords& l, const LineDef& ld, int px, int py) {
   double x1 = v.ToScreenX(l.vertexes[ld.start].x), y1 = v.ToScreenY(l.vertexes[ld.start].y);
   double x2 = v.ToScreenX(l.vertexes[ld.end].x), y2 = v.ToScreenY(l.vertexes[ld.end].y);
   double dx = x2 - x1, dy = y2 - y1, len2 = dx * dx + dy * dy;
@@ -23,32 +15,31 @@ double DistanceToLineDef(const View& v, const LevelCopy& l, const LineDef& ld, i
   return std::hypot(px - (x1 + t * dx), py - (y1 + t * dy));
 }
 
-// The level entries of a PWAD: marker and the ten after it, by name.
-std::vector<EntryData> LevelEntriesOf(const std::string& path) {
-  std::vector<uint8_t> wad = ReadWholeFile(path);
-  auto int32 = [&](size_t at) {
-    return int32_t(wad.at(at) | wad.at(at + 1) << 8 | wad.at(at + 2) << 16 | uint32_t(wad.at(at + 3)) << 24);
-  };
-  std::vector<EntryData> entries;
-  int32_t count = int32(4), offset = int32(8);
-  for (int32_t i = 0; i < count; i++) {
-    size_t at = size_t(offset) + 16 * size_t(i);
-    int32_t start = int32(at), size = int32(at + 4);
-    EntryData e;
-    e.name.assign(reinterpret_cast<const char*>(&wad[at + 8]), strnlen(reinterpret_cast<const char*>(&wad[at + 8]), 8));
-    e.data.assign(wad.begin() + start, wad.begin() + start + size);
-    entries.push_back(e);
-  }
-  return entries;
+FirstView LoadFirstView() {
+  FirstView f;
+  testing::internal::CaptureStdout();
+  MountMainWad("freedoom1.wad");
+  testing::internal::GetCapturedStdout();
+  LoadLevel(1, 1);
+  f.level = CurrentLevelRecords();
+  f.view.viewX = (BoundsMinX + BoundsMaxX) / 2;
+  f.view.viewY = (BoundsMinY + BoundsMaxY) / 2;
+  f.minX = BoundsMinX;
+  f.minY = BoundsMinY;
+  f.maxX = BoundsMaxX;
+  f.maxY = BoundsMaxY;
+  ForgetLevel();
+  CloseAllWads();
+  return f;
 }
 
-LevelCopy SavedLevel(const char* patch, int episode, int mission) {
+LevelRecords SavedLevel(const char* patch, int episode, int mission) {
   testing::internal::CaptureStdout();
   MountMainWad("freedoom1.wad");
   MountPatchWad(patch);
   testing::internal::GetCapturedStdout();
   LoadLevel(episode, mission);
-  LevelCopy level = CopyLevel();
+  LevelRecords level = CurrentLevelRecords();
   ForgetLevel();
   CloseAllWads();
   return level;

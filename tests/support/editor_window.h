@@ -7,92 +7,27 @@
 // only makes a session slower.
 #pragma once
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "level/level.h"
+#include "support/level_arrays.h"
 #include "support/screenshot.h"
+#include "support/terminal.h"
 #include "support/testenv.h"
+#include "support/wadwriter.h"
 #include "support/xsession.h"
-
-// ---- The program at a pseudo-terminal, with its window on the X server ----
-
-struct TerminalProgram {
-  int fd = -1;
-  pid_t pid = -1;
-  std::string seen;
-
-  TerminalProgram(const std::string& display, const std::vector<std::string>& args) {
-    std::string program = std::string(ZANT_BINARY_DIR) + "/zant";
-    pid = forkpty(&fd, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-      setenv("DISPLAY", display.c_str(), 1);
-      std::vector<char*> argv{program.data()};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-  }
-  ~TerminalProgram() {
-    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    if (fd >= 0) close(fd);
-  }
-  // Reads until text has appeared count times in all output so far.
-  bool WaitFor(const std::string& text, int count = 1, int seconds = 60) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-      int found = 0;
-      for (size_t at = seen.find(text); at != std::string::npos; at = seen.find(text, at + 1)) found++;
-      if (found >= count) return true;
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
-      char buffer[4096];
-      ssize_t n = read(fd, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      seen.append(buffer, static_cast<size_t>(n));
-    }
-  }
-  void Type(const std::string& keys) {
-    ASSERT_EQ(write(fd, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-  int Wait() {
-    int status = 0;
-    for (int i = 0; i < 600; i++) {
-      // The terminal must be read, or a program with more to say blocks.
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 0) > 0) {
-        char buffer[4096];
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0) seen.append(buffer, static_cast<size_t>(n));
-      }
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return -1;
-  }
-};
 
 // ---- The view the editor starts with ----
 
@@ -108,30 +43,8 @@ struct View {
   int ToMapY(int sy) const { return viewY + int(float(239 - sy) / zoom); }
 };
 
-struct LevelCopy {
-  std::vector<Thing> things;
-  std::vector<LineDef> linedefs;
-  std::vector<SideDef> sidedefs;
-  std::vector<Vertex> vertexes;
-  std::vector<Sector> sectors;
-};
-
-LevelCopy CopyLevel();
-
-template <typename T> bool SameRecords(const std::vector<T>& a, const std::vector<T>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-}
-
 // Screen distance from (px, py) to the linedef's segment.
-double DistanceToLineDef(const View& v, const LevelCopy& l, const LineDef& ld, int px, int py);
-
-// The entries of a PWAD, in directory order, with their data.
-struct EntryData {
-  std::string name;
-  std::vector<uint8_t> data;
-};
-
-std::vector<EntryData> LevelEntriesOf(const std::string& path);
+double DistanceToLineDef(const View& v, const LevelRecords& l, const LineDef& ld, int px, int py);
 
 inline constexpr const char* PromptLine = "[? for help]> ";
 inline constexpr const char* Question = "Press Y to confirm, or any other key to cancel";
@@ -154,7 +67,7 @@ struct Session {
   // and finds the editor's window.
   ::testing::AssertionResult Start(const std::vector<std::string>& args, const std::string& command) {
     if (!x.Started()) return ::testing::AssertionFailure() << "no X server";
-    zant = std::make_unique<TerminalProgram>(x.display, args);
+    zant = std::make_unique<TerminalProgram>(x.display, args, dir.File("idle.log"));
     if (zant->pid <= 0) return ::testing::AssertionFailure() << "no program";
     if (!zant->WaitFor(PromptLine)) return ::testing::AssertionFailure() << "no prompt: " << zant->seen;
     zant->Type(command + "\n");
@@ -190,6 +103,34 @@ struct Session {
     }
     ADD_FAILURE() << "the window never showed " << what;
     if (const char* shots = std::getenv("ZANT_FAILED_SHOTS")) WritePpm(last, std::string(shots) + "/failed.ppm");
+    return false;
+  }
+  // How often the editor loop has turned idle so far: it logs each turn,
+  // with the pointer's position, once it has drawn and presented all it had
+  // to (ZANT_TEST_IDLE_LOG).
+  int IdleTurns() const {
+    std::vector<uint8_t> log = ReadWholeFile(dir.File("idle.log"));
+    return int(std::count(log.begin(), log.end(), uint8_t('\n')));
+  }
+  // Waits for a turn to idle after the first `turns` with the pointer at
+  // (fx, fy): the editor has taken what was sent up to the move there and
+  // drawn the answer.
+  bool WaitForIdleAt(int fx, int fy, int turns) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      std::istringstream log(FileText(dir.File("idle.log")));
+      std::string line;
+      // A last line without its newline is still being written.
+      for (int n = 0; std::getline(log, line) && !log.eof(); n++) {
+        unsigned turn = 0;
+        int x = -1, y = -1;
+        if (n >= turns && std::sscanf(line.c_str(), "idle %u %d %d", &turn, &x, &y) == 3 && x == fx && y == fy)
+          return true;
+      }
+      if (std::chrono::steady_clock::now() > deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the editor never turned idle with the pointer at (" << fx << ", " << fy << ")";
     return false;
   }
   // Moves the pointer; the loop shows its map coordinates once it has taken
@@ -257,5 +198,14 @@ struct Session {
   }
 };
 
+// E1M1 of freedoom1.wad (in the current directory) as the user first sees
+// it, and the view the editor starts with.
+struct FirstView {
+  LevelRecords level;
+  View view;
+  int minX = 0, minY = 0, maxX = 0, maxY = 0;   // the level's bounds
+};
+FirstView LoadFirstView();
+
 // The saved level as the loader reads it over the main WAD.
-LevelCopy SavedLevel(const char* patch, int episode, int mission);
+LevelRecords SavedLevel(const char* patch, int episode, int mission);

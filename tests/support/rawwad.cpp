@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 RawWad::RawWad(const char* path) {
   FILE* f = std::fopen(path, "rb");
@@ -13,19 +14,47 @@ RawWad::RawWad(const char* path) {
   std::fseek(f, 0, SEEK_SET);
   if (std::fread(file.data(), 1, file.size(), f) != file.size()) file.clear();
   std::fclose(f);
+  ReadDirectory();
+}
+
+RawWad::RawWad(std::vector<uint8_t> bytes) : file(std::move(bytes)) { ReadDirectory(); }
+
+void RawWad::ReadDirectory() {
   if (file.size() < 12) return;
-  int32_t count = I32(4), at = I32(8);
-  for (int32_t i = 0; i < count; i++, at += 16) {
+  const int32_t count = I32(4);
+  int64_t at = I32(8);
+  for (int32_t i = 0; i < count && at >= 0 && size_t(at) + 16 <= file.size(); i++, at += 16) {
     char name[9] = {};
     std::memcpy(name, &file[size_t(at) + 8], 8);
     dir.push_back({name, I32(size_t(at)), I32(size_t(at) + 4)});
   }
 }
 
-int32_t RawWad::I32(size_t at) const {
-  return int32_t(uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
-                 uint32_t(file[at + 3]) << 24);
+int32_t WadInt32(const std::vector<uint8_t>& b, size_t at) {
+  return int32_t(uint32_t(b.at(at)) | uint32_t(b.at(at + 1)) << 8 | uint32_t(b.at(at + 2)) << 16 |
+                 uint32_t(b.at(at + 3)) << 24);
 }
+
+std::vector<EntryBytes> EntriesOf(const std::vector<uint8_t>& wad) {
+  const RawWad raw(wad);
+  std::vector<EntryBytes> entries;
+  for (const RawWad::Entry& e : raw.dir) {
+    EntryBytes entry{e.name, e.start, e.size, {}};
+    if (e.start >= 0 && e.size >= 0 && size_t(e.start) + size_t(e.size) <= wad.size())
+      entry.data.assign(wad.begin() + e.start, wad.begin() + e.start + e.size);
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+std::vector<EntryBytes> LevelOf(const std::vector<EntryBytes>& entries, const std::string& marker) {
+  for (size_t i = 0; i < entries.size(); i++)
+    if (entries[i].name == marker)
+      return std::vector<EntryBytes>(entries.begin() + i, entries.begin() + std::min(entries.size(), i + 11));
+  return {};
+}
+
+int32_t RawWad::I32(size_t at) const { return WadInt32(file, at); }
 
 int RawWad::I16(size_t at) const { return int16_t(file[at] | file[at + 1] << 8); }
 

@@ -1,5 +1,7 @@
-// The game's pictures decoded straight from a WAD file, without any of the
-// program's own readers: what the picture tests compare the screen with.
+// WAD files read straight from their bytes, without any of the program's own
+// readers: the directories and entries the save and rebuild tests compare,
+// and the game's pictures decoded for the picture tests to compare the
+// screen with.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -16,13 +18,34 @@ struct RawWad {
   std::vector<Entry> dir;
 
   explicit RawWad(const char* path);   // empty when it cannot be read
+  explicit RawWad(std::vector<uint8_t> bytes);
   int32_t I32(size_t at) const;
   int I16(size_t at) const;
   // The first entry of the name, as a lookup from the directory's head finds it.
   const Entry* Find(const std::string& name) const;
   // The names of the non-empty entries strictly between two markers.
   std::vector<std::string> Between(const std::string& first, const std::string& last) const;
+
+ private:
+  void ReadDirectory();   // as far as its entries lie inside the file
 };
+
+// A little-endian 32-bit value of the bytes at `at`.
+int32_t WadInt32(const std::vector<uint8_t>& bytes, size_t at);
+
+// An entry of a WAD with its bytes (none when they do not lie inside the
+// file); two are the same when their names and bytes are.
+struct EntryBytes {
+  std::string name;
+  int32_t start = 0, size = 0;
+  std::vector<uint8_t> data;
+  bool operator==(const EntryBytes& o) const { return name == o.name && data == o.data; }
+};
+// Every entry of the WAD bytes, in directory order.
+std::vector<EntryBytes> EntriesOf(const std::vector<uint8_t>& wad);
+// The level marker and the ten entries after it (fewer at the directory's
+// end), or none.
+std::vector<EntryBytes> LevelOf(const std::vector<EntryBytes>& entries, const std::string& marker);
 
 // A picture as (column, row) -> palette index of its opaque pixels; width
 // and height from its header. Empty when the entry is missing.

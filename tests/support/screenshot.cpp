@@ -1,10 +1,25 @@
 #include "support/screenshot.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "platform/font.h"
+
+Picture ReadPng(const std::string& path) {
+  Picture pic;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return pic;
+  image.format = PNG_FORMAT_RGB;
+  pic.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pic.rgb.data(), 0, nullptr)) return Picture{};
+  pic.width = image.width;
+  pic.height = image.height;
+  return pic;
+}
 
 Picture ReadXwd(const std::string& path) {
   Picture pic;

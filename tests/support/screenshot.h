@@ -1,5 +1,5 @@
-// Pictures of the editor's window read back from the X server: xwd's dump
-// format decoded, the 16 standard colours told apart, and text in the 8x8
+// Pictures of the editor's window read back from the X server or from the
+// screenshots of the test programs: xwd's dump format and PNG decoded, the 16 standard colours told apart, and text in the 8x8
 // font found where the program draws it.
 #pragma once
 #include <gtest/gtest.h>
@@ -18,6 +18,9 @@ struct Picture {
   bool operator==(const Picture&) const = default;
 };
 
+// The pixels of a PNG file (a screenshot a test program wrote); empty when
+// it cannot be read.
+Picture ReadPng(const std::string& path);
 // A window's picture from xwd's dump format (32 bits per pixel); empty when
 // the file is not one.
 Picture ReadXwd(const std::string& path);

@@ -42,6 +42,17 @@ inline std::string FileText(const std::string& path) {
   return text.str();
 }
 
+// All a stream received, read back from its start.
+inline std::string StreamText(FILE* f) {
+  std::fflush(f);
+  std::rewind(f);
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  return text;
+}
+
 // What one of the program's printers writes into a stream.
 inline std::string Printed(void (*print)(FILE*)) {
   char* buffer = nullptr;

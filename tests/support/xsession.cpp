@@ -125,13 +125,17 @@ std::string XProgram::Output() const {
 }
 
 bool XProgram::WaitForOutput(const std::string& text, int timeoutMs) const {
+  return WaitForOutput([&](const std::string& out) { return out.find(text) != std::string::npos; }, timeoutMs);
+}
+
+bool XProgram::WaitForOutput(const std::function<bool(const std::string&)>& found, int timeoutMs) const {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < deadline) {
-    if (Output().find(text) != std::string::npos) return true;
+    if (found(Output())) return true;
     // Ended? (Asked without reaping it, so that Wait still gets the status.)
     siginfo_t info{};
     if (pid <= 0 || (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0))
-      return Output().find(text) != std::string::npos;
+      return found(Output());
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
@@ -148,4 +152,36 @@ int XProgram::Wait(int timeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return -1;
+}
+
+WaitSnaps::WaitSnaps(const XProgram& p, const std::string& screenshotPath) : program(p) {
+  const std::string& s = screenshotPath;
+  base = s.size() > 4 && s.compare(s.size() - 4, 4, ".png") == 0 ? s.substr(0, s.size() - 4) : s;
+}
+
+bool WaitSnaps::Expect(const std::string& text, int timeoutMs) {
+  size_t at = std::string::npos;
+  bool found = program.WaitForOutput(
+      [&](const std::string& out) { return (at = out.find(text, read)) != std::string::npos; }, timeoutMs);
+  if (found) read = at + text.size();
+  return found;
+}
+
+int WaitSnaps::NextIdle(int timeoutMs) {
+  int picture = -1;
+  program.WaitForOutput(
+      [&](const std::string& out) {
+        for (size_t at = out.find("idle ", read); at != std::string::npos; at = out.find("idle ", at + 1)) {
+          const size_t end = out.find('\n', at);
+          if (end == std::string::npos) return false;   // not all written yet
+          if (at == 0 || out[at - 1] == '\n') {
+            picture = std::atoi(out.c_str() + at + 5);
+            read = end + 1;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeoutMs);
+  return picture;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,25 @@ struct XProgram {
   // Waits until the output holds text (true) or the program ended or
   // timeoutMs passed (false).
   bool WaitForOutput(const std::string& text, int timeoutMs = 30000) const;
+  // The same for any test of the whole output so far.
+  bool WaitForOutput(const std::function<bool(const std::string&)>& found, int timeoutMs) const;
   // Waits for the program to end; its exit status, or -1 on timeout.
   int Wait(int timeoutMs = 30000);
+};
+
+// The output of a program that announces its pictures (tests/support/
+// waitsnaps.h), read in order: each wait looks only at what came after what
+// the last one found, so a line printed again later is not taken for an
+// earlier one.
+struct WaitSnaps {
+  const XProgram& program;
+  std::string base;   // the screenshot path less ".png"
+  size_t read = 0;    // output taken so far
+  WaitSnaps(const XProgram& p, const std::string& screenshotPath);
+  // Waits for the text and reads past it.
+  bool Expect(const std::string& text, int timeoutMs = 60000);
+  // Waits for the next "idle N" line, the program waiting on picture N with
+  // nothing more to draw, reads past it and returns N (-1 when none came).
+  int NextIdle(int timeoutMs = 60000);
+  std::string File(int n) const { return base + "-" + std::to_string(n) + ".png"; }
 };

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "editor/screen.h"
 #include "level/texnames.h"
 #include "support/rawwad.h"
+#include "support/screen.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/wadfile.h"

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "editor/screen.h"
 #include "level/level.h"
 #include "objects/things.h"
+#include "support/level_arrays.h"
+#include "support/screen.h"
 #include "support/testenv.h"
 #include "wad/memory.h"
 #include "wad/swap.h"
@@ -36,40 +37,24 @@ struct MiniLevel {
   std::vector<Thing> things;
 };
 
-template <typename T> T* Table(size_t n) {
-  if (n == 0) return nullptr;
-  T* p = static_cast<T*>(FarAlloc(n * sizeof(T)));
-  std::memset(p, 0, n * sizeof(T));
-  return p;
-}
-
 void Build(const MiniLevel& m) {
   ForgetLevel();
-  VertexCount = int16_t(m.vertexes.size());
-  VertexTable = Table<Vertex>(VertexCount);
-  BoundsMinX = BoundsMinY = 32767;
-  BoundsMaxX = BoundsMaxY = -32768;
-  for (int i = 0; i < VertexCount; i++) {
-    const Vertex& v = VertexTable[i] = m.vertexes[i];
-    BoundsMinX = std::min(BoundsMinX, v.x), BoundsMaxX = std::max(BoundsMaxX, v.x);
-    BoundsMinY = std::min(BoundsMinY, v.y), BoundsMaxY = std::max(BoundsMaxY, v.y);
+  LevelRecords l;
+  l.vertexes = m.vertexes;
+  for (const Line& line : m.lines)
+    l.linedefs.push_back({int16_t(line.start), int16_t(line.end), 1, 0, 0, int16_t(line.sidedef1), int16_t(line.sidedef2)});
+  for (int sector : m.sideSectors) {
+    l.sidedefs.push_back(SideDef{});
+    l.sidedefs.back().sector = int16_t(sector);
   }
-  LineDefCount = int16_t(m.lines.size());
-  LineDefTable = Table<LineDef>(LineDefCount);
-  for (int i = 0; i < LineDefCount; i++) {
-    const Line& l = m.lines[i];
-    LineDefTable[i] = {int16_t(l.start), int16_t(l.end), 1, 0, 0, int16_t(l.sidedef1), int16_t(l.sidedef2)};
+  for (const Room& room : m.sectors) {
+    l.sectors.push_back(Sector{});
+    l.sectors.back().floorh = int16_t(room.floorh);
+    l.sectors.back().ceilh = int16_t(room.ceilh);
   }
-  SideDefCount = int16_t(m.sideSectors.size());
-  SideDefTable = Table<SideDef>(SideDefCount);
-  for (int i = 0; i < SideDefCount; i++) SideDefTable[i].sector = int16_t(m.sideSectors[i]);
-  SectorCount = int16_t(m.sectors.size());
-  SectorTable = Table<Sector>(SectorCount);
-  for (int i = 0; i < SectorCount; i++)
-    SectorTable[i].floorh = int16_t(m.sectors[i].floorh), SectorTable[i].ceilh = int16_t(m.sectors[i].ceilh);
-  ThingCount = int16_t(m.things.size());
-  ThingTable = Table<Thing>(ThingCount);
-  for (int i = 0; i < ThingCount; i++) ThingTable[i] = m.things[i];
+  l.things = m.things;
+  l.Load();
+  SetBoundsFromVertexes();
 }
 
 // One wall from (x1, y1) to (x2, y2) facing a sector of the given heights.

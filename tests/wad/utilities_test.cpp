@@ -9,15 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "support/rawwad.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/wadfile.h"
 
 namespace {
-
-int32_t Int32At(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24);
-}
 
 std::string NameAt(const std::vector<uint8_t>& b, size_t at) {
   std::string s(reinterpret_cast<const char*>(&b[at]), 8);
@@ -25,16 +22,6 @@ std::string NameAt(const std::vector<uint8_t>& b, size_t at) {
 }
 
 std::vector<uint8_t> Bytes(std::initializer_list<int> v) { return std::vector<uint8_t>(v.begin(), v.end()); }
-
-// What a stream received, read back from the start.
-std::string Contents(FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string s;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) s += static_cast<char>(c);
-  return s;
-}
 
 // Runs fn in a child whose standard input holds `keys` and whose standard
 // output goes to a file; returns that output. Paging sees stdout as the screen.
@@ -57,7 +44,7 @@ template <typename F> std::string RunOnScreen(const std::string& keys, F fn) {
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::string out = Contents(capture);
+  std::string out = StreamText(capture);
   std::fclose(capture);
   return out;
 }
@@ -111,15 +98,15 @@ TEST(BuildWad, MainWadOfFreedoomKeepsEveryEntryAndByte) {
   std::vector<uint8_t> out = ReadWholeFile("COPY.WAD");
   ASSERT_GE(out.size(), 12u);
   EXPECT_EQ(std::memcmp(out.data(), "IWAD", 4), 0);
-  ASSERT_EQ(Int32At(out, 4), 3081);
-  size_t dirAt = static_cast<size_t>(Int32At(out, 8));
+  ASSERT_EQ(WadInt32(out, 4), 3081);
+  size_t dirAt = static_cast<size_t>(WadInt32(out, 8));
   ASSERT_EQ(dirAt + 3081 * 16, out.size());
   int32_t expectedStart = 12;
   int i = 0;
   for (MasterEntry* e = MasterDirectory; e; e = e->next, i++) {
     size_t at = dirAt + 16 * i;
-    int32_t start = Int32At(out, at), size = Int32At(out, at + 4);
-    ASSERT_EQ(NameAt(out, at + 8), NameAt(src, Int32At(src, 8) + 16 * i + 8)) << i;
+    int32_t start = WadInt32(out, at), size = WadInt32(out, at + 4);
+    ASSERT_EQ(NameAt(out, at + 8), NameAt(src, WadInt32(src, 8) + 16 * i + 8)) << i;
     ASSERT_EQ(size, e->dir.size) << i;
     ASSERT_EQ(start, e->dir.start == 0 ? 0 : expectedStart) << i;
     ASSERT_EQ(std::memcmp(&out[expectedStart], &src[e->dir.start], size), 0) << i;
@@ -151,18 +138,18 @@ TEST(BuildWad, CompoundPatchHoldsOnlyPatchEntries) {
   BuildWadFile("GROUP.WAD", true);
   testing::internal::GetCapturedStdout();
   std::vector<uint8_t> out = ReadWholeFile("GROUP.WAD");
-  ASSERT_EQ(Int32At(out, 4), 13);
+  ASSERT_EQ(WadInt32(out, 4), 13);
   // In master-directory order: the replaced E1M2 level, TWENTY, then NEWONE.
   std::vector<std::string> names;
-  size_t dirAt = Int32At(out, 8);
+  size_t dirAt = WadInt32(out, 8);
   for (int i = 0; i < 13; i++) names.push_back(NameAt(out, dirAt + 16 * i + 8));
   EXPECT_EQ(names.front(), "E1M2");
   EXPECT_EQ(names[1], "THINGS");
   EXPECT_EQ(names[11], "TWENTY");
   EXPECT_EQ(names[12], "NEWONE");
-  EXPECT_EQ(Int32At(out, dirAt), 0);                     // E1M2 marker: no data
-  EXPECT_EQ(Int32At(out, dirAt + 16), 12);               // THINGS, first data
-  EXPECT_EQ(Int32At(out, dirAt + 16 * 12), 12 + 10 + 1); // NEWONE after THINGS and TWENTY
+  EXPECT_EQ(WadInt32(out, dirAt), 0);                     // E1M2 marker: no data
+  EXPECT_EQ(WadInt32(out, dirAt + 16), 12);               // THINGS, first data
+  EXPECT_EQ(WadInt32(out, dirAt + 16 * 12), 12 + 10 + 1); // NEWONE after THINGS and TWENTY
   EXPECT_EQ(out[12 + 10 + 1], 9);
 }
 
@@ -184,7 +171,7 @@ TEST(SingleEntries, SaveExtractAndInsertWriteTheirLayouts) {
 
   FILE* f = std::tmpfile();
   SaveEntryAsPatchWad(f, "twenty");   // typed names ignore case
-  std::string s = Contents(f);
+  std::string s = StreamText(f);
   std::fclose(f);
   std::vector<uint8_t> saved(s.begin(), s.end());
   std::vector<uint8_t> expected = {'P', 'W', 'A', 'D', 1, 0, 0, 0, 12, 0, 0, 0, 28, 0, 0, 0,
@@ -194,7 +181,7 @@ TEST(SingleEntries, SaveExtractAndInsertWriteTheirLayouts) {
 
   f = std::tmpfile();
   ExtractEntry(f, "TWENTY");
-  s = Contents(f);
+  s = StreamText(f);
   std::fclose(f);
   EXPECT_EQ(std::vector<uint8_t>(s.begin(), s.end()), twenty);
 
@@ -205,13 +192,13 @@ TEST(SingleEntries, SaveExtractAndInsertWriteTheirLayouts) {
     if (!c.raw.empty()) std::fwrite(c.raw.data(), 1, c.raw.size(), raw);
     FILE* out = std::tmpfile();
     InsertRawFile(out, raw, c.name);
-    s = Contents(out);
+    s = StreamText(out);
     std::fclose(raw);
     std::fclose(out);
     std::vector<uint8_t> got(s.begin(), s.end());
     ASSERT_EQ(got.size(), 28 + c.raw.size()) << c.name;
     EXPECT_EQ(std::memcmp(got.data(), "PWAD\1\0\0\0\14\0\0\0\34\0\0\0", 16), 0);
-    EXPECT_EQ(Int32At(got, 16), static_cast<int32_t>(c.raw.size()));
+    EXPECT_EQ(WadInt32(got, 16), static_cast<int32_t>(c.raw.size()));
     EXPECT_EQ(NameAt(got, 20), c.name);
     EXPECT_TRUE(std::equal(c.raw.begin(), c.raw.end(), got.begin() + 28)) << c.name;
   }
@@ -228,7 +215,7 @@ TEST(SingleEntries, MissingEntryLeavesTheFileEmpty) {
     if (op == 1) ExtractEntry(f, "NOSUCH");
     if (op == 2) HexDumpEntry(f, "NOSUCH");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Entry not in master directory]\n");
-    EXPECT_EQ(Contents(f), "");
+    EXPECT_EQ(StreamText(f), "");
     std::fclose(f);
   }
 }
@@ -256,7 +243,7 @@ TEST(Writers, ChunkedCopiesAndShortTransfersAreFatal) {
   std::fseek(a, 3, SEEK_SET);
   FILE* b = std::tmpfile();
   TransferBytes(b, a, 99997);   // from the current position on
-  std::string copied = Contents(b);
+  std::string copied = StreamText(b);
   ASSERT_EQ(copied.size(), 99997u);
   EXPECT_EQ(std::memcmp(copied.data(), data.data() + 3, copied.size()), 0);
 
@@ -294,7 +281,7 @@ TEST(Writers, CollectedFailuresKeepTheFirstReasonAndStopTheWriting) {
     FILE* out = std::tmpfile();
     TransferBytes(out, empty, 10);   // would be a read failure; the first one stands
     PutBytes(out, data.data(), 100);
-    EXPECT_EQ(Contents(out), "");
+    EXPECT_EQ(StreamText(out), "");
     EXPECT_FALSE(OutputFailureSoFar().reading);
     std::fclose(out);
   }
@@ -319,7 +306,7 @@ TEST(Listings, FileListingsRunStraightThrough) {
   Mount m("MAIN.WAD");
   FILE* f = std::tmpfile();
   PrintWadListing(f, WadFileList);
-  std::string s = Contents(f);
+  std::string s = StreamText(f);
   std::fclose(f);
   EXPECT_EQ(s.rfind("WAD File Directory\n==================\n\nWad File: MAIN.WAD\n\n"
                     "NAME____  SIZE__  START____  END______\n"
@@ -330,7 +317,7 @@ TEST(Listings, FileListingsRunStraightThrough) {
 
   f = std::tmpfile();
   PrintMasterListing(f);
-  s = Contents(f);
+  s = StreamText(f);
   std::fclose(f);
   EXPECT_EQ(s.rfind("The Master Directory\n====================\n\n"
                     "NAME____  FILE________________  SIZE__  START____\n"
@@ -345,7 +332,7 @@ TEST(Listings, DumpShowsSixteenBytesALine) {
   Mount m("MAIN.WAD");
   FILE* f = std::tmpfile();
   HexDumpEntry(f, "TWENTY");
-  std::string s = Contents(f);
+  std::string s = StreamText(f);
   std::fclose(f);
   EXPECT_EQ(s,
             "Contents of entry TWENTY (size = 20 bytes):\n"
@@ -354,7 +341,7 @@ TEST(Listings, DumpShowsSixteenBytesALine) {
 
   f = std::tmpfile();
   HexDumpEntry(f, "things");   // one per level, in order
-  s = Contents(f);
+  s = StreamText(f);
   std::fclose(f);
   size_t first = s.find("Contents of entry THINGS (size = 10 bytes):\n");
   size_t second = s.find("Contents of entry THINGS (size = 20 bytes):\n");

@@ -14,8 +14,8 @@
 #include "editor/keys.h"
 #include "editor/mouse.h"
 #include "platform/bgi.h"
-#include "platform/headless.h"
 #include "platform/font.h"
+#include "platform/headless.h"
 #include "shell/settings.h"
 
 
