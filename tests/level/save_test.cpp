@@ -185,8 +185,9 @@ TEST_F(SaveTest, ArraysSwappedOutAreSavedAsTheyWere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     expert = 1;
-    std::string resident = "R" + std::to_string(c.level) + ".WAD";
-    std::string swapped = "S" + std::to_string(c.level) + ".WAD";
+    const std::string number = std::to_string(c.level);
+    const std::string resident = std::string("R").append(number).append(".WAD");
+    const std::string swapped = std::string("S").append(number).append(".WAD");
     for (const std::string& name : {resident, swapped}) {
       Load(1, c.level);   // the second time from the first file
       LevelChanged = 1;
