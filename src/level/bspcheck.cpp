@@ -20,11 +20,7 @@ struct CSeg {
   int start, end, angle, linedef, flag, offset;
   int sx, sy, ex, ey;   // the end points, read once from the vertex table
 };
-struct CNode { int x, y, dx, dy, rmaxy, rminy, rminx, rmaxx, lmaxy, lminy, lminx, lmaxx, right, left; };
-
-int Get16(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<int16_t>(b[at] | (b[at + 1] << 8));
-}
+using CNode = NodeRecord;
 
 struct Ends { int sx, sy, ex, ey; };
 
@@ -361,20 +357,18 @@ struct Checker {
 
   void Run(const std::vector<uint8_t>& segBytes, const std::vector<uint8_t>& ssectorBytes,
            const std::vector<uint8_t>& nodeBytes) {
-    segs.reserve(segBytes.size() / 12);
-    for (size_t i = 0; i + 12 <= segBytes.size(); i += 12)
-      segs.push_back({Get16(segBytes, i) & 0xFFFF, Get16(segBytes, i + 2) & 0xFFFF, Get16(segBytes, i + 4),
-                      Get16(segBytes, i + 6), Get16(segBytes, i + 8), Get16(segBytes, i + 10), 0, 0, 0, 0});
-    ssectors.reserve(ssectorBytes.size() / 4);
-    for (size_t i = 0; i + 4 <= ssectorBytes.size(); i += 4)
-      ssectors.push_back({Get16(ssectorBytes, i), Get16(ssectorBytes, i + 2)});
-    nodes.reserve(nodeBytes.size() / 28);
-    for (size_t i = 0; i + 28 <= nodeBytes.size(); i += 28) {
-      int f[14];
-      for (int k = 0; k < 14; k++) f[k] = Get16(nodeBytes, i + 2 * k);
-      nodes.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11],
-                       f[12] & 0xFFFF, f[13] & 0xFFFF});
+    segs.reserve(segBytes.size() / SegRecordSize);
+    for (size_t i = 0; i + SegRecordSize <= segBytes.size(); i += SegRecordSize) {
+      const SegRecord r = DecodeSeg(&segBytes[i]);
+      segs.push_back({r.start, r.end, r.angle, r.linedef, r.flag, r.offset, 0, 0, 0, 0});
     }
+    ssectors.reserve(ssectorBytes.size() / SubSectorRecordSize);
+    for (size_t i = 0; i + SubSectorRecordSize <= ssectorBytes.size(); i += SubSectorRecordSize) {
+      const SubSectorRecord r = DecodeSubSector(&ssectorBytes[i]);
+      ssectors.push_back({r.count, r.first});
+    }
+    nodes.reserve(nodeBytes.size() / NodeRecordSize);
+    for (size_t i = 0; i + NodeRecordSize <= nodeBytes.size(); i += NodeRecordSize) nodes.push_back(DecodeNode(&nodeBytes[i]));
     splitVertex.assign(vertexCount, 1);
     for (int l = 0; l < linedefCount; l++)
       for (int v : {linedefs[l].start, linedefs[l].end})

@@ -32,6 +32,7 @@
 
 #include "level/geometry.h"
 #include "level/level.h"
+#include "level/records.h"
 #include "platform/cpu.h"
 #include "shell/notices.h"
 #include "shell/settings.h"
@@ -1356,11 +1357,10 @@ void WriteNodes(FILE* out, Node* node) {
     WriteNodes(out, node->left);
     node->leftChild = node->left->number;
   }
-  const int16_t fields[14] = {node->x,     node->y,     node->dx,    node->dy,    node->rmaxy,
-                              node->rminy, node->rminx, node->rmaxx, node->lmaxy, node->lminy,
-                              node->lminx, node->lmaxx, node->rightChild, node->leftChild};
-  uint8_t record[28];
-  for (int i = 0; i < 14; i++) StoreInt16(record + 2 * i, fields[i]);
+  uint8_t record[NodeRecordSize];
+  EncodeNode({node->x, node->y, node->dx, node->dy, node->rmaxy, node->rminy, node->rminx, node->rmaxx, node->lmaxy,
+              node->lminy, node->lminx, node->lmaxx, node->rightChild, node->leftChild},
+             record);
   PutBytes(out, record, sizeof record);
   node->number = NodeCount;
   NodeCount++;
@@ -1399,22 +1399,19 @@ void ShowNodeBuilderProgress(int kind) {
 }
 
 int32_t WriteSegs(FILE* out) {
-  BuilderVector<uint8_t> bytes(OutputSegs.size() * 12);
+  BuilderVector<uint8_t> bytes(OutputSegs.size() * SegRecordSize);
   for (size_t i = 0; i < OutputSegs.size(); i++) {
     const Seg& s = SegPool[OutputSegs[i]];
-    const int16_t fields[6] = {s.start, s.end, s.angle, s.linedef, s.flag, s.offset};
-    for (int k = 0; k < 6; k++) StoreInt16(&bytes[i * 12 + 2 * k], fields[k]);
+    EncodeSeg({s.start, s.end, s.angle, s.linedef, s.flag, s.offset}, &bytes[i * SegRecordSize]);
   }
   if (!bytes.empty()) PutBytes(out, bytes.data(), static_cast<int32_t>(bytes.size()));
   return static_cast<int32_t>(bytes.size());
 }
 
 int32_t WriteSSectors(FILE* out) {
-  BuilderVector<uint8_t> bytes(SSectorList.size() * 4);
-  for (size_t i = 0; i < SSectorList.size(); i++) {
-    StoreInt16(&bytes[i * 4], SSectorList[i].count);
-    StoreInt16(&bytes[i * 4 + 2], SSectorList[i].first);
-  }
+  BuilderVector<uint8_t> bytes(SSectorList.size() * SubSectorRecordSize);
+  for (size_t i = 0; i < SSectorList.size(); i++)
+    EncodeSubSector({SSectorList[i].count, SSectorList[i].first}, &bytes[i * SubSectorRecordSize]);
   if (!bytes.empty()) PutBytes(out, bytes.data(), static_cast<int32_t>(bytes.size()));
   return static_cast<int32_t>(bytes.size());
 }

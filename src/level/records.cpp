@@ -87,3 +87,32 @@ Sector DecodeSector(const uint8_t* in) {
   s.tag = LoadInt16(in + 24);
   return s;
 }
+
+void EncodeSeg(const SegRecord& seg, uint8_t* out) {
+  const int fields[6] = {seg.start, seg.end, seg.angle, seg.linedef, seg.flag, seg.offset};
+  for (int k = 0; k < 6; k++) StoreInt16(out + 2 * k, fields[k]);
+}
+
+SegRecord DecodeSeg(const uint8_t* in) {
+  return {LoadInt16(in) & 0xFFFF, LoadInt16(in + 2) & 0xFFFF, LoadInt16(in + 4),
+          LoadInt16(in + 6),      LoadInt16(in + 8),          LoadInt16(in + 10)};
+}
+
+void EncodeSubSector(const SubSectorRecord& ssector, uint8_t* out) {
+  StoreInt16(out, ssector.count);
+  StoreInt16(out + 2, ssector.first);
+}
+
+SubSectorRecord DecodeSubSector(const uint8_t* in) { return {LoadInt16(in), LoadInt16(in + 2)}; }
+
+void EncodeNode(const NodeRecord& n, uint8_t* out) {
+  const int fields[14] = {n.x,     n.y,     n.dx,    n.dy,    n.rmaxy, n.rminy, n.rminx,
+                          n.rmaxx, n.lmaxy, n.lminy, n.lminx, n.lmaxx, n.right, n.left};
+  for (int k = 0; k < 14; k++) StoreInt16(out + 2 * k, fields[k]);
+}
+
+NodeRecord DecodeNode(const uint8_t* in) {
+  int f[14];
+  for (int k = 0; k < 14; k++) f[k] = LoadInt16(in + 2 * k);
+  return {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11], f[12] & 0xFFFF, f[13] & 0xFFFF};
+}

@@ -9,6 +9,21 @@
 
 #include "level/level.h"
 
+// The node builder's three records, written by the builder and read back
+// by the BSP checker. Seg vertex numbers and node children are unsigned on
+// disk (a child's top bit marks a subsector): the decoders give them as
+// 0..65535; every other field is signed.
+constexpr int SegRecordSize = 12, SubSectorRecordSize = 4, NodeRecordSize = 28;
+struct SegRecord { int start, end, angle, linedef, flag, offset; };
+struct SubSectorRecord { int count, first; };
+struct NodeRecord { int x, y, dx, dy, rmaxy, rminy, rminx, rmaxx, lmaxy, lminy, lminx, lmaxx, right, left; };
+void EncodeSeg(const SegRecord& seg, uint8_t* out);
+SegRecord DecodeSeg(const uint8_t* in);
+void EncodeSubSector(const SubSectorRecord& ssector, uint8_t* out);
+SubSectorRecord DecodeSubSector(const uint8_t* in);
+void EncodeNode(const NodeRecord& node, uint8_t* out);
+NodeRecord DecodeNode(const uint8_t* in);
+
 // Encode writes exactly the record size (ThingRecordSize...) at out;
 // Decode reads as many from in.
 void EncodeThing(const Thing& thing, uint8_t* out);
