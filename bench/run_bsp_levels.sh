@@ -11,11 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-7}
 cores=${2:-0,1}
 threads=${3:+-t $3}
-build="$root/build-bench"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZANT_BENCH=ON -DZANT_TESTS=OFF >/dev/null
-cmake --build "$build" -j 4 --target zantbsp >/dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$root/bench/zantbsp_setup.sh"
 iwad=/usr/share/games/doom/freedoom1.wad
 levels=$(python3 "$root/bench/bsp_wads.py" markers "$iwad")
 for level in $levels; do

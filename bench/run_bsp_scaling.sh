@@ -11,11 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 level=${1:-E1M2}
 runs=${2:-7}
 cores=${3:-0,1}
-build="$root/build-bench"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZANT_BENCH=ON -DZANT_TESTS=OFF >/dev/null
-cmake --build "$build" -j 4 --target zantbsp >/dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$root/bench/zantbsp_setup.sh"
 iwad=/usr/share/games/doom/freedoom1.wad
 : > "$work/sizes"
 for n in 1 2 4 8; do

@@ -11,7 +11,7 @@
 
 #include "level/geometry.h"
 #include "level/level.h"
-#include "level/save.h"
+#include "shell/notices.h"
 #include "platform/files.h"
 #include "shell/shell.h"
 #include "wad/bytes.h"
@@ -87,7 +87,7 @@ int32_t BuildBlockmap(FILE* out) {
 }
 
 int32_t BuildBlockmap(FILE* out, const BlockmapGrid& g, const BlockLists& lists) {
-  ShowRebuildBox(BlockmapBoxTop, "Rebuilding the BLOCKMAP...");
+  ShowProgressBox(BlockmapBoxTop, "Rebuilding the BLOCKMAP...");
   const int32_t blocks = g.columns * g.rows;
 
   std::vector<uint8_t> bytes;
@@ -99,7 +99,7 @@ int32_t BuildBlockmap(FILE* out, const BlockmapGrid& g, const BlockLists& lists)
 
   int32_t w = blocks + 4;
   for (int r = 0; r < g.rows; r++) {
-    SetRebuildMeter(BlockmapBoxTop, static_cast<float>(r) / g.rows);
+    SetProgressMeter(BlockmapBoxTop, static_cast<float>(r) / g.rows);
     bytes.clear();
     for (int c = 0; c < g.columns; c++) {
       int32_t b = r * g.columns + c;
@@ -111,7 +111,7 @@ int32_t BuildBlockmap(FILE* out, const BlockmapGrid& g, const BlockLists& lists)
     }
     PutBytes(out, bytes.data(), static_cast<int32_t>(bytes.size()));
   }
-  SetRebuildMeter(BlockmapBoxTop, 1.0f);
+  SetProgressMeter(BlockmapBoxTop, 1.0f);
 
   long endPosition = std::ftell(out);
   const int32_t size = 8 + 2 * blocks + 2 * (w - blocks - 4);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "level/level.h"
-#include "level/save.h"
+#include "shell/notices.h"
 #include "wad/memory.h"
 #include "wad/swap.h"
 #include "wad/utilities.h"
@@ -18,13 +18,13 @@ int32_t RejectSize(int sectors) {
 
 int32_t BuildReject(FILE* out) {
   RequireObjects(KindSector);
-  ShowRebuildBox(RejectBoxTop, "Rebuilding the REJECT data...");
+  ShowProgressBox(RejectBoxTop, "Rebuilding the REJECT data...");
   int32_t size = RejectSize(SectorCount);
   uint8_t* table = static_cast<uint8_t*>(MemAlloc(size > 0 ? size : 1));
   std::memset(table, 0, size > 0 ? size : 1);
   for (int i = 0; i < SectorCount; i++)
-    SetRebuildMeter(RejectBoxTop, static_cast<float>(i) / SectorCount);
-  SetRebuildMeter(RejectBoxTop, 1.0f);
+    SetProgressMeter(RejectBoxTop, static_cast<float>(i) / SectorCount);
+  SetProgressMeter(RejectBoxTop, 1.0f);
   if (size > 0) PutBytes(out, table, size);
   MemFree(table);
   return size;

@@ -156,7 +156,7 @@ namespace {
 
 void ShowProgressScreen() {
   ClearForProgress();
-  ShowRebuildBox(0, "Rebuilding the NODES...");
+  ShowProgressBox(0, "Rebuilding the NODES...");
 }
 
 // What a save that ends without a file puts back: the level exactly as it
@@ -240,10 +240,6 @@ std::string ReasonOf(const CollectedFailure& failure) {
 
 }  // namespace
 
-void ShowRebuildBox(int top, const char* text) { ShowProgressBox(top, text); }
-
-void SetRebuildMeter(int top, float fraction) { SetProgressMeter(top, fraction); }
-
 bool SaveLevel(const char* fileName) {
   char busy[120];   // as much of the name as the line holds
   std::snprintf(busy, sizeof busy, "Saving data to \"%s\"...", fileName);
@@ -294,7 +290,7 @@ bool SaveLevel(const char* fileName) {
   if (rebuild) {
     ShowProgressScreen();
     BuildNodes(CreateInitialSegs());
-    SetRebuildMeter(0, 1.0f);
+    SetProgressMeter(0, 1.0f);
     if (NodeBuilderOverflowed())
       return RefuseSave(output, before, "This level needs more than 32767 segs, subsectors, nodes or vertexes.");
   }

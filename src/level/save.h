@@ -21,11 +21,6 @@
 // name stays the caller's: the master directory keeps a copy of its own.
 bool SaveLevel(const char* fileName);
 
-// The progress boxes of a rebuild, one below the other (tops 0, 80, 160):
-// a title and a meter, through the progress hooks of shell/notices.h.
-void ShowRebuildBox(int top, const char* text);
-void SetRebuildMeter(int top, float fraction);
-
 // The ten data entries of the level in memory as a save with a rebuild
 // writes them (THINGS, LINEDEFS, SIDEDEFS, VERTEXES with the split vertexes,
 // SEGS, SSECTORS, NODES, SECTORS, REJECT, BLOCKMAP), without asking
