@@ -314,15 +314,17 @@ int WindowShiftFlags() {
   return flags;
 }
 
-void (*InputWaitHook)() = nullptr;
+void (*InputWaitHook)(bool blockingRead) = nullptr;
 
-void RunInputWaitHook() {
+void RunInputWaitHook(bool blockingRead) {
   static bool running = false;
   if (!InputWaitHook || running) return;
   running = true;
-  InputWaitHook();
+  InputWaitHook(blockingRead);
   running = false;
 }
+
+void PollFoundNoKey() { RunInputWaitHook(false); }
 
 // In text mode the keys arrive at the terminal; in the window the read
 // waits for its events.
@@ -332,7 +334,7 @@ bool WindowReadWithNoKeyQueued(int* code) {
     *code = c < 0 ? 0x011B : CharToKeyCode(c);
     return true;
   }
-  RunInputWaitHook();
+  RunInputWaitHook(true);
   return false;
 }
 
@@ -369,7 +371,7 @@ constexpr Backend WindowDevices = {
     .saveWindowPng = WindowSavePng,
     .shiftFlags = WindowShiftFlags,
     .readWithNoKeyQueued = WindowReadWithNoKeyQueued,
-    .noKeyWaiting = RunInputWaitHook,
+    .noKeyWaiting = PollFoundNoKey,
     .mousePresent = WindowMousePresent,
     .pollMouse = WindowPump,
     .showPointer = WindowShowPointer,
@@ -388,4 +390,4 @@ void UseWindowBackend() { ActiveBackend = &WindowDevices; }
 bool SaveWindowPng(const std::string& path) { return ActiveBackend->saveWindowPng(path); }
 void DisplayPoll() { ActiveBackend->pump(); }
 void DisplayWait(int ms) { ActiveBackend->wait(ms); }
-void SetInputWaitHook(void (*hook)()) { InputWaitHook = hook; }
+void SetInputWaitHook(void (*hook)(bool blockingRead)) { InputWaitHook = hook; }

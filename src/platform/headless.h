@@ -59,7 +59,8 @@ bool SaveWindowPng(const std::string& path);
 void ConvertFramebuffer(std::vector<uint32_t>& out);
 
 // Called whenever the program waits for input in the window: a keyboard
-// poll that finds nothing, and a waiting read before it blocks. Tools use
+// poll that finds nothing (blockingRead false), and a waiting read before
+// it blocks (true: what is drawn then stays until input comes). Tools use
 // it to look at what a dialog has drawn before the user answers it; null
 // removes it. It is not called again while it runs.
-void SetInputWaitHook(void (*hook)());
+void SetInputWaitHook(void (*hook)(bool blockingRead));

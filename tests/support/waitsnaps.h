@@ -14,12 +14,8 @@
 // polls once before it highlights its first item, a picture preview polls
 // between its parts to give way to typed-ahead keys. A poll loop that waits
 // goes on polling, so a poll's picture counts once three looks in a row
-// found it unchanged (the preview's two polls never make three). The hook
-// tells a poll from a read by the return addresses above it, learnt from two
-// polls of the program's own at the start.
+// found it unchanged (the preview's two polls never make three).
 #pragma once
-#include <execinfo.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -27,11 +23,9 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/keyboard.h"
+#include "platform/headless.h"
 
 namespace waitsnaps {
-
-constexpr int TraceDepth = 8;
 
 struct State {
   std::string base;   // the screenshot path less ".png"
@@ -40,30 +34,15 @@ struct State {
   int shown = -1;           // the snapshot of the screen as it is
   int announced = -1;       // the last picture announced idle
   int unchangedLooks = 0;   // polls in a row that found the screen as it was
-  // The learning polls' return addresses; pollFrames of them are the
-  // platform's own (the same for both), the rest the callers'.
-  void* learnt[2][TraceDepth] = {};
-  int learning = -1;
-  int pollFrames = 0;
 };
 inline State S;
-
-inline bool FromPoll(void* const* frames) {
-  return S.pollFrames > 0 && std::equal(frames, frames + S.pollFrames, S.learnt[0]);
-}
 
 inline void Say(const std::string& line) {
   std::fputs(line.c_str(), stdout);
   std::fflush(stdout);
 }
 
-inline void OnWait() {
-  void* frames[TraceDepth] = {};
-  backtrace(frames, TraceDepth);
-  if (S.learning >= 0) {
-    std::copy(frames, frames + TraceDepth, S.learnt[S.learning]);
-    return;
-  }
+inline void OnWait(bool blockingRead) {
   const uint8_t* pixels = FramebufferPixels();
   if (!pixels) return;
   const size_t size = size_t(FramebufferWidth()) * size_t(FramebufferHeight());
@@ -78,18 +57,9 @@ inline void OnWait() {
     S.shown = S.count++;
   }
   if (S.shown == S.announced) return;
-  if (FromPoll(frames) && S.unchangedLooks < 2) return;
+  if (!blockingRead && S.unchangedLooks < 2) return;
   Say("idle " + std::to_string(S.shown) + "\n");
   S.announced = S.shown;
-}
-
-[[gnu::noinline]] inline void LearnFirstPoll() {
-  S.learning = 0;
-  bioskey(KEYBOARD_READY);
-}
-[[gnu::noinline]] inline void LearnSecondPoll() {
-  S.learning = 1;
-  bioskey(KEYBOARD_READY);
 }
 
 }  // namespace waitsnaps
@@ -101,14 +71,6 @@ inline void StartWaitSnapshots(const std::string& screenshotPath) {
   const std::string& p = screenshotPath;
   S.base = p.size() > 4 && p.compare(p.size() - 4, 4, ".png") == 0 ? p.substr(0, p.size() - 4) : p;
   SetInputWaitHook(OnWait);
-  LearnFirstPoll();
-  LearnSecondPoll();
-  S.learning = -1;
-  // Without both traces every wait counts as final, as it did before.
-  while (S.pollFrames < TraceDepth && S.learnt[0][S.pollFrames] &&
-         S.learnt[0][S.pollFrames] == S.learnt[1][S.pollFrames])
-    S.pollFrames++;
-  if (S.pollFrames < 2) S.pollFrames = 0;
 }
 
 inline void StopWaitSnapshots() { SetInputWaitHook(nullptr); }
