@@ -18,15 +18,17 @@ void TextProgressBox(int, const char*) {}
 void TextProgressMeter(int, float) {}
 void TextCounters(int, const char*, const char*, float) {}
 
-NoticeHooks Installed = {TextNotice, TextQuestion, TextBusy, TextClear, TextProgressBox, TextProgressMeter,
-                         TextCounters};
 
 template <typename Hook> void Take(Hook& to, Hook from, Hook text) { to = from ? from : text; }
 
 }  // namespace
 
-const NoticeHooks TextNotices = {TextNotice, TextQuestion, TextBusy, TextClear, TextProgressBox,
-                                 TextProgressMeter, TextCounters};
+constexpr NoticeHooks TextNotices = {TextNotice, TextQuestion, TextBusy, TextClear, TextProgressBox,
+                                     TextProgressMeter, TextCounters};
+
+namespace {
+NoticeHooks Installed = TextNotices;
+}  // namespace
 
 NoticeHooks InstallNoticeHooks(const NoticeHooks& hooks) {
   const NoticeHooks before = Installed;
