@@ -331,42 +331,96 @@ enum { MinX, MaxX, MinY, MaxY };
 // save seg tests.
 constexpr int32_t LeafSize = 16;
 
+// The tree is built on keys rather than on the segs themselves: a key
+// holds the position in the list of one seg in its low half and, while a
+// box is divided, the seg's coordinate along the axis of the division in
+// its high half, so that the selection moves and compares single integers
+// instead of whole segs. The segs are copied to the tree in the order of
+// its leaves once their boxes are known.
+struct BoxBuild {
+  BuilderVector<BoxNode>& nodes;
+  BuilderVector<SegLine>& segs;   // receives the segs in leaf order
+  uint64_t* keys;
+  const SegLine* from;            // the list's segs
+};
+
+// Twice the middle of a seg along one axis, from -65536 up: biased so that
+// the key orders like the value.
+constexpr int32_t KeyBias = 65536;
+inline uint64_t KeyOf(int32_t twiceMiddle, uint64_t key) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(twiceMiddle + KeyBias)) << 32 | (key & 0xFFFFFFFFu);
+}
+
+// Puts the k-th smallest of the distinct keys [lo, hi) at k, the smaller
+// ones before it and the larger after, as std::nth_element does. The keys
+// of the segs along an axis fall in no order a branch could foresee, so
+// the partition moves every key without a branch on its value.
+void SelectKey(uint64_t* keys, int32_t lo, int32_t hi, int32_t k) {
+  while (hi - lo > 2) {
+    // The median of the first, middle and last key as the pivot, moved to
+    // the end so that the partition leaves it between the two sides.
+    const int32_t m = lo + (hi - lo) / 2;
+    uint64_t a = keys[lo], b = keys[m], c = keys[hi - 1];
+    const uint64_t pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
+    const int32_t at = pivot == a ? lo : pivot == b ? m : hi - 1;
+    std::swap(keys[at], keys[hi - 1]);
+    int32_t j = lo;
+    for (int32_t i = lo; i < hi - 1; i++) {
+      const uint64_t x = keys[i];
+      keys[i] = keys[j];
+      keys[j] = x;
+      j += x < pivot ? 1 : 0;
+    }
+    std::swap(keys[j], keys[hi - 1]);
+    if (j == k) return;
+    if (k < j)
+      hi = j;
+    else
+      lo = j + 1;
+  }
+  if (hi - lo == 2 && keys[lo] > keys[lo + 1]) std::swap(keys[lo], keys[lo + 1]);
+}
+
 // `extent` is roughly the extent of the segs [lo, hi) (x range, then y
 // range), enough to choose the axis to split along; each box's own bounds
 // are gathered from its children's, or from its segs for a leaf, and so are
 // exact.
-void BuildBoxTree(BuilderVector<BoxNode>& nodes, BuilderVector<SegLine>& segs, int32_t lo, int32_t hi,
-                  const int32_t extent[4]) {
+void BuildBoxTree(BoxBuild& b, int32_t lo, int32_t hi, const int32_t extent[4]) {
+  BuilderVector<BoxNode>& nodes = b.nodes;
   int32_t index = static_cast<int32_t>(nodes.size());
   nodes.push_back({});
   int32_t minx, miny, maxx, maxy;
+  uint64_t* keys = b.keys;
   if (hi - lo > LeafSize) {
     int32_t mid = lo + (hi - lo) / 2;
     int32_t low[4] = {extent[0], extent[1], extent[2], extent[3]};
     int32_t high[4] = {extent[0], extent[1], extent[2], extent[3]};
-    if (extent[1] - extent[0] >= extent[3] - extent[2]) {
-      std::nth_element(segs.begin() + lo, segs.begin() + mid, segs.begin() + hi,
-                       [](const SegLine& a, const SegLine& b) { return a.sx + a.ex < b.sx + b.ex; });
-      low[1] = high[0] = (segs[mid].sx + segs[mid].ex) / 2;
-    } else {
-      std::nth_element(segs.begin() + lo, segs.begin() + mid, segs.begin() + hi,
-                       [](const SegLine& a, const SegLine& b) { return a.sy + a.ey < b.sy + b.ey; });
-      low[3] = high[2] = (segs[mid].sy + segs[mid].ey) / 2;
+    const bool alongX = extent[1] - extent[0] >= extent[3] - extent[2];
+    for (int32_t i = lo; i < hi; i++) {
+      const SegLine& s = b.from[keys[i] & 0xFFFFFFFFu];
+      keys[i] = KeyOf(alongX ? s.sx + s.ex : s.sy + s.ey, keys[i]);
     }
-    BuildBoxTree(nodes, segs, lo, mid, low);
+    SelectKey(keys, lo, hi, mid);
+    const int32_t middle = (static_cast<int32_t>(keys[mid] >> 32) - KeyBias) / 2;
+    if (alongX)
+      low[1] = high[0] = middle;
+    else
+      low[3] = high[2] = middle;
+    BuildBoxTree(b, lo, mid, low);
     const int32_t second = nodes[index + 1].skip;
-    BuildBoxTree(nodes, segs, mid, hi, high);
+    BuildBoxTree(b, mid, hi, high);
     const int16_t* a = nodes[index + 1].bounds;
-    const int16_t* b = nodes[second].bounds;
-    minx = std::min(a[MinX], b[MinX]);
-    maxx = std::max(a[MaxX], b[MaxX]);
-    miny = std::min(a[MinY], b[MinY]);
-    maxy = std::max(a[MaxY], b[MaxY]);
+    const int16_t* c = nodes[second].bounds;
+    minx = std::min(a[MinX], c[MinX]);
+    maxx = std::max(a[MaxX], c[MaxX]);
+    miny = std::min(a[MinY], c[MinY]);
+    maxy = std::max(a[MaxY], c[MaxY]);
   } else {
     minx = miny = INT32_MAX;
     maxx = maxy = INT32_MIN;
     for (int32_t i = lo; i < hi; i++) {
-      const SegLine& s = segs[i];
+      const SegLine& s = b.from[keys[i] & 0xFFFFFFFFu];
+      b.segs[i] = s;
       minx = std::min({minx, s.sx, s.ex});
       maxx = std::max({maxx, s.sx, s.ex});
       miny = std::min({miny, s.sy, s.ey});
@@ -383,21 +437,29 @@ void BuildBoxTree(BuilderVector<BoxNode>& nodes, BuilderVector<SegLine>& segs, i
   box.skip = static_cast<int32_t>(nodes.size());
 }
 
-void BuildBoxTree(BuilderVector<BoxNode>& nodes, BuilderVector<SegLine>& segs) {
+struct ScoringTree {
+  BuilderVector<BoxNode> nodes;
+  BuilderVector<SegLine> segs;   // the list's segs in tree order
+  BuilderVector<uint64_t> keys;  // while it is built (BoxBuild)
+};
+
+// The tree over the list's segs `from`; tree.segs must hold as many segs.
+void BuildBoxTree(ScoringTree& tree, const BuilderVector<SegLine>& from) {
+  const int32_t n = static_cast<int32_t>(from.size());
   int32_t extent[4] = {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
-  for (const SegLine& s : segs) {
+  tree.keys.clear();
+  for (int32_t i = 0; i < n; i++) {
+    const SegLine& s = from[i];
     extent[0] = std::min({extent[0], s.sx, s.ex});
     extent[1] = std::max({extent[1], s.sx, s.ex});
     extent[2] = std::min({extent[2], s.sy, s.ey});
     extent[3] = std::max({extent[3], s.sy, s.ey});
+    tree.keys.push_back(static_cast<uint64_t>(i));
   }
-  BuildBoxTree(nodes, segs, 0, static_cast<int32_t>(segs.size()), extent);
+  tree.nodes.clear();
+  BoxBuild b{tree.nodes, tree.segs, tree.keys.data(), from.data()};
+  BuildBoxTree(b, 0, n, extent);
 }
-
-struct ScoringTree {
-  BuilderVector<BoxNode> nodes;
-  BuilderVector<SegLine> segs;   // the list's segs in tree order
-};
 
 // Candidates on the same line classify every other seg alike. Their side
 // values differ only by a non-zero factor: positive for those running the
@@ -583,6 +645,7 @@ void PrepareScratch(ChooserScratch& s, const CandidateList& list, int factor) {
   BoxTreeSize(n, &nodes, &leaves);
   ReserveFor(s.tree.segs, n);
   ReserveFor(s.tree.nodes, nodes);
+  ReserveFor(s.tree.keys, n);
   ReserveFor(s.order, n);
   ReserveFor(s.keys, n);
   int32_t lastId = 0;
@@ -675,8 +738,7 @@ template <typename F> bool StartHelper(std::thread& thread, F&& fn) {
 // throw HelperCannotAllocate on a helper thread only.
 int32_t ChooseWithTree(const CandidateList& list, int factor, ChooserScratch& s) {
   s.tree.segs.assign(list.lines.begin(), list.lines.end());
-  s.tree.nodes.clear();
-  BuildBoxTree(s.tree.nodes, s.tree.segs);
+  BuildBoxTree(s.tree, list.lines);
   FirstOfEachLine(list, s);
   OrderLines(list, s);
 
