@@ -341,6 +341,7 @@ struct BoxBuild {
   BuilderVector<BoxNode>& nodes;
   BuilderVector<SegLine>& segs;   // receives the segs in leaf order
   uint64_t* keys;
+  uint64_t* spare;               // as many again, for the selection
   const SegLine* from;            // the list's segs
 };
 
@@ -354,24 +355,30 @@ inline uint64_t KeyOf(int32_t twiceMiddle, uint64_t key) {
 // Puts the k-th smallest of the distinct keys [lo, hi) at k, the smaller
 // ones before it and the larger after, as std::nth_element does. The keys
 // of the segs along an axis fall in no order a branch could foresee, so
-// the partition moves every key without a branch on its value.
-void SelectKey(uint64_t* keys, int32_t lo, int32_t hi, int32_t k) {
+// the partition moves every key without a branch on its value: each is
+// written both to the next place of the smaller ones (in place, never past
+// the key being read) and to the next of the larger ones (in `spare`, as
+// long as the keys), and only the count of the side it belongs to moves.
+void SelectKey(uint64_t* keys, uint64_t* spare, int32_t lo, int32_t hi, int32_t k) {
   while (hi - lo > 2) {
-    // The median of the first, middle and last key as the pivot, moved to
-    // the end so that the partition leaves it between the two sides.
     const int32_t m = lo + (hi - lo) / 2;
-    uint64_t a = keys[lo], b = keys[m], c = keys[hi - 1];
+    const uint64_t a = keys[lo], b = keys[m], c = keys[hi - 1];
     const uint64_t pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
-    const int32_t at = pivot == a ? lo : pivot == b ? m : hi - 1;
-    std::swap(keys[at], keys[hi - 1]);
-    int32_t j = lo;
-    for (int32_t i = lo; i < hi - 1; i++) {
+    int32_t smaller = lo, larger = 0;
+    for (int32_t i = lo; i < hi; i++) {
       const uint64_t x = keys[i];
-      keys[i] = keys[j];
-      keys[j] = x;
-      j += x < pivot ? 1 : 0;
+      keys[smaller] = x;
+      spare[larger] = x;
+      const int32_t below = x < pivot ? 1 : 0;
+      smaller += below;
+      larger += 1 - below;
     }
-    std::swap(keys[j], keys[hi - 1]);
+    // The pivot is the smallest of the larger keys.
+    std::memcpy(keys + smaller, spare, static_cast<size_t>(larger) * sizeof *keys);
+    int32_t j = smaller;
+    while (keys[j] != pivot) j++;
+    std::swap(keys[j], keys[smaller]);
+    j = smaller;
     if (j == k) return;
     if (k < j)
       hi = j;
@@ -400,7 +407,7 @@ void BuildBoxTree(BoxBuild& b, int32_t lo, int32_t hi, const int32_t extent[4]) 
       const SegLine& s = b.from[keys[i] & 0xFFFFFFFFu];
       keys[i] = KeyOf(alongX ? s.sx + s.ex : s.sy + s.ey, keys[i]);
     }
-    SelectKey(keys, lo, hi, mid);
+    SelectKey(keys, b.spare, lo, hi, mid);
     const int32_t middle = (static_cast<int32_t>(keys[mid] >> 32) - KeyBias) / 2;
     if (alongX)
       low[1] = high[0] = middle;
@@ -441,6 +448,7 @@ struct ScoringTree {
   BuilderVector<BoxNode> nodes;
   BuilderVector<SegLine> segs;   // the list's segs in tree order
   BuilderVector<uint64_t> keys;  // while it is built (BoxBuild)
+  BuilderVector<uint64_t> spare;
 };
 
 // The tree over the list's segs `from`; tree.segs must hold as many segs.
@@ -457,7 +465,8 @@ void BuildBoxTree(ScoringTree& tree, const BuilderVector<SegLine>& from) {
     tree.keys.push_back(static_cast<uint64_t>(i));
   }
   tree.nodes.clear();
-  BoxBuild b{tree.nodes, tree.segs, tree.keys.data(), from.data()};
+  if (tree.spare.size() < static_cast<size_t>(n)) tree.spare.resize(n);   // reserved beforehand
+  BoxBuild b{tree.nodes, tree.segs, tree.keys.data(), tree.spare.data(), from.data()};
   BuildBoxTree(b, 0, n, extent);
 }
 
@@ -646,6 +655,7 @@ void PrepareScratch(ChooserScratch& s, const CandidateList& list, int factor) {
   ReserveFor(s.tree.segs, n);
   ReserveFor(s.tree.nodes, nodes);
   ReserveFor(s.tree.keys, n);
+  ReserveFor(s.tree.spare, n);
   ReserveFor(s.order, n);
   ReserveFor(s.keys, n);
   int32_t lastId = 0;
