@@ -218,10 +218,14 @@ inline bool UncutGoesRight(int64_t f1, int64_t f2, int near) {
 
 struct Candidate {
   int32_t x0, y0, dx, dy;
+  int64_t k;   // SideValue(x0, y0, dx, dy, x, y) is dy x - dx y - k
   const SegLine* line;
 };
 
-Candidate CandidateOf(const SegLine& s) { return {s.sx, s.sy, s.ex - s.sx, s.ey - s.sy, &s}; }
+Candidate CandidateOf(const SegLine& s) {
+  const int32_t dx = s.ex - s.sx, dy = s.ey - s.sy;
+  return {s.sx, s.sy, dx, dy, static_cast<int64_t>(dy) * s.sx - static_cast<int64_t>(dx) * s.sy, &s};
+}
 
 // Adds one seg to a candidate's counts.
 // Whether the line whose side values at t's ends are f1 and f2 (of opposite
@@ -239,29 +243,45 @@ inline bool SurelyCut(int64_t f1, int64_t f2, const SegLine& t) {
   return (a1 * tdx > far || a1 * tdy > far) && (a2 * tdx > far || a2 * tdy > far);
 }
 
-inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left, int& splits) {
-  int64_t f1 = SideValue(c.x0, c.y0, c.dx, c.dy, t.sx, t.sy);
-  int64_t f2 = SideValue(c.x0, c.y0, c.dx, c.dy, t.ex, t.ey);
-  if (Straddles(f1, f2)) {
-    int16_t x, y;
-    int near = 0;
-    bool cut;
-    if (SurelyCut(f1, f2, t)) {
-      near = SplitEndsNearLine(f1, f2, t, c.dx, c.dy);
-      cut = near == 0;
-    } else {
-      cut = CrossingPoint(*c.line, t, &x, &y, &near);
-    }
-    if (cut) {
-      right++;
-      left++;
-      splits++;
-      return;
-    }
-    (UncutGoesRight(f1, f2, near) ? right : left)++;
+// A seg reaching across the line: cut, or wholly to one side.
+[[gnu::noinline]] void CountStraddling(const Candidate& c, const SegLine& t, int64_t f1, int64_t f2, int& right,
+                                       int& left, int& splits) {
+  int16_t x, y;
+  int near = 0;
+  bool cut;
+  if (SurelyCut(f1, f2, t)) {
+    near = SplitEndsNearLine(f1, f2, t, c.dx, c.dy);
+    cut = near == 0;
+  } else {
+    cut = CrossingPoint(*c.line, t, &x, &y, &near);
+  }
+  if (cut) {
+    right++;
+    left++;
+    splits++;
     return;
   }
-  (GoesRight(f1, f2, t, c.dx, c.dy) ? right : left)++;
+  (UncutGoesRight(f1, f2, near) ? right : left)++;
+}
+
+// Most segs lie wholly on one side, their ends on it or on the line: then
+// the sum of the side values says the side (GoesRight), and it is counted
+// without a branch, which could not foresee it. Only a seg reaching across
+// or lying on the line takes the rule's longer way.
+inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left, int& splits) {
+  const int64_t f1 = static_cast<int64_t>(c.dy) * t.sx - static_cast<int64_t>(c.dx) * t.sy - c.k;
+  const int64_t f2 = static_cast<int64_t>(c.dy) * t.ex - static_cast<int64_t>(c.dx) * t.ey - c.k;
+  const int64_t sum = f1 + f2;
+  const bool straddles = ((f1 < 0) & (f2 > 0)) | ((f1 > 0) & (f2 < 0));
+  if (straddles | (sum == 0)) [[unlikely]] {
+    if (straddles)
+      CountStraddling(c, t, f1, f2, right, left, splits);
+    else
+      (GoesRight(f1, f2, t, c.dx, c.dy) ? right : left)++;
+    return;
+  }
+  right += sum > 0 ? 1 : 0;
+  left += sum < 0 ? 1 : 0;
 }
 
 // The lowest score a line can still reach, from its counts so far, when the
@@ -483,12 +503,9 @@ void BuildBoxTree(ScoringTree& tree, const BuilderVector<SegLine>& from) {
 // its members only the earliest can be chosen.
 struct LineCounts {
   int right = 0, left = 0, splits = 0;
-  BuilderVector<int32_t> crossed;   // leaf boxes the line runs through
+  BuilderVector<int32_t> crossed;   // room for the leaf boxes the line runs through
 
-  void Reset() {
-    right = left = splits = 0;
-    crossed.clear();
-  }
+  void Reset() { right = left = splits = 0; }
   int Least(int total, int diagonal, int factor) const {
     return LeastScore(std::max(right, left), total, splits, diagonal, factor);
   }
@@ -496,7 +513,12 @@ struct LineCounts {
 
 // Counts the segs of one leaf box against the line.
 inline void MeasureLeaf(const ScoringTree& tree, const BoxNode& b, const Candidate& c, LineCounts& out) {
-  for (int32_t j = b.first; j < b.first + b.count; j++) CountSeg(c, tree.segs[j], out.right, out.left, out.splits);
+  int right = out.right, left = out.left, splits = out.splits;
+  const SegLine* segs = tree.segs.data();
+  for (int32_t j = b.first; j < b.first + b.count; j++) CountSeg(c, segs[j], right, left, splits);
+  out.right = right;
+  out.left = left;
+  out.splits = splits;
 }
 
 // Measures the line against every seg, or gives up (false) as soon as it
@@ -522,26 +544,31 @@ bool MeasureLine(const ScoringTree& tree, const Candidate& c, int factor, int bo
   const int lowY = dx >= 0 ? MaxY : MinY, highY = dx >= 0 ? MinY : MaxY;
   const BoxNode* nodes = tree.nodes.data();
   const int32_t count = static_cast<int32_t>(tree.nodes.size());
+  int32_t* crossed = out.crossed.data();   // room for every leaf (PrepareScratch)
+  int32_t crossings = 0;
+  int right = out.right, left = out.left;
   for (int32_t i = 0; i < count;) {
     const BoxNode& b = nodes[i];
     int64_t low = dy * b.bounds[lowX] - dx * b.bounds[lowY] - k;
     int64_t high = dy * b.bounds[highX] - dx * b.bounds[highY] - k;
     if (low > 0) {
-      out.right += b.count;
-      if (out.right > most) return false;
+      right += b.count;
+      if (right > most) return false;
     } else if (high < 0) {
-      out.left += b.count;
-      if (out.left > most) return false;
+      left += b.count;
+      if (left > most) return false;
     } else if (b.skip == i + 1) {
-      out.crossed.push_back(i);
+      crossed[crossings++] = i;
     } else {
       i++;
       continue;
     }
     i = b.skip;
   }
-  for (int32_t i : out.crossed) {
-    MeasureLeaf(tree, nodes[i], c, out);
+  out.right = right;
+  out.left = left;
+  for (int32_t j = 0; j < crossings; j++) {
+    MeasureLeaf(tree, nodes[crossed[j]], c, out);
     if (out.Least(total, diagonal, factor) > bound) return false;
   }
   return true;
@@ -663,7 +690,10 @@ void PrepareScratch(ChooserScratch& s, const CandidateList& list, int factor) {
   if (s.lineSeen.size() <= static_cast<size_t>(lastId)) s.lineSeen.resize(lastId + 1, 0);
   s.threads = n >= ThreadThreshold && HelpersBusy.load() == 0 ? std::max(1, NodeBuilderThreads) : 1;
   if (s.counts.size() < static_cast<size_t>(s.threads)) s.counts.resize(s.threads);
-  for (LineCounts& c : s.counts) ReserveFor(c.crossed, leaves);
+  for (LineCounts& c : s.counts) {
+    ReserveFor(c.crossed, leaves);
+    if (c.crossed.size() < static_cast<size_t>(leaves)) c.crossed.resize(leaves);
+  }
   ReserveFor(s.choices, s.threads);
   ReserveFor(s.workers, s.threads);
 }
