@@ -379,22 +379,27 @@ inline uint64_t KeyOf(int32_t twiceMiddle, uint64_t key) {
 // written both to the next place of the smaller ones (in place, never past
 // the key being read) and to the next of the larger ones (in `spare`, as
 // long as the keys), and only the count of the side it belongs to moves.
+int32_t PartitionKeys(uint64_t* keys, uint64_t* spare, int32_t lo, int32_t hi, uint64_t pivot) {
+  int32_t smaller = lo, larger = 0;
+  for (int32_t i = lo; i < hi; i++) {
+    const uint64_t x = keys[i];
+    keys[smaller] = x;
+    spare[larger] = x;
+    const int32_t below = x < pivot ? 1 : 0;
+    smaller += below;
+    larger += 1 - below;
+  }
+  std::memcpy(keys + smaller, spare, static_cast<size_t>(larger) * sizeof *keys);
+  return smaller;
+}
+
 void SelectKey(uint64_t* keys, uint64_t* spare, int32_t lo, int32_t hi, int32_t k) {
   while (hi - lo > 2) {
     const int32_t m = lo + (hi - lo) / 2;
     const uint64_t a = keys[lo], b = keys[m], c = keys[hi - 1];
     const uint64_t pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
-    int32_t smaller = lo, larger = 0;
-    for (int32_t i = lo; i < hi; i++) {
-      const uint64_t x = keys[i];
-      keys[smaller] = x;
-      spare[larger] = x;
-      const int32_t below = x < pivot ? 1 : 0;
-      smaller += below;
-      larger += 1 - below;
-    }
+    const int32_t smaller = PartitionKeys(keys, spare, lo, hi, pivot);
     // The pivot is the smallest of the larger keys.
-    std::memcpy(keys + smaller, spare, static_cast<size_t>(larger) * sizeof *keys);
     int32_t j = smaller;
     while (keys[j] != pivot) j++;
     std::swap(keys[j], keys[smaller]);
@@ -419,15 +424,24 @@ void BuildBoxTree(BoxBuild& b, int32_t lo, int32_t hi, const int32_t extent[4]) 
   int32_t minx, miny, maxx, maxy;
   uint64_t* keys = b.keys;
   if (hi - lo > LeafSize) {
-    int32_t mid = lo + (hi - lo) / 2;
     int32_t low[4] = {extent[0], extent[1], extent[2], extent[3]};
     int32_t high[4] = {extent[0], extent[1], extent[2], extent[3]};
     const bool alongX = extent[1] - extent[0] >= extent[3] - extent[2];
+    uint64_t least = UINT64_MAX, most = 0;
     for (int32_t i = lo; i < hi; i++) {
       const SegLine& s = b.from[keys[i] & 0xFFFFFFFFu];
       keys[i] = KeyOf(alongX ? s.sx + s.ex : s.sy + s.ey, keys[i]);
+      least = std::min(least, keys[i]);
+      most = std::max(most, keys[i]);
     }
-    SelectKey(keys, b.spare, lo, hi, mid);
+    // Divided in the middle of the segs' middles, in one pass; where that
+    // leaves fewer than a quarter of them on one side, at their median.
+    const uint64_t split = ((least >> 32) + (most >> 32) + 1) / 2 << 32;
+    int32_t mid = PartitionKeys(keys, b.spare, lo, hi, split);
+    if (4 * (mid - lo) < hi - lo || 4 * (hi - mid) < hi - lo) {
+      mid = lo + (hi - lo) / 2;
+      SelectKey(keys, b.spare, lo, hi, mid);
+    }
     const int32_t middle = (static_cast<int32_t>(keys[mid] >> 32) - KeyBias) / 2;
     if (alongX)
       low[1] = high[0] = middle;
@@ -649,15 +663,11 @@ struct ChooserScratch {
   int threads = 1;
 };
 
-// The size of the box tree over n segs (BuildBoxTree splits at the middle).
+// The most nodes and leaves of a box tree over n segs: every division
+// leaves segs on both sides (BuildBoxTree).
 void BoxTreeSize(int32_t n, int32_t* nodes, int32_t* leaves) {
-  ++*nodes;
-  if (n <= LeafSize) {
-    ++*leaves;
-    return;
-  }
-  BoxTreeSize(n / 2, nodes, leaves);
-  BoxTreeSize(n - n / 2, nodes, leaves);
+  *leaves = std::max(1, n);
+  *nodes = 2 * *leaves - 1;
 }
 
 constexpr int32_t DirectThreshold = 20;
