@@ -653,6 +653,7 @@ struct CandidateList {
 // or end the program with its message; the choice itself, which may run on
 // other threads, allocates nothing.
 struct ChooserScratch {
+  CandidateList candidates;   // the list being chosen for (ChoosePartition)
   ScoringTree tree;
   BuilderVector<int32_t> order;
   BuilderVector<uint64_t> keys;
@@ -926,27 +927,38 @@ int16_t NewVertex(int16_t x, int16_t y) {
   return static_cast<int16_t>(VertexCount - 1);
 }
 
-// The context's own thread only: it owns its line numbers.
-CandidateList LinesOf(const SegList& list) {
-  CandidateList out;
+// The context's own thread only: it owns its line numbers. `out` is
+// refilled, keeping its memory from list to list.
+void LinesOf(const SegList& list, CandidateList& out) {
+  out.lines.clear();
+  out.lineIds.clear();
+  out.pointSeg = false;
   out.lines.reserve(list.size());
   out.lineIds.reserve(list.size());
   BuilderVector<Seg>& pool = *Current->pool;
   BuilderVector<CachedLine>& cache = *Current->lineCache;
   LineNumberMap& numbers = *Current->lineNumbers;
   if (cache.size() < pool.size()) cache.resize(pool.size(), {{0, 0, 0, 0, 0}, -1});
+  const Vertex* vertexes = Vertexes();
   for (int32_t s : list) {
-    // Fetched afresh for every seg: numbering a new line allocates, and an
-    // allocation may swap the vertex table out and read it back elsewhere.
-    SegLine l = LineOf(pool[s]);
+    SegLine l = LineOf(pool[s], vertexes);
     CachedLine& cached = cache[s];
     if (cached.id < 0 || cached.line.sx != l.sx || cached.line.sy != l.sy || cached.line.ex != l.ex ||
-        cached.line.ey != l.ey)
+        cached.line.ey != l.ey) {
       cached = {l, LineIdOf(l, numbers)};
+      // Numbering a new line allocates, and an allocation may swap the
+      // vertex table out and read it back elsewhere.
+      vertexes = Vertexes();
+    }
     out.lines.push_back(l);
     out.lineIds.push_back(cached.id);
     if (l.sx == l.ex && l.sy == l.ey) out.pointSeg = true;
   }
+}
+
+CandidateList LinesOf(const SegList& list) {
+  CandidateList out;
+  LinesOf(list, out);
   return out;
 }
 
@@ -1416,7 +1428,8 @@ static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int3
 }
 
 int32_t ChoosePartition(const SegList& list) {
-  CandidateList candidates = LinesOf(list);
+  CandidateList& candidates = Current->scratch->candidates;
+  LinesOf(list, candidates);
   PrepareScratch(*Current->scratch, candidates, splitfactor);
   int32_t chosen = ChooseIndex(candidates, splitfactor, *Current->scratch);
   return chosen < 0 ? -1 : list[chosen];
