@@ -462,10 +462,10 @@ void BuildBoxTree(BoxBuild& b, int32_t lo, int32_t hi, const int32_t extent[4]) 
     for (int32_t i = lo; i < hi; i++) {
       const SegLine& s = b.from[keys[i] & 0xFFFFFFFFu];
       b.segs[i] = s;
-      minx = std::min({minx, s.sx, s.ex});
-      maxx = std::max({maxx, s.sx, s.ex});
-      miny = std::min({miny, s.sy, s.ey});
-      maxy = std::max({maxy, s.sy, s.ey});
+      minx = std::min(minx, std::min(s.sx, s.ex));
+      maxx = std::max(maxx, std::max(s.sx, s.ex));
+      miny = std::min(miny, std::min(s.sy, s.ey));
+      maxy = std::max(maxy, std::max(s.sy, s.ey));
     }
   }
   BoxNode& box = nodes[index];
@@ -488,16 +488,17 @@ struct ScoringTree {
 // The tree over the list's segs `from`; tree.segs must hold as many segs.
 void BuildBoxTree(ScoringTree& tree, const BuilderVector<SegLine>& from) {
   const int32_t n = static_cast<int32_t>(from.size());
-  int32_t extent[4] = {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+  int32_t minx = INT32_MAX, maxx = INT32_MIN, miny = INT32_MAX, maxy = INT32_MIN;
   tree.keys.clear();
   for (int32_t i = 0; i < n; i++) {
     const SegLine& s = from[i];
-    extent[0] = std::min({extent[0], s.sx, s.ex});
-    extent[1] = std::max({extent[1], s.sx, s.ex});
-    extent[2] = std::min({extent[2], s.sy, s.ey});
-    extent[3] = std::max({extent[3], s.sy, s.ey});
+    minx = std::min(minx, std::min(s.sx, s.ex));
+    maxx = std::max(maxx, std::max(s.sx, s.ex));
+    miny = std::min(miny, std::min(s.sy, s.ey));
+    maxy = std::max(maxy, std::max(s.sy, s.ey));
     tree.keys.push_back(static_cast<uint64_t>(i));
   }
+  const int32_t extent[4] = {minx, maxx, miny, maxy};
   tree.nodes.clear();
   if (tree.spare.size() < static_cast<size_t>(n)) tree.spare.resize(n);   // reserved beforehand
   BoxBuild b{tree.nodes, tree.segs, tree.keys.data(), tree.spare.data(), from.data()};
