@@ -22,9 +22,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <condition_variable>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <utility>
@@ -65,20 +68,11 @@ static int16_t ProgressBaseVertexCount = 0;
 
 namespace {
 
-// The helper threads running (choices and subtrees), and of all threads
-// building, those waiting for a helper to finish: a thread that waits leaves
-// its processor to the helpers, which may then start helpers of their own.
-std::atomic<int> HelpersBusy{0};
-std::atomic<int> ThreadsWaiting{0};
-
-// Whether one more helper would still find a processor of its own.
-bool HelperFree() { return HelpersBusy.load() - ThreadsWaiting.load() < NodeBuilderThreads - 1; }
-
-void JoinWaiting(std::thread& worker) {
-  ThreadsWaiting++;
-  worker.join();
-  ThreadsWaiting--;
-}
+// A piece of work for the helper threads (see HelperPool below).
+struct PoolWork {
+  void (*run)(PoolWork*);   // on whatever thread takes it
+  enum State { Unqueued, Queued, Running, Done } state = Unqueued;   // under the pool's lock
+};
 
 // The vertexes from this number on are split vertexes, made by the builder
 // where it cut a seg; those below, the level's own (see CreateInitialSegs).
@@ -525,6 +519,16 @@ void ScoreLines(ScoringWork& work, LineCounts& counts, Choice& best) {
   }
 }
 
+// One helper's share of scoring a list: lines from the shared counter,
+// with counts and a best choice of its own (slot `slot` of the scratch).
+struct ChooserScratch;
+struct ScoringHelp : PoolWork {
+  ScoringWork* work;
+  ChooserScratch* scratch;
+  int slot;
+  std::atomic<bool>* failed;
+};
+
 // The list handed to the chooser: the segs' coordinates (with which of
 // their ends are split vertexes), and for each the number of its line
 // (twice the line's number, plus 1 when the seg runs against the line's own
@@ -547,7 +551,7 @@ struct ChooserScratch {
   BuilderVector<char> lineSeen;          // all 0 outside a call
   BuilderVector<LineCounts> counts;     // one per scoring thread
   BuilderVector<Choice> choices;
-  BuilderVector<std::thread> workers;
+  BuilderVector<ScoringHelp> helps;     // the work offered to helpers
   int threads = 1;
 };
 
@@ -563,7 +567,9 @@ void BoxTreeSize(int32_t n, int32_t* nodes, int32_t* leaves) {
 }
 
 constexpr int32_t DirectThreshold = 20;
-constexpr int32_t ThreadThreshold = 768;
+// Lists this long are scored by the idle helpers too: below it, handing
+// out the lines costs more than sharing them saves.
+constexpr int32_t ThreadThreshold = 300;
 
 bool ChoosesWithTree(const CandidateList& list, int factor) {
   return factor >= 0 && static_cast<int32_t>(list.lines.size()) >= DirectThreshold;
@@ -588,11 +594,11 @@ void PrepareScratch(ChooserScratch& s, const CandidateList& list, int factor) {
   int32_t lastId = 0;
   for (int32_t id : list.lineIds) lastId = std::max(lastId, id);
   if (s.lineSeen.size() <= static_cast<size_t>(lastId)) s.lineSeen.resize(lastId + 1, 0);
-  s.threads = n >= ThreadThreshold && HelpersBusy.load() == 0 ? std::max(1, NodeBuilderThreads) : 1;
+  s.threads = n >= ThreadThreshold ? std::max(1, NodeBuilderThreads) : 1;
   if (s.counts.size() < static_cast<size_t>(s.threads)) s.counts.resize(s.threads);
   for (LineCounts& c : s.counts) ReserveFor(c.crossed, leaves);
   ReserveFor(s.choices, s.threads);
-  ReserveFor(s.workers, s.threads);
+  ReserveFor(s.helps, s.threads);
 }
 
 // The earliest seg of every line, in list order: the only member of a line
@@ -658,21 +664,145 @@ struct alignas(16) BlockTag {
 std::atomic<int> HelperAllocatorCalls{0};
 struct HelperCannotAllocate {};
 
-// Starts fn on a new thread; false when the system gives none (a process or
-// address-space limit, no memory for its stack), and the caller then does
-// the work itself.
-template <typename F> bool StartHelper(std::thread& thread, F&& fn) {
-  if (NodeBuilderThreadsRefused) return false;
-  try {
-    thread = std::thread(std::forward<F>(fn));
-    return true;
-  } catch (...) {
-    return false;
+// The helper threads: a fixed set, started when the builder first has work
+// for them and kept, idle, for the rest of the run, so that the hundreds
+// of pieces of work of one WAD cost no thread starts. A piece of work is
+// queued by the thread that will need its result; an idle helper takes the
+// oldest (the largest: work is queued top down), and the thread that
+// queued it takes back what nobody took and does it itself. A thread
+// waiting for its work to be done by another meanwhile does queued work
+// of its own choosing, so no processor idles while there is work.
+//
+// The pool is never destroyed: helpers may still be waiting in it while
+// the program ends.
+struct HelperPool {
+  std::mutex lock;
+  std::condition_variable workQueued; // helpers: there is work
+  std::condition_variable finished;   // waiters: some work is done
+  PoolWork* queue[64];                // oldest first
+  int queued = 0;
+  int started = 0;                    // helper threads running (at most 63)
+  int allowed = 0;                    // of those, the ones that may take work (NodeBuilderThreads - 1)
+  uint64_t waitingHelpers = 0;        // helper k waiting for work: bit k
+  int waiters = 0;                    // threads waiting for their own work to be done
+};
+
+HelperPool& Pool() {
+  static HelperPool* pool = new HelperPool;
+  return *pool;
+}
+
+// Runs one piece of work taken from the queue; the lock is held on entry
+// and on return.
+void RunTaken(HelperPool& pool, std::unique_lock<std::mutex>& held, PoolWork* work) {
+  work->state = PoolWork::Running;
+  held.unlock();
+  work->run(work);
+  held.lock();
+  work->state = PoolWork::Done;
+  pool.finished.notify_all();
+}
+
+PoolWork* TakeOldest(HelperPool& pool) {
+  PoolWork* work = pool.queue[0];
+  std::copy(pool.queue + 1, pool.queue + pool.queued, pool.queue);
+  pool.queued--;
+  return work;
+}
+
+void HelperMain(int index) {
+  HelperPool& pool = Pool();
+  std::unique_lock<std::mutex> held(pool.lock);
+  for (;;) {
+    pool.waitingHelpers |= uint64_t{1} << index;
+    pool.workQueued.wait(held, [&] { return index < pool.allowed && pool.queued > 0; });
+    pool.waitingHelpers &= ~(uint64_t{1} << index);
+    RunTaken(pool, held, TakeOldest(pool));
   }
 }
 
-// Scores the list on the calling thread and the workers it can start. May
-// throw HelperCannotAllocate on a helper thread only.
+// Makes as many helpers available as NodeBuilderThreads asks for, starting
+// those that are missing; a helper the system will not start (a process or
+// address-space limit, no memory for its stack) is done without.
+void ReadyHelpers() {
+  HelperPool& pool = Pool();
+  const int wanted = NodeBuilderThreadsRefused ? 0 : std::clamp(NodeBuilderThreads - 1, 0, 63);
+  std::unique_lock<std::mutex> held(pool.lock);
+  while (pool.started < wanted) {
+    try {
+      std::thread(HelperMain, pool.started).detach();
+    } catch (...) {
+      break;
+    }
+    pool.started++;
+  }
+  const int allowed = std::min(wanted, pool.started);
+  if (allowed != pool.allowed) {
+    pool.allowed = allowed;
+    pool.workQueued.notify_all();
+  }
+}
+
+// Threads that would take queued work now, less the work already queued.
+int IdleHelpers() {
+  HelperPool& pool = Pool();
+  std::lock_guard<std::mutex> held(pool.lock);
+  const uint64_t allowed = pool.allowed >= 64 ? ~uint64_t{0} : (uint64_t{1} << pool.allowed) - 1;
+  return std::popcount(pool.waitingHelpers & allowed) + pool.waiters - pool.queued;
+}
+
+// Queues the work; false when there is no room (it is then the caller's).
+bool Offer(PoolWork* work) {
+  HelperPool& pool = Pool();
+  std::lock_guard<std::mutex> held(pool.lock);
+  if (pool.queued == static_cast<int>(std::size(pool.queue))) return false;
+  work->state = PoolWork::Queued;
+  pool.queue[pool.queued++] = work;
+  pool.workQueued.notify_all();
+  pool.finished.notify_all();   // a waiter may take it too
+  return true;
+}
+
+// Takes back work nobody has taken (false), or waits until it is done
+// (true), doing queued work meanwhile when `help` (not for short waits,
+// nor while unwinding, where work that fails could not be reported).
+bool TakeBackOrWait(PoolWork* work, bool help) {
+  HelperPool& pool = Pool();
+  std::unique_lock<std::mutex> held(pool.lock);
+  if (work->state == PoolWork::Queued) {
+    PoolWork** end = pool.queue + pool.queued;
+    PoolWork** at = std::find(pool.queue, end, work);
+    std::copy(at + 1, end, at);
+    pool.queued--;
+    work->state = PoolWork::Unqueued;
+    return false;
+  }
+  while (work->state != PoolWork::Done) {
+    if (help && pool.queued > 0) {
+      RunTaken(pool, held, TakeOldest(pool));
+      continue;
+    }
+    if (help) pool.waiters++;
+    pool.finished.wait(held);
+    if (help) pool.waiters--;
+  }
+  return true;
+}
+
+void RunScoringHelp(PoolWork* w) {
+  auto* help = static_cast<ScoringHelp*>(w);
+  const bool wasHelper = InHelperThread;
+  InHelperThread = true;
+  try {
+    ScoreLines(*help->work, help->scratch->counts[help->slot], help->scratch->choices[help->slot]);
+  } catch (...) {
+    *help->failed = true;
+  }
+  InHelperThread = wasHelper;
+}
+
+// Scores the list on the calling thread and the idle helpers. May throw
+// HelperCannotAllocate on a helper thread only.
 int32_t ChooseWithTree(const CandidateList& list, int factor, ChooserScratch& s) {
   s.tree.segs.assign(list.lines.begin(), list.lines.end());
   s.tree.nodes.clear();
@@ -681,29 +811,31 @@ int32_t ChooseWithTree(const CandidateList& list, int factor, ChooserScratch& s)
   OrderLines(list, s);
 
   for (int attempt = 0;; attempt++) {
-    // The second attempt, after a worker failed, runs alone.
-    const int threads = attempt == 0 ? s.threads : 1;
+    // The second attempt, after a helper failed, runs alone. Helpers are
+    // only asked when idle: one that is busy would start late, and the
+    // lines it took would hold up this choice.
+    const int threads = attempt == 0 ? std::min(s.threads, 1 + std::max(0, IdleHelpers())) : 1;
     ScoringWork work{s.tree, list.lines, s.order, factor};
     s.choices.assign(threads, Choice{});
-    std::atomic<bool> workerFailed{false};
-    s.workers.clear();
+    std::atomic<bool> helperFailed{false};
+    s.helps.clear();
     for (int t = 1; t < threads; t++) {
-      std::thread worker;
-      auto body = [&work, &s, &workerFailed, t] {
-        InHelperThread = true;
-        try {
-          ScoreLines(work, s.counts[t], s.choices[t]);
-        } catch (...) {
-          workerFailed = true;
-        }
-      };
-      if (!StartHelper(worker, body)) break;
-      s.workers.push_back(std::move(worker));
+      ScoringHelp help;
+      help.run = RunScoringHelp;
+      help.work = &work;
+      help.scratch = &s;
+      help.slot = t;
+      help.failed = &helperFailed;
+      s.helps.push_back(help);   // reserved: no allocation
     }
+    size_t offered = 0;
+    while (offered < s.helps.size() && Offer(&s.helps[offered])) offered++;
     ScoreLines(work, s.counts[0], s.choices[0]);
-    for (std::thread& w : s.workers) w.join();
-    s.workers.clear();
-    if (workerFailed) continue;
+    // Work not yet taken is taken back: the lines are all handed out, and
+    // a helper that never ran has no choice to give.
+    for (size_t k = 0; k < offered; k++) TakeBackOrWait(&s.helps[k], false);
+    s.helps.clear();
+    if (helperFailed) continue;
     Choice best;
     for (const Choice& c : s.choices)
       if (c.index >= 0 && Better(c.score, c.index, best)) best = c;
@@ -838,63 +970,6 @@ CandidateList LinesOf(const SegList& list) {
   return out;
 }
 
-// While the right subtree of a node is built, a helper thread can already
-// choose the left list's partition: the left segs and their vertexes do not
-// change until the builder comes back to them. Everything the helper needs
-// is made ready here, on the main thread.
-constexpr size_t HelperThreshold = 192;
-
-struct PendingChoice {
-  CandidateList list;
-  ChooserScratch scratch;
-  int32_t index = -1;
-  bool failed = false;
-  std::thread worker;
-  ~PendingChoice() {
-    if (worker.joinable()) worker.join();
-  }
-};
-
-void DiscardPending(PendingChoice* pending) {
-  if (!pending) return;
-  pending->~PendingChoice();   // joins the helper
-  NodeBuilderFree(pending);
-}
-
-// Discards the pending choice however it is left (a fatal error in a test
-// unwinds through the builder).
-struct PendingGuard {
-  PendingChoice* pending;
-  ~PendingGuard() { DiscardPending(pending); }
-};
-
-// Starts choosing for the left list on a helper thread when one is free;
-// null when the main thread will choose itself.
-PendingChoice* ChooseInBackground(const SegList& left) {
-  if (NodeBuilderThreads <= 1 || left.size() < HelperThreshold || !HelperFree()) return nullptr;
-  PendingGuard guard{new (NodeBuilderAllocate(sizeof(PendingChoice))) PendingChoice};
-  PendingChoice* pending = guard.pending;
-  const int factor = splitfactor;
-  pending->list = LinesOf(left);
-  PrepareScratch(pending->scratch, pending->list, factor);
-  HelpersBusy++;
-  bool started = StartHelper(pending->worker, [pending, factor] {
-    InHelperThread = true;
-    try {
-      pending->index = ChooseIndex(pending->list, factor, pending->scratch);
-    } catch (...) {
-      pending->failed = true;
-    }
-    HelpersBusy--;
-  });
-  if (!started) {
-    HelpersBusy--;
-    return nullptr;
-  }
-  guard.pending = nullptr;
-  return pending;
-}
-
 int16_t CountOf(size_t n) { return static_cast<int16_t>(std::min<size_t>(n, MaxObjects)); }
 
 // The nodes of a tree: the main context's from the guarded allocator (they
@@ -918,8 +993,9 @@ void FreeHelperNodes(Node* node) {
 // and when both are done the left subtree's numbers move up by what the
 // right subtree made. Nothing else depends on them: the choices and the cuts
 // depend on the coordinates alone. So the result is the same whichever
-// thread builds what.
-constexpr size_t SubtreeThreshold = 256;
+// thread builds what. A subtree of fewer segs than this is not worth the
+// copies a helper needs.
+constexpr size_t SubtreeThreshold = 96;
 
 struct SystemMemoryScope {
   bool was = SystemMemory;
@@ -927,7 +1003,7 @@ struct SystemMemoryScope {
   ~SystemMemoryScope() { SystemMemory = was; }
 };
 
-struct Subtree {
+struct Subtree : PoolWork {
   BuilderVector<Seg> pool;           // the left list's segs, and the pieces cut from them
   BuilderVector<CachedLine> lineCache;
   LineNumberMap lineNumbers;
@@ -943,16 +1019,14 @@ struct Subtree {
   Node* root = nullptr;
   int16_t child = 0;
   bool failed = false;
-  std::thread worker;
-  ~Subtree() {
-    if (worker.joinable()) worker.join();
-    FreeHelperNodes(root);
-  }
+  ~Subtree() { FreeHelperNodes(root); }
 };
 
+// Once nobody builds it any more.
 void DiscardSubtree(Subtree* subtree) {
   if (!subtree) return;
-  subtree->~Subtree();   // joins the helper
+  if (subtree->state != PoolWork::Unqueued) TakeBackOrWait(subtree, false);
+  subtree->~Subtree();
   NodeBuilderFree(subtree);
 }
 
@@ -961,10 +1035,30 @@ struct SubtreeGuard {
   ~SubtreeGuard() { DiscardSubtree(subtree); }
 };
 
-// Starts building the subtree of the left list on a helper thread when one
-// is free; null when this thread will build it itself.
+void RunSubtree(PoolWork* work) {
+  Subtree* t = static_cast<Subtree*>(work);
+  const bool wasSystem = SystemMemory, wasHelper = InHelperThread;
+  BuildContext* const was = Current;
+  SystemMemory = true;
+  InHelperThread = false;
+  Current = &t->context;
+  try {
+    CreateNodes(&t->root, &t->child, t->list);
+  } catch (...) {
+    t->failed = true;
+  }
+  Current = was;
+  SystemMemory = wasSystem;
+  InHelperThread = wasHelper;
+}
+
+// Offers the subtree of the left list to the helpers when one of them is
+// idle; null when this thread will build it itself. What the helper
+// needs is copied here: the left segs and their vertexes do not change
+// until the builder comes back to them, but the tables they are in grow
+// and move meanwhile.
 Subtree* BuildInBackground(const SegList& left) {
-  if (NodeBuilderThreads <= 1 || left.size() < SubtreeThreshold || !HelperFree()) return nullptr;
+  if (NodeBuilderThreads <= 1 || left.size() < SubtreeThreshold || IdleHelpers() <= 0) return nullptr;
   Subtree* subtree = nullptr;
   try {
     SystemMemoryScope scope;
@@ -986,19 +1080,8 @@ Subtree* BuildInBackground(const SegList& left) {
   Subtree* t = subtree;
   t->context = {&t->pool,     &t->lineCache, &t->lineNumbers, &t->scratch,   &t->output,
                 &t->ssectors, &t->vertexes,  &t->overflowed,  &t->nodesMade, true};
-  HelpersBusy++;
-  bool started = StartHelper(t->worker, [t] {
-    SystemMemory = true;
-    Current = &t->context;
-    try {
-      CreateNodes(&t->root, &t->child, t->list);
-    } catch (...) {
-      t->failed = true;
-    }
-    HelpersBusy--;
-  });
-  if (!started) {
-    HelpersBusy--;
+  t->run = RunSubtree;
+  if (!Offer(t)) {
     DiscardSubtree(t);
     return nullptr;
   }
@@ -1132,6 +1215,7 @@ void BuildNodes(SegList initial) {
   WriteLog("\tNumber of Vertices: %d\n", VertexCount);
   WriteLog("\tNumber of Segs:     %d\n", static_cast<int>(initial.size()));
   RequireObjects(KindVertex);
+  ReadyHelpers();
   if (initial.empty()) {
     // No linedefs: there is nothing to partition and no subsector to make,
     // so SEGS, SSECTORS and NODES are written empty.
@@ -1267,7 +1351,6 @@ static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int3
   node->dy = static_cast<int16_t>(partition.ey - partition.sy);
 
   SubtreeGuard subtree{BuildInBackground(left)};
-  PendingGuard pending{subtree.subtree ? nullptr : ChooseInBackground(left)};
   // The boxes of the two lists as ComputeSegListBounds would find them.
   node->rminx = rightBounds.minx;
   node->rmaxx = rightBounds.maxx;
@@ -1279,24 +1362,10 @@ static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int3
   node->lmaxy = leftBounds.maxy;
   CreateNodes(&node->right, &node->rightChild, right);
   SegList().swap(right);
-  if (subtree.subtree) {
-    Subtree* done = subtree.subtree;
-    JoinWaiting(done->worker);
-    if (!done->failed && !Overflowed()) {
-      MergeSubtree(*done, &node->left, &node->leftChild);
-    } else {
-      CreateNodes(&node->left, &node->leftChild, left);
-    }
-  } else if (pending.pending) {
-    JoinWaiting(pending.pending->worker);
-    bool failed = pending.pending->failed;
-    int32_t index = pending.pending->index;
-    DiscardPending(pending.pending);
-    pending.pending = nullptr;
-    if (failed || Overflowed())
-      CreateNodes(&node->left, &node->leftChild, left);
-    else
-      CreateNodesOn(&node->left, &node->leftChild, left, index < 0 ? -1 : left[index]);
+  // What no helper has taken yet is built here, from the lists as they
+  // are; what a helper built, or is building, is waited for and merged.
+  if (subtree.subtree && TakeBackOrWait(subtree.subtree, true) && !subtree.subtree->failed && !Overflowed()) {
+    MergeSubtree(*subtree.subtree, &node->left, &node->leftChild);
   } else {
     CreateNodes(&node->left, &node->leftChild, left);
   }
