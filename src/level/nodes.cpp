@@ -884,7 +884,9 @@ uint32_t GreatestCommonDivisor(uint32_t a, uint32_t b) {
   return a;
 }
 
-int32_t LineIdOf(const SegLine& l, LineNumberMap& numbers) {
+// Numbers new lines on from `base`: a subtree built in a context of its own
+// numbers its new lines above all those of the lists it was given.
+int32_t LineIdOf(const SegLine& l, LineNumberMap& numbers, int32_t base) {
   int32_t dx = l.ex - l.sx, dy = l.ey - l.sy;
   if (dx == 0 && dy == 0) return 0;
   int32_t g = static_cast<int32_t>(GreatestCommonDivisor(static_cast<uint32_t>(std::abs(dx)),
@@ -896,18 +898,9 @@ int32_t LineIdOf(const SegLine& l, LineNumberMap& numbers) {
     uy = -uy;
   }
   LineKey key{ux, uy, static_cast<int64_t>(uy) * l.sx - static_cast<int64_t>(ux) * l.sy};
-  auto found = numbers.try_emplace(key, static_cast<int32_t>(numbers.size()) + 1).first;
+  auto found = numbers.try_emplace(key, base + static_cast<int32_t>(numbers.size()) + 1).first;
   return found->second * 2 + (reversed ? 1 : 0);
 }
-
-// The line numbers of the pool's segs as last computed, with the
-// coordinates they were computed from: a seg is only renumbered when it has
-// moved (a cut moves the end of the seg it cuts).
-struct CachedLine {
-  SegLine line;
-  int32_t id;
-};
-BuilderVector<CachedLine> LineCache;
 
 // The state one tree is built in. The level's tree is built in the main
 // context, on the level's own tables and the builder's output; a subtree
@@ -916,8 +909,8 @@ BuilderVector<CachedLine> LineCache;
 // vertexes, segs and subsectors on from what it started with.
 struct BuildContext {
   BuilderVector<Seg>* pool;
-  BuilderVector<CachedLine>* lineCache;
   LineNumberMap* lineNumbers;
+  int32_t lineBase;                  // where its line numbers begin
   ChooserScratch* scratch;
   SegList* output;
   BuilderVector<SSector>* ssectors;
@@ -927,8 +920,8 @@ struct BuildContext {
   bool helper;
 };
 
-BuildContext MainContext{&SegPool,     &LineCache, &LineNumbers,      &MainScratch, &OutputSegs,
-                         &SSectorList, nullptr,    &OutputOverflowed, &NodesMade,   false};
+BuildContext MainContext{&SegPool,     &LineNumbers, 0,       &MainScratch, &OutputSegs, &SSectorList,
+                         nullptr,      &OutputOverflowed, &NodesMade, false};
 thread_local BuildContext* Current = &MainContext;
 
 const Vertex* Vertexes() { return Current->vertexes ? Current->vertexes->data() : VertexTable; }
@@ -946,28 +939,35 @@ int16_t NewVertex(int16_t x, int16_t y) {
   return static_cast<int16_t>(VertexCount - 1);
 }
 
-// The context's own thread only: it owns its line numbers.
+// The candidates of a list of the context's pool, numbered by its line
+// numbers (the context's own thread only: it owns them). Only the first
+// list is made so: the lists below it are made as their segs are
+// distributed, with the lines and numbers already known (Distribute).
 CandidateList LinesOf(const SegList& list) {
   CandidateList out;
   out.lines.reserve(list.size());
   out.lineIds.reserve(list.size());
   BuilderVector<Seg>& pool = *Current->pool;
-  BuilderVector<CachedLine>& cache = *Current->lineCache;
-  LineNumberMap& numbers = *Current->lineNumbers;
-  if (cache.size() < pool.size()) cache.resize(pool.size(), {{0, 0, 0, 0, 0}, -1});
   for (int32_t s : list) {
     // Fetched afresh for every seg: numbering a new line allocates, and an
     // allocation may swap the vertex table out and read it back elsewhere.
     SegLine l = LineOf(pool[s]);
-    CachedLine& cached = cache[s];
-    if (cached.id < 0 || cached.line.sx != l.sx || cached.line.sy != l.sy || cached.line.ex != l.ex ||
-        cached.line.ey != l.ey)
-      cached = {l, LineIdOf(l, numbers)};
     out.lines.push_back(l);
-    out.lineIds.push_back(cached.id);
+    out.lineIds.push_back(LineIdOf(l, *Current->lineNumbers, Current->lineBase));
     if (l.sx == l.ex && l.sy == l.ey) out.pointSeg = true;
   }
   return out;
+}
+
+void ReleaseCandidates(CandidateList& list) {
+  BuilderVector<SegLine>().swap(list.lines);
+  BuilderVector<int32_t>().swap(list.lineIds);
+}
+
+void AddCandidate(CandidateList& list, const SegLine& line, int32_t id) {
+  list.lines.push_back(line);
+  list.lineIds.push_back(id);
+  if (line.sx == line.ex && line.sy == line.ey) list.pointSeg = true;
 }
 
 int16_t CountOf(size_t n) { return static_cast<int16_t>(std::min<size_t>(n, MaxObjects)); }
@@ -1005,7 +1005,6 @@ struct SystemMemoryScope {
 
 struct Subtree : PoolWork {
   BuilderVector<Seg> pool;           // the left list's segs, and the pieces cut from them
-  BuilderVector<CachedLine> lineCache;
   LineNumberMap lineNumbers;
   ChooserScratch scratch;
   SegList output;
@@ -1015,6 +1014,7 @@ struct Subtree : PoolWork {
   int32_t nodesMade = 0;
   BuildContext context{};
   SegList list;
+  CandidateList candidates;          // the list's, as its parent numbered them
   int32_t baseVertexes = 0;
   Node* root = nullptr;
   int16_t child = 0;
@@ -1035,6 +1035,8 @@ struct SubtreeGuard {
   ~SubtreeGuard() { DiscardSubtree(subtree); }
 };
 
+bool CreateNodesWith(Node** nodeOut, int16_t* childOut, SegList& list, CandidateList& candidates);
+
 void RunSubtree(PoolWork* work) {
   Subtree* t = static_cast<Subtree*>(work);
   const bool wasSystem = SystemMemory, wasHelper = InHelperThread;
@@ -1043,7 +1045,7 @@ void RunSubtree(PoolWork* work) {
   InHelperThread = false;
   Current = &t->context;
   try {
-    CreateNodes(&t->root, &t->child, t->list);
+    CreateNodesWith(&t->root, &t->child, t->list, t->candidates);
   } catch (...) {
     t->failed = true;
   }
@@ -1057,7 +1059,7 @@ void RunSubtree(PoolWork* work) {
 // needs is copied here: the left segs and their vertexes do not change
 // until the builder comes back to them, but the tables they are in grow
 // and move meanwhile.
-Subtree* BuildInBackground(const SegList& left) {
+Subtree* BuildInBackground(const SegList& left, const CandidateList& candidates) {
   if (NodeBuilderThreads <= 1 || left.size() < SubtreeThreshold || IdleHelpers() <= 0) return nullptr;
   Subtree* subtree = nullptr;
   try {
@@ -1073,13 +1075,17 @@ Subtree* BuildInBackground(const SegList& left) {
       subtree->list.push_back(static_cast<int32_t>(subtree->pool.size()));
       subtree->pool.push_back(pool[t]);
     }
+    subtree->candidates.lines.assign(candidates.lines.begin(), candidates.lines.end());
+    subtree->candidates.lineIds.assign(candidates.lineIds.begin(), candidates.lineIds.end());
+    subtree->candidates.pointSeg = candidates.pointSeg;
   } catch (const HelperCannotAllocate&) {
     DiscardSubtree(subtree);
     return nullptr;
   }
   Subtree* t = subtree;
-  t->context = {&t->pool,     &t->lineCache, &t->lineNumbers, &t->scratch,   &t->output,
-                &t->ssectors, &t->vertexes,  &t->overflowed,  &t->nodesMade, true};
+  const int32_t lineBase = Current->lineBase + static_cast<int32_t>(Current->lineNumbers->size());
+  t->context = {&t->pool,     &t->lineNumbers, lineBase,       &t->scratch,   &t->output,
+                &t->ssectors, &t->vertexes,    &t->overflowed, &t->nodesMade, true};
   t->run = RunSubtree;
   if (!Offer(t)) {
     DiscardSubtree(t);
@@ -1242,19 +1248,38 @@ void BuildNodes(SegList initial) {
   WriteLog("\tNumber of SSectors: %d\n", SSectorCount);
 }
 
-static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int32_t p);
+namespace {
 
-bool CreateNodes(Node** nodeOut, int16_t* childOut, SegList& list) {
-  return CreateNodesOn(nodeOut, childOut, list, Overflowed() ? -1 : ChoosePartition(list));
+bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, CandidateList& candidates, int32_t k);
+
+// The position in the list of its partition, or -1.
+int32_t ChooseFrom(const CandidateList& candidates) {
+  PrepareScratch(*Current->scratch, candidates, splitfactor);
+  return ChooseIndex(candidates, splitfactor, *Current->scratch);
 }
 
-// Splits `list` by the line of pool seg p into `right` and `left`: a seg
+// CreateNodes for a list whose candidates are known (`candidates`, one per
+// seg of `list`, in its order).
+bool CreateNodesWith(Node** nodeOut, int16_t* childOut, SegList& list, CandidateList& candidates) {
+  return CreateNodesOn(nodeOut, childOut, list, candidates, Overflowed() ? -1 : ChooseFrom(candidates));
+}
+
+}  // namespace
+
+bool CreateNodes(Node** nodeOut, int16_t* childOut, SegList& list) {
+  CandidateList candidates = LinesOf(list);
+  return CreateNodesWith(nodeOut, childOut, list, candidates);
+}
+
+// Splits `list` by the partition line into `right` and `left`: a seg
 // reaching across is cut where the line crosses it, unless that point lies
 // within 7 units of one of its end points or a split vertex at one of its
 // ends lies within rounding distance of the line (CrossingPoint); uncut, it
 // goes to the side of its farther end point (UncutGoesRight). When no vertex
 // number is left for a cut, the output is marked as overflowed (and will be
-// refused) and the seg is left whole.
+// refused) and the seg is left whole. The candidates of the two lists are
+// made on the way: a seg keeps its line and its number, and the pieces of
+// a cut seg are numbered here.
 // The bounds of the segs of a list, as ComputeSegListBounds gives them.
 struct ListBounds {
   int16_t minx = 32767, maxx = -32767, miny = 32767, maxy = -32767;
@@ -1266,28 +1291,38 @@ struct ListBounds {
   }
 };
 
-static void Distribute(const SegLine& partition, SegList& list, SegList& right, SegList& left,
-                       ListBounds& rightBounds, ListBounds& leftBounds) {
+struct SideLists {
+  SegList& segs;
+  CandidateList& candidates;
+  ListBounds& bounds;
+};
+
+static void Distribute(const SegLine& partition, const SegList& list, const CandidateList& candidates,
+                       SideLists right, SideLists left) {
   const int32_t dx = partition.ex - partition.sx, dy = partition.ey - partition.sy;
-  right.reserve(list.size() / 2 + 8);
-  left.reserve(list.size() / 2 + 8);
+  for (SideLists* side : {&right, &left}) {
+    side->segs.reserve(list.size() / 2 + 8);
+    side->candidates.lines.reserve(list.size() / 2 + 8);
+    side->candidates.lineIds.reserve(list.size() / 2 + 8);
+  }
   BuilderVector<Seg>& pool = *Current->pool;
-  auto put = [&](bool toRight, int32_t t, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    (toRight ? right : left).push_back(t);
-    ListBounds& b = toRight ? rightBounds : leftBounds;
-    b.Add(x0, y0);
-    b.Add(x1, y1);
+  auto put = [&](bool toRight, int32_t t, const SegLine& line, int32_t id) {
+    SideLists& side = toRight ? right : left;
+    side.segs.push_back(t);
+    AddCandidate(side.candidates, line, id);
+    side.bounds.Add(line.sx, line.sy);
+    side.bounds.Add(line.ex, line.ey);
   };
-  for (int32_t t : list) {
-    const Seg seg = pool[t];
-    // Afresh for every seg: the lists and the pool grow below, and any
-    // allocation may move the vertex table.
-    const SegLine line = LineOf(seg);
+  const size_t n = list.size();
+  for (size_t k = 0; k < n; k++) {
+    const int32_t t = list[k];
+    const SegLine line = candidates.lines[k];
+    const int32_t id = candidates.lineIds[k];
     int64_t f1 = SideValue(partition.sx, partition.sy, dx, dy, line.sx, line.sy);
     int64_t f2 = SideValue(partition.sx, partition.sy, dx, dy, line.ex, line.ey);
     int16_t x, y;
     if (!Straddles(f1, f2)) {
-      put(GoesRight(f1, f2, line, dx, dy), t, line.sx, line.sy, line.ex, line.ey);
+      put(GoesRight(f1, f2, line, dx, dy), t, line, id);
       continue;
     }
     int near = 0;
@@ -1297,36 +1332,45 @@ static void Distribute(const SegLine& partition, SegList& list, SegList& right, 
       cut = false;
     }
     if (!cut) {
-      put(UncutGoesRight(f1, f2, near), t, line.sx, line.sy, line.ex, line.ey);
+      put(UncutGoesRight(f1, f2, near), t, line, id);
       continue;
     }
+    // The new vertex is a split vertex: the end of the first piece, the
+    // start of the second.
     const bool startRight = f1 > 0;
-    put(startRight, t, line.sx, line.sy, x, y);
+    const SegLine first{line.sx, line.sy, x, y, (line.split & 1) | 2};
+    const SegLine second{x, y, line.ex, line.ey, 1 | (line.split & 2)};
     const int16_t vertex = NewVertex(x, y);
-    Seg piece = seg;
+    Seg piece = pool[t];
     piece.start = vertex;
-    piece.offset = static_cast<int16_t>(seg.offset + VectorLength(x - line.sx, y - line.sy));
+    piece.offset = static_cast<int16_t>(piece.offset + VectorLength(x - line.sx, y - line.sy));
     pool[t].end = vertex;
     pool.push_back(piece);
-    put(!startRight, static_cast<int32_t>(pool.size() - 1), x, y, line.ex, line.ey);
+    const int32_t pieceNumber = static_cast<int32_t>(pool.size() - 1);
+    put(startRight, t, first, LineIdOf(first, *Current->lineNumbers, Current->lineBase));
+    put(!startRight, pieceNumber, second, LineIdOf(second, *Current->lineNumbers, Current->lineBase));
     if (!Current->helper) ShowNodeBuilderProgress(KindVertex);
   }
 }
 
-// CreateNodes with the partition already chosen (a pool number, or -1).
-// The node is linked into the tree as soon as it exists, so that whatever
-// happens below, ReleaseNodeBuilderOutput finds it.
-static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int32_t p) {
-  if (p < 0) {
+namespace {
+
+// CreateNodes with the partition already chosen (its position in the
+// list, or -1). The node is linked into the tree as soon as it exists, so
+// that whatever happens below, ReleaseNodeBuilderOutput finds it.
+bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, CandidateList& candidates, int32_t k) {
+  if (k < 0) {
     *nodeOut = nullptr;
     *childOut = static_cast<int16_t>(MakeSubsector(list) | 0x8000);
     return false;
   }
-  const SegLine partition = LineOf((*Current->pool)[p]);
+  const SegLine partition = candidates.lines[k];
   SegList right, left;
+  CandidateList rightCandidates, leftCandidates;
   ListBounds rightBounds, leftBounds;
-  Distribute(partition, list, right, left, rightBounds, leftBounds);
+  Distribute(partition, list, candidates, {right, rightCandidates, rightBounds}, {left, leftCandidates, leftBounds});
   SegList().swap(list);
+  ReleaseCandidates(candidates);
   if (Overflowed()) {
     // The level cannot be saved: dividing further would only take time, and
     // a cut that could not be made may have left one side empty.
@@ -1350,7 +1394,7 @@ static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int3
   node->dx = static_cast<int16_t>(partition.ex - partition.sx);
   node->dy = static_cast<int16_t>(partition.ey - partition.sy);
 
-  SubtreeGuard subtree{BuildInBackground(left)};
+  SubtreeGuard subtree{BuildInBackground(left, leftCandidates)};
   // The boxes of the two lists as ComputeSegListBounds would find them.
   node->rminx = rightBounds.minx;
   node->rmaxx = rightBounds.maxx;
@@ -1360,22 +1404,22 @@ static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int3
   node->lmaxx = leftBounds.maxx;
   node->lminy = leftBounds.miny;
   node->lmaxy = leftBounds.maxy;
-  CreateNodes(&node->right, &node->rightChild, right);
+  CreateNodesWith(&node->right, &node->rightChild, right, rightCandidates);
   SegList().swap(right);
   // What no helper has taken yet is built here, from the lists as they
   // are; what a helper built, or is building, is waited for and merged.
   if (subtree.subtree && TakeBackOrWait(subtree.subtree, true) && !subtree.subtree->failed && !Overflowed()) {
     MergeSubtree(*subtree.subtree, &node->left, &node->leftChild);
   } else {
-    CreateNodes(&node->left, &node->leftChild, left);
+    CreateNodesWith(&node->left, &node->leftChild, left, leftCandidates);
   }
   return true;
 }
 
+}  // namespace
+
 int32_t ChoosePartition(const SegList& list) {
-  CandidateList candidates = LinesOf(list);
-  PrepareScratch(*Current->scratch, candidates, splitfactor);
-  int32_t chosen = ChooseIndex(candidates, splitfactor, *Current->scratch);
+  const int32_t chosen = ChooseFrom(LinesOf(list));
   return chosen < 0 ? -1 : list[chosen];
 }
 
@@ -1489,7 +1533,6 @@ void ReleaseNodeBuilderOutput() {
   FreeNodes(RootNode);
   RootNode = nullptr;
   BuilderVector<Seg>().swap(SegPool);
-  BuilderVector<CachedLine>().swap(LineCache);
   decltype(LineNumbers)().swap(LineNumbers);
   MainScratch = ChooserScratch();
   SegList().swap(OutputSegs);
