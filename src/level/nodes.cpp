@@ -22,9 +22,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <condition_variable>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <utility>
@@ -65,20 +68,11 @@ static int16_t ProgressBaseVertexCount = 0;
 
 namespace {
 
-// The helper threads running (choices and subtrees), and of all threads
-// building, those waiting for a helper to finish: a thread that waits leaves
-// its processor to the helpers, which may then start helpers of their own.
-std::atomic<int> HelpersBusy{0};
-std::atomic<int> ThreadsWaiting{0};
-
-// Whether one more helper would still find a processor of its own.
-bool HelperFree() { return HelpersBusy.load() - ThreadsWaiting.load() < NodeBuilderThreads - 1; }
-
-void JoinWaiting(std::thread& worker) {
-  ThreadsWaiting++;
-  worker.join();
-  ThreadsWaiting--;
-}
+// A piece of work for the helper threads (see HelperPool below).
+struct PoolWork {
+  void (*run)(PoolWork*);   // on whatever thread takes it
+  enum State { Unqueued, Queued, Running, Done } state = Unqueued;   // under the pool's lock
+};
 
 // The vertexes from this number on are split vertexes, made by the builder
 // where it cut a seg; those below, the level's own (see CreateInitialSegs).
@@ -638,6 +632,16 @@ void ScoreLines(ScoringWork& work, LineCounts& counts, Choice& best) {
   }
 }
 
+// One helper's share of scoring a list: lines from the shared counter,
+// with counts and a best choice of its own (slot `slot` of the scratch).
+struct ChooserScratch;
+struct ScoringHelp : PoolWork {
+  ScoringWork* work;
+  ChooserScratch* scratch;
+  int slot;
+  std::atomic<bool>* failed;
+};
+
 // The list handed to the chooser: the segs' coordinates (with which of
 // their ends are split vertexes), and for each the number of its line
 // (twice the line's number, plus 1 when the seg runs against the line's own
@@ -654,14 +658,13 @@ struct CandidateList {
 // or end the program with its message; the choice itself, which may run on
 // other threads, allocates nothing.
 struct ChooserScratch {
-  CandidateList candidates;   // the list being chosen for (ChoosePartition)
   ScoringTree tree;
   BuilderVector<int32_t> order;
   BuilderVector<uint64_t> keys;
   BuilderVector<char> lineSeen;          // all 0 outside a call
   BuilderVector<LineCounts> counts;     // one per scoring thread
   BuilderVector<Choice> choices;
-  BuilderVector<std::thread> workers;
+  BuilderVector<ScoringHelp> helps;     // the work offered to helpers
   int threads = 1;
 };
 
@@ -673,7 +676,9 @@ void BoxTreeSize(int32_t n, int32_t* nodes, int32_t* leaves) {
 }
 
 constexpr int32_t DirectThreshold = 20;
-constexpr int32_t ThreadThreshold = 768;
+// Lists this long are scored by the idle helpers too: below it, handing
+// out the lines costs more than sharing them saves.
+constexpr int32_t ThreadThreshold = 300;
 
 bool ChoosesWithTree(const CandidateList& list, int factor) {
   return factor >= 0 && static_cast<int32_t>(list.lines.size()) >= DirectThreshold;
@@ -700,14 +705,14 @@ void PrepareScratch(ChooserScratch& s, const CandidateList& list, int factor) {
   int32_t lastId = 0;
   for (int32_t id : list.lineIds) lastId = std::max(lastId, id);
   if (s.lineSeen.size() <= static_cast<size_t>(lastId)) s.lineSeen.resize(lastId + 1, 0);
-  s.threads = n >= ThreadThreshold && HelpersBusy.load() == 0 ? std::max(1, NodeBuilderThreads) : 1;
+  s.threads = n >= ThreadThreshold ? std::max(1, NodeBuilderThreads) : 1;
   if (s.counts.size() < static_cast<size_t>(s.threads)) s.counts.resize(s.threads);
   for (LineCounts& c : s.counts) {
     ReserveFor(c.crossed, leaves);
     if (c.crossed.size() < static_cast<size_t>(leaves)) c.crossed.resize(leaves);
   }
   ReserveFor(s.choices, s.threads);
-  ReserveFor(s.workers, s.threads);
+  ReserveFor(s.helps, s.threads);
 }
 
 // The earliest seg of every line, in list order: the only member of a line
@@ -773,21 +778,145 @@ struct alignas(16) BlockTag {
 std::atomic<int> HelperAllocatorCalls{0};
 struct HelperCannotAllocate {};
 
-// Starts fn on a new thread; false when the system gives none (a process or
-// address-space limit, no memory for its stack), and the caller then does
-// the work itself.
-template <typename F> bool StartHelper(std::thread& thread, F&& fn) {
-  if (NodeBuilderThreadsRefused) return false;
-  try {
-    thread = std::thread(std::forward<F>(fn));
-    return true;
-  } catch (...) {
-    return false;
+// The helper threads: a fixed set, started when the builder first has work
+// for them and kept, idle, for the rest of the run, so that the hundreds
+// of pieces of work of one WAD cost no thread starts. A piece of work is
+// queued by the thread that will need its result; an idle helper takes the
+// oldest (the largest: work is queued top down), and the thread that
+// queued it takes back what nobody took and does it itself. A thread
+// waiting for its work to be done by another meanwhile does queued work
+// of its own choosing, so no processor idles while there is work.
+//
+// The pool is never destroyed: helpers may still be waiting in it while
+// the program ends.
+struct HelperPool {
+  std::mutex lock;
+  std::condition_variable workQueued; // helpers: there is work
+  std::condition_variable finished;   // waiters: some work is done
+  PoolWork* queue[64];                // oldest first
+  int queued = 0;
+  int started = 0;                    // helper threads running (at most 63)
+  int allowed = 0;                    // of those, the ones that may take work (NodeBuilderThreads - 1)
+  uint64_t waitingHelpers = 0;        // helper k waiting for work: bit k
+  int waiters = 0;                    // threads waiting for their own work to be done
+};
+
+HelperPool& Pool() {
+  static HelperPool* pool = new HelperPool;
+  return *pool;
+}
+
+// Runs one piece of work taken from the queue; the lock is held on entry
+// and on return.
+void RunTaken(HelperPool& pool, std::unique_lock<std::mutex>& held, PoolWork* work) {
+  work->state = PoolWork::Running;
+  held.unlock();
+  work->run(work);
+  held.lock();
+  work->state = PoolWork::Done;
+  pool.finished.notify_all();
+}
+
+PoolWork* TakeOldest(HelperPool& pool) {
+  PoolWork* work = pool.queue[0];
+  std::copy(pool.queue + 1, pool.queue + pool.queued, pool.queue);
+  pool.queued--;
+  return work;
+}
+
+void HelperMain(int index) {
+  HelperPool& pool = Pool();
+  std::unique_lock<std::mutex> held(pool.lock);
+  for (;;) {
+    pool.waitingHelpers |= uint64_t{1} << index;
+    pool.workQueued.wait(held, [&] { return index < pool.allowed && pool.queued > 0; });
+    pool.waitingHelpers &= ~(uint64_t{1} << index);
+    RunTaken(pool, held, TakeOldest(pool));
   }
 }
 
-// Scores the list on the calling thread and the workers it can start. May
-// throw HelperCannotAllocate on a helper thread only.
+// Makes as many helpers available as NodeBuilderThreads asks for, starting
+// those that are missing; a helper the system will not start (a process or
+// address-space limit, no memory for its stack) is done without.
+void ReadyHelpers() {
+  HelperPool& pool = Pool();
+  const int wanted = NodeBuilderThreadsRefused ? 0 : std::clamp(NodeBuilderThreads - 1, 0, 63);
+  std::unique_lock<std::mutex> held(pool.lock);
+  while (pool.started < wanted) {
+    try {
+      std::thread(HelperMain, pool.started).detach();
+    } catch (...) {
+      break;
+    }
+    pool.started++;
+  }
+  const int allowed = std::min(wanted, pool.started);
+  if (allowed != pool.allowed) {
+    pool.allowed = allowed;
+    pool.workQueued.notify_all();
+  }
+}
+
+// Threads that would take queued work now, less the work already queued.
+int IdleHelpers() {
+  HelperPool& pool = Pool();
+  std::lock_guard<std::mutex> held(pool.lock);
+  const uint64_t allowed = pool.allowed >= 64 ? ~uint64_t{0} : (uint64_t{1} << pool.allowed) - 1;
+  return std::popcount(pool.waitingHelpers & allowed) + pool.waiters - pool.queued;
+}
+
+// Queues the work; false when there is no room (it is then the caller's).
+bool Offer(PoolWork* work) {
+  HelperPool& pool = Pool();
+  std::lock_guard<std::mutex> held(pool.lock);
+  if (pool.queued == static_cast<int>(std::size(pool.queue))) return false;
+  work->state = PoolWork::Queued;
+  pool.queue[pool.queued++] = work;
+  pool.workQueued.notify_all();
+  pool.finished.notify_all();   // a waiter may take it too
+  return true;
+}
+
+// Takes back work nobody has taken (false), or waits until it is done
+// (true), doing queued work meanwhile when `help` (not for short waits,
+// nor while unwinding, where work that fails could not be reported).
+bool TakeBackOrWait(PoolWork* work, bool help) {
+  HelperPool& pool = Pool();
+  std::unique_lock<std::mutex> held(pool.lock);
+  if (work->state == PoolWork::Queued) {
+    PoolWork** end = pool.queue + pool.queued;
+    PoolWork** at = std::find(pool.queue, end, work);
+    std::copy(at + 1, end, at);
+    pool.queued--;
+    work->state = PoolWork::Unqueued;
+    return false;
+  }
+  while (work->state != PoolWork::Done) {
+    if (help && pool.queued > 0) {
+      RunTaken(pool, held, TakeOldest(pool));
+      continue;
+    }
+    if (help) pool.waiters++;
+    pool.finished.wait(held);
+    if (help) pool.waiters--;
+  }
+  return true;
+}
+
+void RunScoringHelp(PoolWork* w) {
+  auto* help = static_cast<ScoringHelp*>(w);
+  const bool wasHelper = InHelperThread;
+  InHelperThread = true;
+  try {
+    ScoreLines(*help->work, help->scratch->counts[help->slot], help->scratch->choices[help->slot]);
+  } catch (...) {
+    *help->failed = true;
+  }
+  InHelperThread = wasHelper;
+}
+
+// Scores the list on the calling thread and the idle helpers. May throw
+// HelperCannotAllocate on a helper thread only.
 int32_t ChooseWithTree(const CandidateList& list, int factor, ChooserScratch& s) {
   s.tree.segs.assign(list.lines.begin(), list.lines.end());
   BuildBoxTree(s.tree, list.lines);
@@ -795,29 +924,31 @@ int32_t ChooseWithTree(const CandidateList& list, int factor, ChooserScratch& s)
   OrderLines(list, s);
 
   for (int attempt = 0;; attempt++) {
-    // The second attempt, after a worker failed, runs alone.
-    const int threads = attempt == 0 ? s.threads : 1;
+    // The second attempt, after a helper failed, runs alone. Helpers are
+    // only asked when idle: one that is busy would start late, and the
+    // lines it took would hold up this choice.
+    const int threads = attempt == 0 ? std::min(s.threads, 1 + std::max(0, IdleHelpers())) : 1;
     ScoringWork work{s.tree, list.lines, s.order, factor};
     s.choices.assign(threads, Choice{});
-    std::atomic<bool> workerFailed{false};
-    s.workers.clear();
+    std::atomic<bool> helperFailed{false};
+    s.helps.clear();
     for (int t = 1; t < threads; t++) {
-      std::thread worker;
-      auto body = [&work, &s, &workerFailed, t] {
-        InHelperThread = true;
-        try {
-          ScoreLines(work, s.counts[t], s.choices[t]);
-        } catch (...) {
-          workerFailed = true;
-        }
-      };
-      if (!StartHelper(worker, body)) break;
-      s.workers.push_back(std::move(worker));
+      ScoringHelp help;
+      help.run = RunScoringHelp;
+      help.work = &work;
+      help.scratch = &s;
+      help.slot = t;
+      help.failed = &helperFailed;
+      s.helps.push_back(help);   // reserved: no allocation
     }
+    size_t offered = 0;
+    while (offered < s.helps.size() && Offer(&s.helps[offered])) offered++;
     ScoreLines(work, s.counts[0], s.choices[0]);
-    for (std::thread& w : s.workers) w.join();
-    s.workers.clear();
-    if (workerFailed) continue;
+    // Work not yet taken is taken back: the lines are all handed out, and
+    // a helper that never ran has no choice to give.
+    for (size_t k = 0; k < offered; k++) TakeBackOrWait(&s.helps[k], false);
+    s.helps.clear();
+    if (helperFailed) continue;
     Choice best;
     for (const Choice& c : s.choices)
       if (c.index >= 0 && Better(c.score, c.index, best)) best = c;
@@ -866,7 +997,9 @@ uint32_t GreatestCommonDivisor(uint32_t a, uint32_t b) {
   return a;
 }
 
-int32_t LineIdOf(const SegLine& l, LineNumberMap& numbers) {
+// Numbers new lines on from `base`: a subtree built in a context of its own
+// numbers its new lines above all those of the lists it was given.
+int32_t LineIdOf(const SegLine& l, LineNumberMap& numbers, int32_t base) {
   int32_t dx = l.ex - l.sx, dy = l.ey - l.sy;
   if (dx == 0 && dy == 0) return 0;
   int32_t g = static_cast<int32_t>(GreatestCommonDivisor(static_cast<uint32_t>(std::abs(dx)),
@@ -878,18 +1011,9 @@ int32_t LineIdOf(const SegLine& l, LineNumberMap& numbers) {
     uy = -uy;
   }
   LineKey key{ux, uy, static_cast<int64_t>(uy) * l.sx - static_cast<int64_t>(ux) * l.sy};
-  auto found = numbers.try_emplace(key, static_cast<int32_t>(numbers.size()) + 1).first;
+  auto found = numbers.try_emplace(key, base + static_cast<int32_t>(numbers.size()) + 1).first;
   return found->second * 2 + (reversed ? 1 : 0);
 }
-
-// The line numbers of the pool's segs as last computed, with the
-// coordinates they were computed from: a seg is only renumbered when it has
-// moved (a cut moves the end of the seg it cuts).
-struct CachedLine {
-  SegLine line;
-  int32_t id;
-};
-BuilderVector<CachedLine> LineCache;
 
 // The state one tree is built in. The level's tree is built in the main
 // context, on the level's own tables and the builder's output; a subtree
@@ -898,8 +1022,8 @@ BuilderVector<CachedLine> LineCache;
 // vertexes, segs and subsectors on from what it started with.
 struct BuildContext {
   BuilderVector<Seg>* pool;
-  BuilderVector<CachedLine>* lineCache;
   LineNumberMap* lineNumbers;
+  int32_t lineBase;                  // where its line numbers begin
   ChooserScratch* scratch;
   SegList* output;
   BuilderVector<SSector>* ssectors;
@@ -909,8 +1033,8 @@ struct BuildContext {
   bool helper;
 };
 
-BuildContext MainContext{&SegPool,     &LineCache, &LineNumbers,      &MainScratch, &OutputSegs,
-                         &SSectorList, nullptr,    &OutputOverflowed, &NodesMade,   false};
+BuildContext MainContext{&SegPool,     &LineNumbers, 0,       &MainScratch, &OutputSegs, &SSectorList,
+                         nullptr,      &OutputOverflowed, &NodesMade, false};
 thread_local BuildContext* Current = &MainContext;
 
 const Vertex* Vertexes() { return Current->vertexes ? Current->vertexes->data() : VertexTable; }
@@ -928,96 +1052,35 @@ int16_t NewVertex(int16_t x, int16_t y) {
   return static_cast<int16_t>(VertexCount - 1);
 }
 
-// The context's own thread only: it owns its line numbers. `out` is
-// refilled, keeping its memory from list to list.
-void LinesOf(const SegList& list, CandidateList& out) {
-  out.lines.clear();
-  out.lineIds.clear();
-  out.pointSeg = false;
+// The candidates of a list of the context's pool, numbered by its line
+// numbers (the context's own thread only: it owns them). Only the first
+// list is made so: the lists below it are made as their segs are
+// distributed, with the lines and numbers already known (Distribute).
+CandidateList LinesOf(const SegList& list) {
+  CandidateList out;
   out.lines.reserve(list.size());
   out.lineIds.reserve(list.size());
   BuilderVector<Seg>& pool = *Current->pool;
-  BuilderVector<CachedLine>& cache = *Current->lineCache;
-  LineNumberMap& numbers = *Current->lineNumbers;
-  if (cache.size() < pool.size()) cache.resize(pool.size(), {{0, 0, 0, 0, 0}, -1});
-  const Vertex* vertexes = Vertexes();
   for (int32_t s : list) {
-    SegLine l = LineOf(pool[s], vertexes);
-    CachedLine& cached = cache[s];
-    if (cached.id < 0 || cached.line.sx != l.sx || cached.line.sy != l.sy || cached.line.ex != l.ex ||
-        cached.line.ey != l.ey) {
-      cached = {l, LineIdOf(l, numbers)};
-      // Numbering a new line allocates, and an allocation may swap the
-      // vertex table out and read it back elsewhere.
-      vertexes = Vertexes();
-    }
+    // Fetched afresh for every seg: numbering a new line allocates, and an
+    // allocation may swap the vertex table out and read it back elsewhere.
+    SegLine l = LineOf(pool[s]);
     out.lines.push_back(l);
-    out.lineIds.push_back(cached.id);
+    out.lineIds.push_back(LineIdOf(l, *Current->lineNumbers, Current->lineBase));
     if (l.sx == l.ex && l.sy == l.ey) out.pointSeg = true;
   }
-}
-
-CandidateList LinesOf(const SegList& list) {
-  CandidateList out;
-  LinesOf(list, out);
   return out;
 }
 
-// While the right subtree of a node is built, a helper thread can already
-// choose the left list's partition: the left segs and their vertexes do not
-// change until the builder comes back to them. Everything the helper needs
-// is made ready here, on the main thread.
-constexpr size_t HelperThreshold = 192;
-
-struct PendingChoice {
-  CandidateList list;
-  ChooserScratch scratch;
-  int32_t index = -1;
-  bool failed = false;
-  std::thread worker;
-  ~PendingChoice() {
-    if (worker.joinable()) worker.join();
-  }
-};
-
-void DiscardPending(PendingChoice* pending) {
-  if (!pending) return;
-  pending->~PendingChoice();   // joins the helper
-  NodeBuilderFree(pending);
+void ReleaseCandidates(CandidateList& list) {
+  BuilderVector<SegLine>().swap(list.lines);
+  BuilderVector<int32_t>().swap(list.lineIds);
 }
 
-// Discards the pending choice however it is left (a fatal error in a test
-// unwinds through the builder).
-struct PendingGuard {
-  PendingChoice* pending;
-  ~PendingGuard() { DiscardPending(pending); }
-};
-
-// Starts choosing for the left list on a helper thread when one is free;
-// null when the main thread will choose itself.
-PendingChoice* ChooseInBackground(const SegList& left) {
-  if (NodeBuilderThreads <= 1 || left.size() < HelperThreshold || !HelperFree()) return nullptr;
-  PendingGuard guard{new (NodeBuilderAllocate(sizeof(PendingChoice))) PendingChoice};
-  PendingChoice* pending = guard.pending;
-  const int factor = splitfactor;
-  pending->list = LinesOf(left);
-  PrepareScratch(pending->scratch, pending->list, factor);
-  HelpersBusy++;
-  bool started = StartHelper(pending->worker, [pending, factor] {
-    InHelperThread = true;
-    try {
-      pending->index = ChooseIndex(pending->list, factor, pending->scratch);
-    } catch (...) {
-      pending->failed = true;
-    }
-    HelpersBusy--;
-  });
-  if (!started) {
-    HelpersBusy--;
-    return nullptr;
-  }
-  guard.pending = nullptr;
-  return pending;
+void AddCandidate(CandidateList& list, const SegLine& line, int32_t id) {
+  list.lines.push_back(line);
+  list.lineIds.push_back(id);
+  if (line.sx == line.ex && line.sy == line.ey) list.pointSeg = true;
 }
 
 int16_t CountOf(size_t n) { return static_cast<int16_t>(std::min<size_t>(n, MaxObjects)); }
@@ -1043,8 +1106,9 @@ void FreeHelperNodes(Node* node) {
 // and when both are done the left subtree's numbers move up by what the
 // right subtree made. Nothing else depends on them: the choices and the cuts
 // depend on the coordinates alone. So the result is the same whichever
-// thread builds what.
-constexpr size_t SubtreeThreshold = 256;
+// thread builds what. A subtree of fewer segs than this is not worth the
+// copies a helper needs.
+constexpr size_t SubtreeThreshold = 96;
 
 struct SystemMemoryScope {
   bool was = SystemMemory;
@@ -1052,9 +1116,8 @@ struct SystemMemoryScope {
   ~SystemMemoryScope() { SystemMemory = was; }
 };
 
-struct Subtree {
+struct Subtree : PoolWork {
   BuilderVector<Seg> pool;           // the left list's segs, and the pieces cut from them
-  BuilderVector<CachedLine> lineCache;
   LineNumberMap lineNumbers;
   ChooserScratch scratch;
   SegList output;
@@ -1064,20 +1127,19 @@ struct Subtree {
   int32_t nodesMade = 0;
   BuildContext context{};
   SegList list;
+  CandidateList candidates;          // the list's, as its parent numbered them
   int32_t baseVertexes = 0;
   Node* root = nullptr;
   int16_t child = 0;
   bool failed = false;
-  std::thread worker;
-  ~Subtree() {
-    if (worker.joinable()) worker.join();
-    FreeHelperNodes(root);
-  }
+  ~Subtree() { FreeHelperNodes(root); }
 };
 
+// Once nobody builds it any more.
 void DiscardSubtree(Subtree* subtree) {
   if (!subtree) return;
-  subtree->~Subtree();   // joins the helper
+  if (subtree->state != PoolWork::Unqueued) TakeBackOrWait(subtree, false);
+  subtree->~Subtree();
   NodeBuilderFree(subtree);
 }
 
@@ -1086,10 +1148,32 @@ struct SubtreeGuard {
   ~SubtreeGuard() { DiscardSubtree(subtree); }
 };
 
-// Starts building the subtree of the left list on a helper thread when one
-// is free; null when this thread will build it itself.
-Subtree* BuildInBackground(const SegList& left) {
-  if (NodeBuilderThreads <= 1 || left.size() < SubtreeThreshold || !HelperFree()) return nullptr;
+bool CreateNodesWith(Node** nodeOut, int16_t* childOut, SegList& list, CandidateList& candidates);
+
+void RunSubtree(PoolWork* work) {
+  Subtree* t = static_cast<Subtree*>(work);
+  const bool wasSystem = SystemMemory, wasHelper = InHelperThread;
+  BuildContext* const was = Current;
+  SystemMemory = true;
+  InHelperThread = false;
+  Current = &t->context;
+  try {
+    CreateNodesWith(&t->root, &t->child, t->list, t->candidates);
+  } catch (...) {
+    t->failed = true;
+  }
+  Current = was;
+  SystemMemory = wasSystem;
+  InHelperThread = wasHelper;
+}
+
+// Offers the subtree of the left list to the helpers when one of them is
+// idle; null when this thread will build it itself. What the helper
+// needs is copied here: the left segs and their vertexes do not change
+// until the builder comes back to them, but the tables they are in grow
+// and move meanwhile.
+Subtree* BuildInBackground(const SegList& left, const CandidateList& candidates) {
+  if (NodeBuilderThreads <= 1 || left.size() < SubtreeThreshold || IdleHelpers() <= 0) return nullptr;
   Subtree* subtree = nullptr;
   try {
     SystemMemoryScope scope;
@@ -1104,26 +1188,19 @@ Subtree* BuildInBackground(const SegList& left) {
       subtree->list.push_back(static_cast<int32_t>(subtree->pool.size()));
       subtree->pool.push_back(pool[t]);
     }
+    subtree->candidates.lines.assign(candidates.lines.begin(), candidates.lines.end());
+    subtree->candidates.lineIds.assign(candidates.lineIds.begin(), candidates.lineIds.end());
+    subtree->candidates.pointSeg = candidates.pointSeg;
   } catch (const HelperCannotAllocate&) {
     DiscardSubtree(subtree);
     return nullptr;
   }
   Subtree* t = subtree;
-  t->context = {&t->pool,     &t->lineCache, &t->lineNumbers, &t->scratch,   &t->output,
-                &t->ssectors, &t->vertexes,  &t->overflowed,  &t->nodesMade, true};
-  HelpersBusy++;
-  bool started = StartHelper(t->worker, [t] {
-    SystemMemory = true;
-    Current = &t->context;
-    try {
-      CreateNodes(&t->root, &t->child, t->list);
-    } catch (...) {
-      t->failed = true;
-    }
-    HelpersBusy--;
-  });
-  if (!started) {
-    HelpersBusy--;
+  const int32_t lineBase = Current->lineBase + static_cast<int32_t>(Current->lineNumbers->size());
+  t->context = {&t->pool,     &t->lineNumbers, lineBase,       &t->scratch,   &t->output,
+                &t->ssectors, &t->vertexes,    &t->overflowed, &t->nodesMade, true};
+  t->run = RunSubtree;
+  if (!Offer(t)) {
     DiscardSubtree(t);
     return nullptr;
   }
@@ -1257,6 +1334,7 @@ void BuildNodes(SegList initial) {
   WriteLog("\tNumber of Vertices: %d\n", VertexCount);
   WriteLog("\tNumber of Segs:     %d\n", static_cast<int>(initial.size()));
   RequireObjects(KindVertex);
+  ReadyHelpers();
   if (initial.empty()) {
     // No linedefs: there is nothing to partition and no subsector to make,
     // so SEGS, SSECTORS and NODES are written empty.
@@ -1283,19 +1361,38 @@ void BuildNodes(SegList initial) {
   WriteLog("\tNumber of SSectors: %d\n", SSectorCount);
 }
 
-static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int32_t p);
+namespace {
 
-bool CreateNodes(Node** nodeOut, int16_t* childOut, SegList& list) {
-  return CreateNodesOn(nodeOut, childOut, list, Overflowed() ? -1 : ChoosePartition(list));
+bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, CandidateList& candidates, int32_t k);
+
+// The position in the list of its partition, or -1.
+int32_t ChooseFrom(const CandidateList& candidates) {
+  PrepareScratch(*Current->scratch, candidates, splitfactor);
+  return ChooseIndex(candidates, splitfactor, *Current->scratch);
 }
 
-// Splits `list` by the line of pool seg p into `right` and `left`: a seg
+// CreateNodes for a list whose candidates are known (`candidates`, one per
+// seg of `list`, in its order).
+bool CreateNodesWith(Node** nodeOut, int16_t* childOut, SegList& list, CandidateList& candidates) {
+  return CreateNodesOn(nodeOut, childOut, list, candidates, Overflowed() ? -1 : ChooseFrom(candidates));
+}
+
+}  // namespace
+
+bool CreateNodes(Node** nodeOut, int16_t* childOut, SegList& list) {
+  CandidateList candidates = LinesOf(list);
+  return CreateNodesWith(nodeOut, childOut, list, candidates);
+}
+
+// Splits `list` by the partition line into `right` and `left`: a seg
 // reaching across is cut where the line crosses it, unless that point lies
 // within 7 units of one of its end points or a split vertex at one of its
 // ends lies within rounding distance of the line (CrossingPoint); uncut, it
 // goes to the side of its farther end point (UncutGoesRight). When no vertex
 // number is left for a cut, the output is marked as overflowed (and will be
-// refused) and the seg is left whole.
+// refused) and the seg is left whole. The candidates of the two lists are
+// made on the way: a seg keeps its line and its number, and the pieces of
+// a cut seg are numbered here.
 // The bounds of the segs of a list, as ComputeSegListBounds gives them.
 struct ListBounds {
   int16_t minx = 32767, maxx = -32767, miny = 32767, maxy = -32767;
@@ -1307,28 +1404,38 @@ struct ListBounds {
   }
 };
 
-static void Distribute(const SegLine& partition, SegList& list, SegList& right, SegList& left,
-                       ListBounds& rightBounds, ListBounds& leftBounds) {
+struct SideLists {
+  SegList& segs;
+  CandidateList& candidates;
+  ListBounds& bounds;
+};
+
+static void Distribute(const SegLine& partition, const SegList& list, const CandidateList& candidates,
+                       SideLists right, SideLists left) {
   const int32_t dx = partition.ex - partition.sx, dy = partition.ey - partition.sy;
-  right.reserve(list.size() / 2 + 8);
-  left.reserve(list.size() / 2 + 8);
+  for (SideLists* side : {&right, &left}) {
+    side->segs.reserve(list.size() / 2 + 8);
+    side->candidates.lines.reserve(list.size() / 2 + 8);
+    side->candidates.lineIds.reserve(list.size() / 2 + 8);
+  }
   BuilderVector<Seg>& pool = *Current->pool;
-  auto put = [&](bool toRight, int32_t t, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    (toRight ? right : left).push_back(t);
-    ListBounds& b = toRight ? rightBounds : leftBounds;
-    b.Add(x0, y0);
-    b.Add(x1, y1);
+  auto put = [&](bool toRight, int32_t t, const SegLine& line, int32_t id) {
+    SideLists& side = toRight ? right : left;
+    side.segs.push_back(t);
+    AddCandidate(side.candidates, line, id);
+    side.bounds.Add(line.sx, line.sy);
+    side.bounds.Add(line.ex, line.ey);
   };
-  for (int32_t t : list) {
-    const Seg seg = pool[t];
-    // Afresh for every seg: the lists and the pool grow below, and any
-    // allocation may move the vertex table.
-    const SegLine line = LineOf(seg);
+  const size_t n = list.size();
+  for (size_t k = 0; k < n; k++) {
+    const int32_t t = list[k];
+    const SegLine line = candidates.lines[k];
+    const int32_t id = candidates.lineIds[k];
     int64_t f1 = SideValue(partition.sx, partition.sy, dx, dy, line.sx, line.sy);
     int64_t f2 = SideValue(partition.sx, partition.sy, dx, dy, line.ex, line.ey);
     int16_t x, y;
     if (!Straddles(f1, f2)) {
-      put(GoesRight(f1, f2, line, dx, dy), t, line.sx, line.sy, line.ex, line.ey);
+      put(GoesRight(f1, f2, line, dx, dy), t, line, id);
       continue;
     }
     int near = 0;
@@ -1338,36 +1445,45 @@ static void Distribute(const SegLine& partition, SegList& list, SegList& right, 
       cut = false;
     }
     if (!cut) {
-      put(UncutGoesRight(f1, f2, near), t, line.sx, line.sy, line.ex, line.ey);
+      put(UncutGoesRight(f1, f2, near), t, line, id);
       continue;
     }
+    // The new vertex is a split vertex: the end of the first piece, the
+    // start of the second.
     const bool startRight = f1 > 0;
-    put(startRight, t, line.sx, line.sy, x, y);
+    const SegLine first{line.sx, line.sy, x, y, (line.split & 1) | 2};
+    const SegLine second{x, y, line.ex, line.ey, 1 | (line.split & 2)};
     const int16_t vertex = NewVertex(x, y);
-    Seg piece = seg;
+    Seg piece = pool[t];
     piece.start = vertex;
-    piece.offset = static_cast<int16_t>(seg.offset + VectorLength(x - line.sx, y - line.sy));
+    piece.offset = static_cast<int16_t>(piece.offset + VectorLength(x - line.sx, y - line.sy));
     pool[t].end = vertex;
     pool.push_back(piece);
-    put(!startRight, static_cast<int32_t>(pool.size() - 1), x, y, line.ex, line.ey);
+    const int32_t pieceNumber = static_cast<int32_t>(pool.size() - 1);
+    put(startRight, t, first, LineIdOf(first, *Current->lineNumbers, Current->lineBase));
+    put(!startRight, pieceNumber, second, LineIdOf(second, *Current->lineNumbers, Current->lineBase));
     if (!Current->helper) ShowNodeBuilderProgress(KindVertex);
   }
 }
 
-// CreateNodes with the partition already chosen (a pool number, or -1).
-// The node is linked into the tree as soon as it exists, so that whatever
-// happens below, ReleaseNodeBuilderOutput finds it.
-static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int32_t p) {
-  if (p < 0) {
+namespace {
+
+// CreateNodes with the partition already chosen (its position in the
+// list, or -1). The node is linked into the tree as soon as it exists, so
+// that whatever happens below, ReleaseNodeBuilderOutput finds it.
+bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, CandidateList& candidates, int32_t k) {
+  if (k < 0) {
     *nodeOut = nullptr;
     *childOut = static_cast<int16_t>(MakeSubsector(list) | 0x8000);
     return false;
   }
-  const SegLine partition = LineOf((*Current->pool)[p]);
+  const SegLine partition = candidates.lines[k];
   SegList right, left;
+  CandidateList rightCandidates, leftCandidates;
   ListBounds rightBounds, leftBounds;
-  Distribute(partition, list, right, left, rightBounds, leftBounds);
+  Distribute(partition, list, candidates, {right, rightCandidates, rightBounds}, {left, leftCandidates, leftBounds});
   SegList().swap(list);
+  ReleaseCandidates(candidates);
   if (Overflowed()) {
     // The level cannot be saved: dividing further would only take time, and
     // a cut that could not be made may have left one side empty.
@@ -1391,8 +1507,7 @@ static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int3
   node->dx = static_cast<int16_t>(partition.ex - partition.sx);
   node->dy = static_cast<int16_t>(partition.ey - partition.sy);
 
-  SubtreeGuard subtree{BuildInBackground(left)};
-  PendingGuard pending{subtree.subtree ? nullptr : ChooseInBackground(left)};
+  SubtreeGuard subtree{BuildInBackground(left, leftCandidates)};
   // The boxes of the two lists as ComputeSegListBounds would find them.
   node->rminx = rightBounds.minx;
   node->rmaxx = rightBounds.maxx;
@@ -1402,37 +1517,22 @@ static bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, int3
   node->lmaxx = leftBounds.maxx;
   node->lminy = leftBounds.miny;
   node->lmaxy = leftBounds.maxy;
-  CreateNodes(&node->right, &node->rightChild, right);
+  CreateNodesWith(&node->right, &node->rightChild, right, rightCandidates);
   SegList().swap(right);
-  if (subtree.subtree) {
-    Subtree* done = subtree.subtree;
-    JoinWaiting(done->worker);
-    if (!done->failed && !Overflowed()) {
-      MergeSubtree(*done, &node->left, &node->leftChild);
-    } else {
-      CreateNodes(&node->left, &node->leftChild, left);
-    }
-  } else if (pending.pending) {
-    JoinWaiting(pending.pending->worker);
-    bool failed = pending.pending->failed;
-    int32_t index = pending.pending->index;
-    DiscardPending(pending.pending);
-    pending.pending = nullptr;
-    if (failed || Overflowed())
-      CreateNodes(&node->left, &node->leftChild, left);
-    else
-      CreateNodesOn(&node->left, &node->leftChild, left, index < 0 ? -1 : left[index]);
+  // What no helper has taken yet is built here, from the lists as they
+  // are; what a helper built, or is building, is waited for and merged.
+  if (subtree.subtree && TakeBackOrWait(subtree.subtree, true) && !subtree.subtree->failed && !Overflowed()) {
+    MergeSubtree(*subtree.subtree, &node->left, &node->leftChild);
   } else {
-    CreateNodes(&node->left, &node->leftChild, left);
+    CreateNodesWith(&node->left, &node->leftChild, left, leftCandidates);
   }
   return true;
 }
 
+}  // namespace
+
 int32_t ChoosePartition(const SegList& list) {
-  CandidateList& candidates = Current->scratch->candidates;
-  LinesOf(list, candidates);
-  PrepareScratch(*Current->scratch, candidates, splitfactor);
-  int32_t chosen = ChooseIndex(candidates, splitfactor, *Current->scratch);
+  const int32_t chosen = ChooseFrom(LinesOf(list));
   return chosen < 0 ? -1 : list[chosen];
 }
 
@@ -1546,7 +1646,6 @@ void ReleaseNodeBuilderOutput() {
   FreeNodes(RootNode);
   RootNode = nullptr;
   BuilderVector<Seg>().swap(SegPool);
-  BuilderVector<CachedLine>().swap(LineCache);
   decltype(LineNumbers)().swap(LineNumbers);
   MainScratch = ChooserScratch();
   SegList().swap(OutputSegs);

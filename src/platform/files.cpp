@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include <algorithm>
 #include <atomic>
@@ -404,6 +405,23 @@ OutputStatus BeginSafeOutput(SafeOutput& out, const char* name, const char* mode
   return OutputOk;
 }
 
+// Puts the finished temporary file in the target's place. Renamed over an
+// existing file, a file still only in memory is written out by some file
+// systems before the rename returns (ext4 does, for programs that never
+// flush their files): for a large output that is most of a second spent
+// waiting. A file that need not be durable is exchanged with the old one
+// instead, as atomically, where the system can, and the old one removed
+// under the temporary name; either way the target always holds one whole
+// file.
+static int PutInPlace(const SafeOutput& out) {
+  if (!out.durable && ::renameat2(AT_FDCWD, out.temporary.c_str(), AT_FDCWD, out.target.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(out.temporary.c_str());
+    return 0;
+  }
+  // No old file to exchange with, or a system that cannot exchange.
+  return ::rename(out.temporary.c_str(), out.target.c_str());
+}
+
 bool FinishSafeOutput(SafeOutput& out) {
   if (!out.stream) {
     errno = EBADF;
@@ -421,7 +439,7 @@ bool FinishSafeOutput(SafeOutput& out) {
     ok = false;
     error = errno;
   }
-  if (ok && (InjectedOutputFault() || ::rename(out.temporary.c_str(), out.target.c_str()) != 0)) {
+  if (ok && (InjectedOutputFault() || PutInPlace(out) != 0)) {
     ok = false;
     error = errno;
   }

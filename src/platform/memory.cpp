@@ -101,4 +101,4 @@ uint64_t PlatformFreeMemory() {
   return SystemAvailableMemory();
 }
 
-void PlatformShareOneHeap() { mallopt(M_ARENA_MAX, 1); }
+void PlatformLimitHeaps(int heaps) { mallopt(M_ARENA_MAX, heaps > 1 ? heaps : 1); }

@@ -20,7 +20,7 @@ size_t PlatformBytesInUse();
 // reports nothing).
 uint64_t PlatformFreeMemory();
 
-// Lets every thread allocate from the one heap the process starts with,
-// instead of a heap per thread: for a program whose helper threads allocate
-// little, the extra heaps would only add to its memory.
-void PlatformShareOneHeap();
+// Lets the threads allocate from at most `heaps` heaps instead of a heap
+// per thread: each heap adds to the memory a program takes, but threads
+// that allocate much and share one heap wait for each other.
+void PlatformLimitHeaps(int heaps);

@@ -450,7 +450,6 @@ int ZantBspMain(int argc, char** argv) {
   Options options;
   int status = ParseArguments(argc, argv, &options);
   if (status >= 0) return status;
-  PlatformShareOneHeap();
   InstallOutOfMemoryHandler();
   // A batch program: no sounds, no questions, messages on standard error.
   quiet = quieter = 1;
@@ -465,6 +464,10 @@ int ZantBspMain(int argc, char** argv) {
     // running builds: 0.67 s against 0.77 s for freedoom1.wad).
     NodeBuilderThreads = 1;
   }
+  // A heap per builder thread: the helpers build whole subtrees, and on one
+  // heap they waited for each other's allocations (0.445 s against 0.426 s
+  // for freedoom1.wad on two cores, for 0.7 MB more at the peak).
+  PlatformLimitHeaps(NodeBuilderThreads);
   SetFatalErrorStream(stderr);
   SetExitThrows(true);
   try {

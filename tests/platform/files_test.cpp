@@ -138,9 +138,10 @@ TEST(Files, SafeOutputReplacesOnlyWhenComplete) {
   fs::create_symlink("sub/new.wad", "NEW.LNK");   // dangling
   fs::create_symlink("LOOP.B", "LOOP.A");
   fs::create_symlink("LOOP.A", "LOOP.B");
-  auto write = [](const char* name, const char* text) {
+  auto write = [](const char* name, const char* text, bool durable = true) {
     SafeOutput out;
     if (BeginSafeOutput(out, name, "w") != OutputOk) return false;
+    out.durable = durable;
     EXPECT_EQ(fs::path(out.temporary).filename().string().size(), 12u) << out.temporary;
     std::fputs(text, out.stream);
     return FinishSafeOutput(out);
@@ -150,6 +151,17 @@ TEST(Files, SafeOutputReplacesOnlyWhenComplete) {
   EXPECT_TRUE(write("NEW.LNK", "through"));
   EXPECT_TRUE(fs::is_symlink("NEW.LNK"));
   EXPECT_EQ(ReadText(OpenFile("sub/new.wad", "rb")), "through");
+  // Without the wait for the disk the old file is exchanged for the new
+  // one and removed: the same files are left, through links as well.
+  EXPECT_TRUE(write("SUB/LEVEL.WAD", "swapped", false));
+  EXPECT_EQ(ReadText(OpenFile("sub/Level.wad", "rb")), "swapped");
+  EXPECT_TRUE(write("NEW.LNK", "swapped through", false));
+  EXPECT_TRUE(fs::is_symlink("NEW.LNK"));
+  EXPECT_EQ(ReadText(OpenFile("sub/new.wad", "rb")), "swapped through");
+  EXPECT_TRUE(write("sub/fresh.wad", "fresh", false));
+  EXPECT_EQ(ReadText(OpenFile("sub/fresh.wad", "rb")), "fresh");
+  fs::remove("sub/fresh.wad");
+  EXPECT_TRUE(write("SUB/LEVEL.WAD", "new"));
 
   SafeOutput loop;
   EXPECT_EQ(BeginSafeOutput(loop, "LOOP.A", "w"), OutputFailed);
