@@ -429,12 +429,17 @@ void BuildBoxTree(BoxBuild& b, int32_t lo, int32_t hi, const int32_t extent[4]) 
       most = std::max(most, keys[i]);
     }
     // Divided in the middle of the segs' middles, in one pass; where that
-    // leaves fewer than a quarter of them on one side, at their median.
+    // leaves fewer than a quarter of them on one side, at their median,
+    // which lies among the keys of the other side.
     const uint64_t split = ((least >> 32) + (most >> 32) + 1) / 2 << 32;
     int32_t mid = PartitionKeys(keys, b.spare, lo, hi, split);
     if (4 * (mid - lo) < hi - lo || 4 * (hi - mid) < hi - lo) {
-      mid = lo + (hi - lo) / 2;
-      SelectKey(keys, b.spare, lo, hi, mid);
+      const int32_t half = lo + (hi - lo) / 2;
+      if (half >= mid)
+        SelectKey(keys, b.spare, mid, hi, half);
+      else
+        SelectKey(keys, b.spare, lo, mid, half);
+      mid = half;
     }
     const int32_t middle = (static_cast<int32_t>(keys[mid] >> 32) - KeyBias) / 2;
     if (alongX)
