@@ -355,7 +355,6 @@ struct BoxBuild {
   BuilderVector<BoxNode>& nodes;
   BuilderVector<SegLine>& segs;   // receives the segs in leaf order
   uint64_t* keys;
-  uint64_t* spare;               // as many again, for the selection
   const SegLine* from;            // the list's segs
 };
 
@@ -366,33 +365,29 @@ inline uint64_t KeyOf(int32_t twiceMiddle, uint64_t key) {
   return static_cast<uint64_t>(static_cast<uint32_t>(twiceMiddle + KeyBias)) << 32 | (key & 0xFFFFFFFFu);
 }
 
-// Puts the k-th smallest of the distinct keys [lo, hi) at k, the smaller
-// ones before it and the larger after, as std::nth_element does. The keys
-// of the segs along an axis fall in no order a branch could foresee, so
-// the partition moves every key without a branch on its value: each is
-// written both to the next place of the smaller ones (in place, never past
-// the key being read) and to the next of the larger ones (in `spare`, as
-// long as the keys), and only the count of the side it belongs to moves.
-int32_t PartitionKeys(uint64_t* keys, uint64_t* spare, int32_t lo, int32_t hi, uint64_t pivot) {
-  int32_t smaller = lo, larger = 0;
+// Moves the keys [lo, hi) below `pivot` to the front, in place; returns
+// where the others begin. The keys of the segs along an axis fall in no
+// order a branch could foresee, so every key is swapped to the end of the
+// smaller ones and only their count depends on it.
+int32_t PartitionKeys(uint64_t* keys, int32_t lo, int32_t hi, uint64_t pivot) {
+  int32_t j = lo;
   for (int32_t i = lo; i < hi; i++) {
     const uint64_t x = keys[i];
-    keys[smaller] = x;
-    spare[larger] = x;
-    const int32_t below = x < pivot ? 1 : 0;
-    smaller += below;
-    larger += 1 - below;
+    keys[i] = keys[j];
+    keys[j] = x;
+    j += x < pivot ? 1 : 0;
   }
-  std::memcpy(keys + smaller, spare, static_cast<size_t>(larger) * sizeof *keys);
-  return smaller;
+  return j;
 }
 
-void SelectKey(uint64_t* keys, uint64_t* spare, int32_t lo, int32_t hi, int32_t k) {
+// Puts the k-th smallest of the distinct keys [lo, hi) at k, the smaller
+// ones before it and the larger after, as std::nth_element does.
+void SelectKey(uint64_t* keys, int32_t lo, int32_t hi, int32_t k) {
   while (hi - lo > 2) {
     const int32_t m = lo + (hi - lo) / 2;
     const uint64_t a = keys[lo], b = keys[m], c = keys[hi - 1];
     const uint64_t pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
-    const int32_t smaller = PartitionKeys(keys, spare, lo, hi, pivot);
+    const int32_t smaller = PartitionKeys(keys, lo, hi, pivot);
     // The pivot is the smallest of the larger keys.
     int32_t j = smaller;
     while (keys[j] != pivot) j++;
@@ -432,13 +427,13 @@ void BuildBoxTree(BoxBuild& b, int32_t lo, int32_t hi, const int32_t extent[4]) 
     // leaves fewer than a quarter of them on one side, at their median,
     // which lies among the keys of the other side.
     const uint64_t split = ((least >> 32) + (most >> 32) + 1) / 2 << 32;
-    int32_t mid = PartitionKeys(keys, b.spare, lo, hi, split);
+    int32_t mid = PartitionKeys(keys, lo, hi, split);
     if (4 * (mid - lo) < hi - lo || 4 * (hi - mid) < hi - lo) {
       const int32_t half = lo + (hi - lo) / 2;
       if (half >= mid)
-        SelectKey(keys, b.spare, mid, hi, half);
+        SelectKey(keys, mid, hi, half);
       else
-        SelectKey(keys, b.spare, lo, mid, half);
+        SelectKey(keys, lo, mid, half);
       mid = half;
     }
     const int32_t middle = (static_cast<int32_t>(keys[mid] >> 32) - KeyBias) / 2;
@@ -481,7 +476,6 @@ struct ScoringTree {
   BuilderVector<BoxNode> nodes;
   BuilderVector<SegLine> segs;   // the list's segs in tree order
   BuilderVector<uint64_t> keys;  // while it is built (BoxBuild)
-  BuilderVector<uint64_t> spare;
 };
 
 // The tree over the list's segs `from`; tree.segs must hold as many segs.
@@ -499,8 +493,7 @@ void BuildBoxTree(ScoringTree& tree, const BuilderVector<SegLine>& from) {
   }
   const int32_t extent[4] = {minx, maxx, miny, maxy};
   tree.nodes.clear();
-  if (tree.spare.size() < static_cast<size_t>(n)) tree.spare.resize(n);   // reserved beforehand
-  BoxBuild b{tree.nodes, tree.segs, tree.keys.data(), tree.spare.data(), from.data()};
+  BoxBuild b{tree.nodes, tree.segs, tree.keys.data(), from.data()};
   BuildBoxTree(b, 0, n, extent);
 }
 
@@ -704,7 +697,6 @@ void PrepareScratch(ChooserScratch& s, const CandidateList& list, int factor) {
   ReserveFor(s.tree.segs, n);
   ReserveFor(s.tree.nodes, nodes);
   ReserveFor(s.tree.keys, n);
-  ReserveFor(s.tree.spare, n);
   ReserveFor(s.order, n);
   ReserveFor(s.keys, n);
   int32_t lastId = 0;
