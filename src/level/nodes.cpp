@@ -685,6 +685,14 @@ struct HelperPool {
   int allowed = 0;                    // of those, the ones that may take work (NodeBuilderThreads - 1)
   uint64_t waitingHelpers = 0;        // helper k waiting for work: bit k
   int waiters = 0;                    // threads waiting for their own work to be done
+  // Threads that would take queued work now, less the work already queued:
+  // kept up to date under the lock, read without it at every node.
+  std::atomic<int> idle{0};
+
+  void Recount() {
+    const uint64_t mask = allowed >= 64 ? ~uint64_t{0} : (uint64_t{1} << allowed) - 1;
+    idle.store(std::popcount(waitingHelpers & mask) + waiters - queued, std::memory_order_relaxed);
+  }
 };
 
 HelperPool& Pool() {
@@ -707,6 +715,7 @@ PoolWork* TakeOldest(HelperPool& pool) {
   PoolWork* work = pool.queue[0];
   std::copy(pool.queue + 1, pool.queue + pool.queued, pool.queue);
   pool.queued--;
+  pool.Recount();
   return work;
 }
 
@@ -715,8 +724,10 @@ void HelperMain(int index) {
   std::unique_lock<std::mutex> held(pool.lock);
   for (;;) {
     pool.waitingHelpers |= uint64_t{1} << index;
+    pool.Recount();
     pool.workQueued.wait(held, [&] { return index < pool.allowed && pool.queued > 0; });
     pool.waitingHelpers &= ~(uint64_t{1} << index);
+    pool.Recount();
     RunTaken(pool, held, TakeOldest(pool));
   }
 }
@@ -739,17 +750,13 @@ void ReadyHelpers() {
   const int allowed = std::min(wanted, pool.started);
   if (allowed != pool.allowed) {
     pool.allowed = allowed;
+    pool.Recount();
     pool.workQueued.notify_all();
   }
 }
 
 // Threads that would take queued work now, less the work already queued.
-int IdleHelpers() {
-  HelperPool& pool = Pool();
-  std::lock_guard<std::mutex> held(pool.lock);
-  const uint64_t allowed = pool.allowed >= 64 ? ~uint64_t{0} : (uint64_t{1} << pool.allowed) - 1;
-  return std::popcount(pool.waitingHelpers & allowed) + pool.waiters - pool.queued;
-}
+int IdleHelpers() { return Pool().idle.load(std::memory_order_relaxed); }
 
 // Queues the work; false when there is no room (it is then the caller's).
 bool Offer(PoolWork* work) {
@@ -758,6 +765,7 @@ bool Offer(PoolWork* work) {
   if (pool.queued == static_cast<int>(std::size(pool.queue))) return false;
   work->state = PoolWork::Queued;
   pool.queue[pool.queued++] = work;
+  pool.Recount();
   pool.workQueued.notify_all();
   pool.finished.notify_all();   // a waiter may take it too
   return true;
@@ -774,6 +782,7 @@ bool TakeBackOrWait(PoolWork* work, bool help) {
     PoolWork** at = std::find(pool.queue, end, work);
     std::copy(at + 1, end, at);
     pool.queued--;
+    pool.Recount();
     work->state = PoolWork::Unqueued;
     return false;
   }
@@ -782,9 +791,15 @@ bool TakeBackOrWait(PoolWork* work, bool help) {
       RunTaken(pool, held, TakeOldest(pool));
       continue;
     }
-    if (help) pool.waiters++;
+    if (help) {
+      pool.waiters++;
+      pool.Recount();
+    }
     pool.finished.wait(held);
-    if (help) pool.waiters--;
+    if (help) {
+      pool.waiters--;
+      pool.Recount();
+    }
   }
   return true;
 }
@@ -907,6 +922,19 @@ int32_t LineIdOf(const SegLine& l, LineNumberMap& numbers, int32_t base) {
 // handed to a helper thread (BuildInBackground) is built in a context of its
 // own, on copies, and merged into its parent's afterwards. Each numbers its
 // vertexes, segs and subsectors on from what it started with.
+// The left lists a context has still to build, its nodes' in tree order
+// from the top (see GiveAwayIfIdle).
+struct Subtree;
+struct PendingLeft {
+  SegList* left;
+  CandidateList* candidates;
+  Subtree* given = nullptr;   // the helper's copy, once given away
+};
+struct PendingLefts {
+  PendingLeft* at[256];
+  int count = 0;
+};
+
 struct BuildContext {
   BuilderVector<Seg>* pool;
   LineNumberMap* lineNumbers;
@@ -917,11 +945,13 @@ struct BuildContext {
   BuilderVector<Vertex>* vertexes;   // null: the level's table (main context)
   bool* overflowed;
   int32_t* nodesMade;
+  PendingLefts* pending;
   bool helper;
 };
 
-BuildContext MainContext{&SegPool,     &LineNumbers, 0,       &MainScratch, &OutputSegs, &SSectorList,
-                         nullptr,      &OutputOverflowed, &NodesMade, false};
+PendingLefts MainPending;
+BuildContext MainContext{&SegPool, &LineNumbers,      0,          &MainScratch, &OutputSegs,
+                         &SSectorList, nullptr,       &OutputOverflowed, &NodesMade, &MainPending, false};
 thread_local BuildContext* Current = &MainContext;
 
 const Vertex* Vertexes() { return Current->vertexes ? Current->vertexes->data() : VertexTable; }
@@ -1012,6 +1042,7 @@ struct Subtree : PoolWork {
   BuilderVector<Vertex> vertexes;    // the parent's as they were, then the new ones
   bool overflowed = false;
   int32_t nodesMade = 0;
+  PendingLefts pending;
   BuildContext context{};
   SegList list;
   CandidateList candidates;          // the list's, as its parent numbered them
@@ -1030,10 +1061,6 @@ void DiscardSubtree(Subtree* subtree) {
   NodeBuilderFree(subtree);
 }
 
-struct SubtreeGuard {
-  Subtree* subtree;
-  ~SubtreeGuard() { DiscardSubtree(subtree); }
-};
 
 bool CreateNodesWith(Node** nodeOut, int16_t* childOut, SegList& list, CandidateList& candidates);
 
@@ -1084,8 +1111,8 @@ Subtree* BuildInBackground(const SegList& left, const CandidateList& candidates)
   }
   Subtree* t = subtree;
   const int32_t lineBase = Current->lineBase + static_cast<int32_t>(Current->lineNumbers->size());
-  t->context = {&t->pool,     &t->lineNumbers, lineBase,       &t->scratch,   &t->output,
-                &t->ssectors, &t->vertexes,    &t->overflowed, &t->nodesMade, true};
+  t->context = {&t->pool,      &t->lineNumbers, lineBase,   &t->scratch,   &t->output, &t->ssectors,
+                &t->vertexes, &t->overflowed,  &t->nodesMade, &t->pending, true};
   t->run = RunSubtree;
   if (!Offer(t)) {
     DiscardSubtree(t);
@@ -1093,6 +1120,49 @@ Subtree* BuildInBackground(const SegList& left, const CandidateList& candidates)
   }
   return t;
 }
+
+// While a helper is idle, the left list nearest the top of the tree still
+// to be built is given to it, whichever node of the tree this thread is at:
+// a subtree is offered when it is needed, not only when its node is made,
+// so a helper that is done is given more work at once. The list is copied
+// here, on the thread that owns it; nothing changes it until this thread
+// comes back to its node, which then waits for the helper's subtree and
+// merges it exactly where it would have built it.
+void GiveAwayIfIdle() {
+  if (NodeBuilderThreads <= 1 || IdleHelpers() <= 0) return;
+  PendingLefts& pending = *Current->pending;
+  for (int i = 0; i < pending.count; i++) {
+    PendingLeft& p = *pending.at[i];
+    if (p.given || p.left->size() < SubtreeThreshold) continue;
+    p.given = BuildInBackground(*p.left, *p.candidates);
+    return;
+  }
+}
+
+// A node's left list, registered while its right subtree is built, and
+// the subtree a helper built from it discarded however the node ends.
+struct PendingScope {
+  PendingLeft left;
+  bool registered = false;
+  PendingScope(SegList& list, CandidateList& candidates) : left{&list, &candidates} {
+    PendingLefts& pending = *Current->pending;
+    if (pending.count < static_cast<int>(std::size(pending.at))) {
+      pending.at[pending.count++] = &left;
+      registered = true;
+    }
+  }
+  // Before the left list is built here: no helper may be given it then.
+  void Unregister() {
+    if (registered) Current->pending->count--;
+    registered = false;
+  }
+  ~PendingScope() {
+    Unregister();
+    DiscardSubtree(left.given);
+  }
+  PendingScope(const PendingScope&) = delete;
+  PendingScope& operator=(const PendingScope&) = delete;
+};
 
 int16_t RenumberedSubsector(int16_t child, int32_t base) {
   int32_t n = (static_cast<uint16_t>(child) & 0x7FFF) + base;
@@ -1394,7 +1464,8 @@ bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, CandidateLi
   node->dx = static_cast<int16_t>(partition.ex - partition.sx);
   node->dy = static_cast<int16_t>(partition.ey - partition.sy);
 
-  SubtreeGuard subtree{BuildInBackground(left, leftCandidates)};
+  PendingScope pending(left, leftCandidates);
+  GiveAwayIfIdle();
   // The boxes of the two lists as ComputeSegListBounds would find them.
   node->rminx = rightBounds.minx;
   node->rmaxx = rightBounds.maxx;
@@ -1406,10 +1477,12 @@ bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, CandidateLi
   node->lmaxy = leftBounds.maxy;
   CreateNodesWith(&node->right, &node->rightChild, right, rightCandidates);
   SegList().swap(right);
+  pending.Unregister();
   // What no helper has taken yet is built here, from the lists as they
   // are; what a helper built, or is building, is waited for and merged.
-  if (subtree.subtree && TakeBackOrWait(subtree.subtree, true) && !subtree.subtree->failed && !Overflowed()) {
-    MergeSubtree(*subtree.subtree, &node->left, &node->leftChild);
+  Subtree* given = pending.left.given;
+  if (given && TakeBackOrWait(given, true) && !given->failed && !Overflowed()) {
+    MergeSubtree(*given, &node->left, &node->leftChild);
   } else {
     CreateNodesWith(&node->left, &node->leftChild, left, leftCandidates);
   }
