@@ -1534,22 +1534,38 @@ void ComputeSegListBounds(const SegList& list, int16_t* minx, int16_t* maxx, int
   }
 }
 
-void WriteNodes(FILE* out, Node* node) {
+// The records of the tree below `node`, children first, numbered on from
+// NodeCount.
+static void AppendNodes(std::vector<uint8_t>& bytes, Node* node) {
   if (node->right) {
-    WriteNodes(out, node->right);
+    AppendNodes(bytes, node->right);
     node->rightChild = node->right->number;
   }
   if (node->left) {
-    WriteNodes(out, node->left);
+    AppendNodes(bytes, node->left);
     node->leftChild = node->left->number;
   }
-  uint8_t record[NodeRecordSize];
+  bytes.resize(bytes.size() + NodeRecordSize);
   EncodeNode({node->x, node->y, node->dx, node->dy, node->rmaxy, node->rminy, node->rminx, node->rmaxx, node->lmaxy,
               node->lminy, node->lminx, node->lmaxx, node->rightChild, node->leftChild},
-             record);
-  PutBytes(out, record, sizeof record);
+             &bytes[bytes.size() - NodeRecordSize]);
   node->number = NodeCount;
   NodeCount++;
+}
+
+// One write for the whole tree: a stream call per record cost more than
+// encoding them.
+void WriteNodes(FILE* out, Node* node) {
+  std::vector<uint8_t> bytes;
+  AppendNodes(bytes, node);
+  PutBytes(out, bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+std::vector<uint8_t> NodeTreeBytes() {
+  NodeCount = 0;
+  std::vector<uint8_t> bytes;
+  if (RootNode) AppendNodes(bytes, RootNode);
+  return bytes;
 }
 
 void FreeNodes(Node* node) {
@@ -1584,23 +1600,29 @@ void ShowNodeBuilderProgress(int kind) {
   }
 }
 
-int32_t WriteSegs(FILE* out) {
-  BuilderVector<uint8_t> bytes(OutputSegs.size() * SegRecordSize);
+std::vector<uint8_t> SegBytes() {
+  std::vector<uint8_t> bytes(OutputSegs.size() * SegRecordSize);
   for (size_t i = 0; i < OutputSegs.size(); i++) {
     const Seg& s = SegPool[OutputSegs[i]];
     EncodeSeg({s.start, s.end, s.angle, s.linedef, s.flag, s.offset}, &bytes[i * SegRecordSize]);
   }
+  return bytes;
+}
+
+std::vector<uint8_t> SSectorBytes() {
+  std::vector<uint8_t> bytes(SSectorList.size() * SubSectorRecordSize);
+  for (size_t i = 0; i < SSectorList.size(); i++)
+    EncodeSubSector({SSectorList[i].count, SSectorList[i].first}, &bytes[i * SubSectorRecordSize]);
+  return bytes;
+}
+
+static int32_t WriteAll(FILE* out, const std::vector<uint8_t>& bytes) {
   if (!bytes.empty()) PutBytes(out, bytes.data(), static_cast<int32_t>(bytes.size()));
   return static_cast<int32_t>(bytes.size());
 }
 
-int32_t WriteSSectors(FILE* out) {
-  BuilderVector<uint8_t> bytes(SSectorList.size() * SubSectorRecordSize);
-  for (size_t i = 0; i < SSectorList.size(); i++)
-    EncodeSubSector({SSectorList[i].count, SSectorList[i].first}, &bytes[i * SubSectorRecordSize]);
-  if (!bytes.empty()) PutBytes(out, bytes.data(), static_cast<int32_t>(bytes.size()));
-  return static_cast<int32_t>(bytes.size());
-}
+int32_t WriteSegs(FILE* out) { return WriteAll(out, SegBytes()); }
+int32_t WriteSSectors(FILE* out) { return WriteAll(out, SSectorBytes()); }
 
 void ReleaseNodeBuilderOutput() {
   FreeNodes(RootNode);
