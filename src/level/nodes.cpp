@@ -935,6 +935,15 @@ struct PendingLefts {
   int count = 0;
 };
 
+// The arrays of lists done with, kept for the next lists of the context:
+// a node makes six arrays and drops three, and taking them from the
+// allocator and giving them back cost more than filling them.
+struct ListSpares {
+  BuilderVector<SegList> segs;
+  BuilderVector<BuilderVector<SegLine>> lines;
+  BuilderVector<BuilderVector<int32_t>> ids;
+};
+
 struct BuildContext {
   BuilderVector<Seg>* pool;
   LineNumberMap* lineNumbers;
@@ -946,12 +955,14 @@ struct BuildContext {
   bool* overflowed;
   int32_t* nodesMade;
   PendingLefts* pending;
+  ListSpares* spares;
   bool helper;
 };
 
 PendingLefts MainPending;
-BuildContext MainContext{&SegPool, &LineNumbers,      0,          &MainScratch, &OutputSegs,
-                         &SSectorList, nullptr,       &OutputOverflowed, &NodesMade, &MainPending, false};
+ListSpares MainSpares;
+BuildContext MainContext{&SegPool,   &LineNumbers,     0,          &MainScratch, &OutputSegs,  &SSectorList,
+                         nullptr,    &OutputOverflowed, &NodesMade, &MainPending, &MainSpares, false};
 thread_local BuildContext* Current = &MainContext;
 
 const Vertex* Vertexes() { return Current->vertexes ? Current->vertexes->data() : VertexTable; }
@@ -989,10 +1000,32 @@ CandidateList LinesOf(const SegList& list) {
   return out;
 }
 
-void ReleaseCandidates(CandidateList& list) {
-  BuilderVector<SegLine>().swap(list.lines);
-  BuilderVector<int32_t>().swap(list.lineIds);
+// An array for a new list: one done with if there is one.
+template <typename T> void TakeSpare(BuilderVector<BuilderVector<T>>& spares, BuilderVector<T>& into) {
+  if (spares.empty()) return;
+  into.swap(spares.back());
+  spares.pop_back();
 }
+
+// An array done with, kept unless it is much larger than it needed to be
+// (so that the arrays kept hold about what the lists they held did).
+template <typename T> void GiveSpare(BuilderVector<BuilderVector<T>>& spares, BuilderVector<T>& array) {
+  if (array.capacity() == 0) return;
+  if (array.capacity() > 4 * array.size() + 64) {
+    BuilderVector<T>().swap(array);
+    return;
+  }
+  array.clear();
+  spares.push_back(BuilderVector<T>());
+  spares.back().swap(array);
+}
+
+void ReleaseCandidates(CandidateList& list) {
+  GiveSpare(Current->spares->lines, list.lines);
+  GiveSpare(Current->spares->ids, list.lineIds);
+}
+
+void ReleaseList(SegList& list) { GiveSpare(Current->spares->segs, list); }
 
 void AddCandidate(CandidateList& list, const SegLine& line, int32_t id) {
   list.lines.push_back(line);
@@ -1043,6 +1076,7 @@ struct Subtree : PoolWork {
   bool overflowed = false;
   int32_t nodesMade = 0;
   PendingLefts pending;
+  ListSpares spares;
   BuildContext context{};
   SegList list;
   CandidateList candidates;          // the list's, as its parent numbered them
@@ -1112,7 +1146,7 @@ Subtree* BuildInBackground(const SegList& left, const CandidateList& candidates)
   Subtree* t = subtree;
   const int32_t lineBase = Current->lineBase + static_cast<int32_t>(Current->lineNumbers->size());
   t->context = {&t->pool,      &t->lineNumbers, lineBase,   &t->scratch,   &t->output, &t->ssectors,
-                &t->vertexes, &t->overflowed,  &t->nodesMade, &t->pending, true};
+                &t->vertexes, &t->overflowed,  &t->nodesMade, &t->pending, &t->spares, true};
   t->run = RunSubtree;
   if (!Offer(t)) {
     DiscardSubtree(t);
@@ -1370,7 +1404,11 @@ struct SideLists {
 static void Distribute(const SegLine& partition, const SegList& list, const CandidateList& candidates,
                        SideLists right, SideLists left) {
   const int32_t dx = partition.ex - partition.sx, dy = partition.ey - partition.sy;
+  ListSpares& spares = *Current->spares;
   for (SideLists* side : {&right, &left}) {
+    TakeSpare(spares.segs, side->segs);
+    TakeSpare(spares.lines, side->candidates.lines);
+    TakeSpare(spares.ids, side->candidates.lineIds);
     side->segs.reserve(list.size() / 2 + 8);
     side->candidates.lines.reserve(list.size() / 2 + 8);
     side->candidates.lineIds.reserve(list.size() / 2 + 8);
@@ -1432,6 +1470,8 @@ bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, CandidateLi
   if (k < 0) {
     *nodeOut = nullptr;
     *childOut = static_cast<int16_t>(MakeSubsector(list) | 0x8000);
+    ReleaseList(list);
+    ReleaseCandidates(candidates);
     return false;
   }
   const SegLine partition = candidates.lines[k];
@@ -1439,7 +1479,7 @@ bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, CandidateLi
   CandidateList rightCandidates, leftCandidates;
   ListBounds rightBounds, leftBounds;
   Distribute(partition, list, candidates, {right, rightCandidates, rightBounds}, {left, leftCandidates, leftBounds});
-  SegList().swap(list);
+  ReleaseList(list);
   ReleaseCandidates(candidates);
   if (Overflowed()) {
     // The level cannot be saved: dividing further would only take time, and
@@ -1630,6 +1670,7 @@ void ReleaseNodeBuilderOutput() {
   BuilderVector<Seg>().swap(SegPool);
   decltype(LineNumbers)().swap(LineNumbers);
   MainScratch = ChooserScratch();
+  MainSpares = ListSpares();
   SegList().swap(OutputSegs);
   BuilderVector<SSector>().swap(SSectorList);
   SegCount = SSectorCount = NodeCount = 0;
