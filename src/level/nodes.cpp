@@ -1385,13 +1385,15 @@ bool CreateNodes(Node** nodeOut, int16_t* childOut, SegList& list) {
 // made on the way: a seg keeps its line and its number, and the pieces of
 // a cut seg are numbered here.
 // The bounds of the segs of a list, as ComputeSegListBounds gives them.
+// (Coordinates are 16-bit; kept in full words, they are compared without
+// conversions.)
 struct ListBounds {
-  int16_t minx = 32767, maxx = -32767, miny = 32767, maxy = -32767;
+  int32_t minx = 32767, maxx = -32767, miny = 32767, maxy = -32767;
   void Add(int32_t x, int32_t y) {
-    minx = std::min(minx, static_cast<int16_t>(x));
-    maxx = std::max(maxx, static_cast<int16_t>(x));
-    miny = std::min(miny, static_cast<int16_t>(y));
-    maxy = std::max(maxy, static_cast<int16_t>(y));
+    minx = x < minx ? x : minx;
+    maxx = x > maxx ? x : maxx;
+    miny = y < miny ? y : miny;
+    maxy = y > maxy ? y : maxy;
   }
 };
 
@@ -1507,14 +1509,14 @@ bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, CandidateLi
   PendingScope pending(left, leftCandidates);
   GiveAwayIfIdle();
   // The boxes of the two lists as ComputeSegListBounds would find them.
-  node->rminx = rightBounds.minx;
-  node->rmaxx = rightBounds.maxx;
-  node->rminy = rightBounds.miny;
-  node->rmaxy = rightBounds.maxy;
-  node->lminx = leftBounds.minx;
-  node->lmaxx = leftBounds.maxx;
-  node->lminy = leftBounds.miny;
-  node->lmaxy = leftBounds.maxy;
+  node->rminx = static_cast<int16_t>(rightBounds.minx);
+  node->rmaxx = static_cast<int16_t>(rightBounds.maxx);
+  node->rminy = static_cast<int16_t>(rightBounds.miny);
+  node->rmaxy = static_cast<int16_t>(rightBounds.maxy);
+  node->lminx = static_cast<int16_t>(leftBounds.minx);
+  node->lmaxx = static_cast<int16_t>(leftBounds.maxx);
+  node->lminy = static_cast<int16_t>(leftBounds.miny);
+  node->lmaxy = static_cast<int16_t>(leftBounds.maxy);
   CreateNodesWith(&node->right, &node->rightChild, right, rightCandidates);
   SegList().swap(right);
   pending.Unregister();
