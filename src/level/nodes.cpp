@@ -796,6 +796,14 @@ struct HelperPool {
   int allowed = 0;                    // of those, the ones that may take work (NodeBuilderThreads - 1)
   uint64_t waitingHelpers = 0;        // helper k waiting for work: bit k
   int waiters = 0;                    // threads waiting for their own work to be done
+  // Threads that would take queued work now, less the work already queued:
+  // kept up to date under the lock, read without it at every node.
+  std::atomic<int> idle{0};
+
+  void Recount() {
+    const uint64_t mask = allowed >= 64 ? ~uint64_t{0} : (uint64_t{1} << allowed) - 1;
+    idle.store(std::popcount(waitingHelpers & mask) + waiters - queued, std::memory_order_relaxed);
+  }
 };
 
 HelperPool& Pool() {
@@ -818,6 +826,7 @@ PoolWork* TakeOldest(HelperPool& pool) {
   PoolWork* work = pool.queue[0];
   std::copy(pool.queue + 1, pool.queue + pool.queued, pool.queue);
   pool.queued--;
+  pool.Recount();
   return work;
 }
 
@@ -826,8 +835,10 @@ void HelperMain(int index) {
   std::unique_lock<std::mutex> held(pool.lock);
   for (;;) {
     pool.waitingHelpers |= uint64_t{1} << index;
+    pool.Recount();
     pool.workQueued.wait(held, [&] { return index < pool.allowed && pool.queued > 0; });
     pool.waitingHelpers &= ~(uint64_t{1} << index);
+    pool.Recount();
     RunTaken(pool, held, TakeOldest(pool));
   }
 }
@@ -850,17 +861,13 @@ void ReadyHelpers() {
   const int allowed = std::min(wanted, pool.started);
   if (allowed != pool.allowed) {
     pool.allowed = allowed;
+    pool.Recount();
     pool.workQueued.notify_all();
   }
 }
 
 // Threads that would take queued work now, less the work already queued.
-int IdleHelpers() {
-  HelperPool& pool = Pool();
-  std::lock_guard<std::mutex> held(pool.lock);
-  const uint64_t allowed = pool.allowed >= 64 ? ~uint64_t{0} : (uint64_t{1} << pool.allowed) - 1;
-  return std::popcount(pool.waitingHelpers & allowed) + pool.waiters - pool.queued;
-}
+int IdleHelpers() { return Pool().idle.load(std::memory_order_relaxed); }
 
 // Queues the work; false when there is no room (it is then the caller's).
 bool Offer(PoolWork* work) {
@@ -869,6 +876,7 @@ bool Offer(PoolWork* work) {
   if (pool.queued == static_cast<int>(std::size(pool.queue))) return false;
   work->state = PoolWork::Queued;
   pool.queue[pool.queued++] = work;
+  pool.Recount();
   pool.workQueued.notify_all();
   pool.finished.notify_all();   // a waiter may take it too
   return true;
@@ -885,6 +893,7 @@ bool TakeBackOrWait(PoolWork* work, bool help) {
     PoolWork** at = std::find(pool.queue, end, work);
     std::copy(at + 1, end, at);
     pool.queued--;
+    pool.Recount();
     work->state = PoolWork::Unqueued;
     return false;
   }
@@ -893,9 +902,15 @@ bool TakeBackOrWait(PoolWork* work, bool help) {
       RunTaken(pool, held, TakeOldest(pool));
       continue;
     }
-    if (help) pool.waiters++;
+    if (help) {
+      pool.waiters++;
+      pool.Recount();
+    }
     pool.finished.wait(held);
-    if (help) pool.waiters--;
+    if (help) {
+      pool.waiters--;
+      pool.Recount();
+    }
   }
   return true;
 }
@@ -1017,6 +1032,28 @@ int32_t LineIdOf(const SegLine& l, LineNumberMap& numbers, int32_t base) {
 // handed to a helper thread (BuildInBackground) is built in a context of its
 // own, on copies, and merged into its parent's afterwards. Each numbers its
 // vertexes, segs and subsectors on from what it started with.
+// The left lists a context has still to build, its nodes' in tree order
+// from the top (see GiveAwayIfIdle).
+struct Subtree;
+struct PendingLeft {
+  SegList* left;
+  CandidateList* candidates;
+  Subtree* given = nullptr;   // the helper's copy, once given away
+};
+struct PendingLefts {
+  PendingLeft* at[256];
+  int count = 0;
+};
+
+// The arrays of lists done with, kept for the next lists of the context:
+// a node makes six arrays and drops three, and taking them from the
+// allocator and giving them back cost more than filling them.
+struct ListSpares {
+  BuilderVector<SegList> segs;
+  BuilderVector<BuilderVector<SegLine>> lines;
+  BuilderVector<BuilderVector<int32_t>> ids;
+};
+
 struct BuildContext {
   BuilderVector<Seg>* pool;
   LineNumberMap* lineNumbers;
@@ -1027,11 +1064,15 @@ struct BuildContext {
   BuilderVector<Vertex>* vertexes;   // null: the level's table (main context)
   bool* overflowed;
   int32_t* nodesMade;
+  PendingLefts* pending;
+  ListSpares* spares;
   bool helper;
 };
 
-BuildContext MainContext{&SegPool,     &LineNumbers, 0,       &MainScratch, &OutputSegs, &SSectorList,
-                         nullptr,      &OutputOverflowed, &NodesMade, false};
+PendingLefts MainPending;
+ListSpares MainSpares;
+BuildContext MainContext{&SegPool,   &LineNumbers,     0,          &MainScratch, &OutputSegs,  &SSectorList,
+                         nullptr,    &OutputOverflowed, &NodesMade, &MainPending, &MainSpares, false};
 thread_local BuildContext* Current = &MainContext;
 
 const Vertex* Vertexes() { return Current->vertexes ? Current->vertexes->data() : VertexTable; }
@@ -1069,10 +1110,32 @@ CandidateList LinesOf(const SegList& list) {
   return out;
 }
 
-void ReleaseCandidates(CandidateList& list) {
-  BuilderVector<SegLine>().swap(list.lines);
-  BuilderVector<int32_t>().swap(list.lineIds);
+// An array for a new list: one done with if there is one.
+template <typename T> void TakeSpare(BuilderVector<BuilderVector<T>>& spares, BuilderVector<T>& into) {
+  if (spares.empty()) return;
+  into.swap(spares.back());
+  spares.pop_back();
 }
+
+// An array done with, kept unless it is much larger than it needed to be
+// (so that the arrays kept hold about what the lists they held did).
+template <typename T> void GiveSpare(BuilderVector<BuilderVector<T>>& spares, BuilderVector<T>& array) {
+  if (array.capacity() == 0) return;
+  if (array.capacity() > 4 * array.size() + 64) {
+    BuilderVector<T>().swap(array);
+    return;
+  }
+  array.clear();
+  spares.push_back(BuilderVector<T>());
+  spares.back().swap(array);
+}
+
+void ReleaseCandidates(CandidateList& list) {
+  GiveSpare(Current->spares->lines, list.lines);
+  GiveSpare(Current->spares->ids, list.lineIds);
+}
+
+void ReleaseList(SegList& list) { GiveSpare(Current->spares->segs, list); }
 
 void AddCandidate(CandidateList& list, const SegLine& line, int32_t id) {
   list.lines.push_back(line);
@@ -1122,6 +1185,8 @@ struct Subtree : PoolWork {
   BuilderVector<Vertex> vertexes;    // the parent's as they were, then the new ones
   bool overflowed = false;
   int32_t nodesMade = 0;
+  PendingLefts pending;
+  ListSpares spares;
   BuildContext context{};
   SegList list;
   CandidateList candidates;          // the list's, as its parent numbered them
@@ -1140,10 +1205,6 @@ void DiscardSubtree(Subtree* subtree) {
   NodeBuilderFree(subtree);
 }
 
-struct SubtreeGuard {
-  Subtree* subtree;
-  ~SubtreeGuard() { DiscardSubtree(subtree); }
-};
 
 bool CreateNodesWith(Node** nodeOut, int16_t* childOut, SegList& list, CandidateList& candidates);
 
@@ -1194,8 +1255,8 @@ Subtree* BuildInBackground(const SegList& left, const CandidateList& candidates)
   }
   Subtree* t = subtree;
   const int32_t lineBase = Current->lineBase + static_cast<int32_t>(Current->lineNumbers->size());
-  t->context = {&t->pool,     &t->lineNumbers, lineBase,       &t->scratch,   &t->output,
-                &t->ssectors, &t->vertexes,    &t->overflowed, &t->nodesMade, true};
+  t->context = {&t->pool,      &t->lineNumbers, lineBase,   &t->scratch,   &t->output, &t->ssectors,
+                &t->vertexes, &t->overflowed,  &t->nodesMade, &t->pending, &t->spares, true};
   t->run = RunSubtree;
   if (!Offer(t)) {
     DiscardSubtree(t);
@@ -1203,6 +1264,49 @@ Subtree* BuildInBackground(const SegList& left, const CandidateList& candidates)
   }
   return t;
 }
+
+// While a helper is idle, the left list nearest the top of the tree still
+// to be built is given to it, whichever node of the tree this thread is at:
+// a subtree is offered when it is needed, not only when its node is made,
+// so a helper that is done is given more work at once. The list is copied
+// here, on the thread that owns it; nothing changes it until this thread
+// comes back to its node, which then waits for the helper's subtree and
+// merges it exactly where it would have built it.
+void GiveAwayIfIdle() {
+  if (NodeBuilderThreads <= 1 || IdleHelpers() <= 0) return;
+  PendingLefts& pending = *Current->pending;
+  for (int i = 0; i < pending.count; i++) {
+    PendingLeft& p = *pending.at[i];
+    if (p.given || p.left->size() < SubtreeThreshold) continue;
+    p.given = BuildInBackground(*p.left, *p.candidates);
+    return;
+  }
+}
+
+// A node's left list, registered while its right subtree is built, and
+// the subtree a helper built from it discarded however the node ends.
+struct PendingScope {
+  PendingLeft left;
+  bool registered = false;
+  PendingScope(SegList& list, CandidateList& candidates) : left{&list, &candidates} {
+    PendingLefts& pending = *Current->pending;
+    if (pending.count < static_cast<int>(std::size(pending.at))) {
+      pending.at[pending.count++] = &left;
+      registered = true;
+    }
+  }
+  // Before the left list is built here: no helper may be given it then.
+  void Unregister() {
+    if (registered) Current->pending->count--;
+    registered = false;
+  }
+  ~PendingScope() {
+    Unregister();
+    DiscardSubtree(left.given);
+  }
+  PendingScope(const PendingScope&) = delete;
+  PendingScope& operator=(const PendingScope&) = delete;
+};
 
 int16_t RenumberedSubsector(int16_t child, int32_t base) {
   int32_t n = (static_cast<uint16_t>(child) & 0x7FFF) + base;
@@ -1391,13 +1495,15 @@ bool CreateNodes(Node** nodeOut, int16_t* childOut, SegList& list) {
 // made on the way: a seg keeps its line and its number, and the pieces of
 // a cut seg are numbered here.
 // The bounds of the segs of a list, as ComputeSegListBounds gives them.
+// (Coordinates are 16-bit; kept in full words, they are compared without
+// conversions.)
 struct ListBounds {
-  int16_t minx = 32767, maxx = -32767, miny = 32767, maxy = -32767;
+  int32_t minx = 32767, maxx = -32767, miny = 32767, maxy = -32767;
   void Add(int32_t x, int32_t y) {
-    minx = std::min(minx, static_cast<int16_t>(x));
-    maxx = std::max(maxx, static_cast<int16_t>(x));
-    miny = std::min(miny, static_cast<int16_t>(y));
-    maxy = std::max(maxy, static_cast<int16_t>(y));
+    minx = x < minx ? x : minx;
+    maxx = x > maxx ? x : maxx;
+    miny = y < miny ? y : miny;
+    maxy = y > maxy ? y : maxy;
   }
 };
 
@@ -1410,7 +1516,11 @@ struct SideLists {
 static void Distribute(const SegLine& partition, const SegList& list, const CandidateList& candidates,
                        SideLists right, SideLists left) {
   const int32_t dx = partition.ex - partition.sx, dy = partition.ey - partition.sy;
+  ListSpares& spares = *Current->spares;
   for (SideLists* side : {&right, &left}) {
+    TakeSpare(spares.segs, side->segs);
+    TakeSpare(spares.lines, side->candidates.lines);
+    TakeSpare(spares.ids, side->candidates.lineIds);
     side->segs.reserve(list.size() / 2 + 8);
     side->candidates.lines.reserve(list.size() / 2 + 8);
     side->candidates.lineIds.reserve(list.size() / 2 + 8);
@@ -1472,6 +1582,8 @@ bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, CandidateLi
   if (k < 0) {
     *nodeOut = nullptr;
     *childOut = static_cast<int16_t>(MakeSubsector(list) | 0x8000);
+    ReleaseList(list);
+    ReleaseCandidates(candidates);
     return false;
   }
   const SegLine partition = candidates.lines[k];
@@ -1479,7 +1591,7 @@ bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, CandidateLi
   CandidateList rightCandidates, leftCandidates;
   ListBounds rightBounds, leftBounds;
   Distribute(partition, list, candidates, {right, rightCandidates, rightBounds}, {left, leftCandidates, leftBounds});
-  SegList().swap(list);
+  ReleaseList(list);
   ReleaseCandidates(candidates);
   if (Overflowed()) {
     // The level cannot be saved: dividing further would only take time, and
@@ -1504,22 +1616,25 @@ bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, CandidateLi
   node->dx = static_cast<int16_t>(partition.ex - partition.sx);
   node->dy = static_cast<int16_t>(partition.ey - partition.sy);
 
-  SubtreeGuard subtree{BuildInBackground(left, leftCandidates)};
+  PendingScope pending(left, leftCandidates);
+  GiveAwayIfIdle();
   // The boxes of the two lists as ComputeSegListBounds would find them.
-  node->rminx = rightBounds.minx;
-  node->rmaxx = rightBounds.maxx;
-  node->rminy = rightBounds.miny;
-  node->rmaxy = rightBounds.maxy;
-  node->lminx = leftBounds.minx;
-  node->lmaxx = leftBounds.maxx;
-  node->lminy = leftBounds.miny;
-  node->lmaxy = leftBounds.maxy;
+  node->rminx = static_cast<int16_t>(rightBounds.minx);
+  node->rmaxx = static_cast<int16_t>(rightBounds.maxx);
+  node->rminy = static_cast<int16_t>(rightBounds.miny);
+  node->rmaxy = static_cast<int16_t>(rightBounds.maxy);
+  node->lminx = static_cast<int16_t>(leftBounds.minx);
+  node->lmaxx = static_cast<int16_t>(leftBounds.maxx);
+  node->lminy = static_cast<int16_t>(leftBounds.miny);
+  node->lmaxy = static_cast<int16_t>(leftBounds.maxy);
   CreateNodesWith(&node->right, &node->rightChild, right, rightCandidates);
   SegList().swap(right);
+  pending.Unregister();
   // What no helper has taken yet is built here, from the lists as they
   // are; what a helper built, or is building, is waited for and merged.
-  if (subtree.subtree && TakeBackOrWait(subtree.subtree, true) && !subtree.subtree->failed && !Overflowed()) {
-    MergeSubtree(*subtree.subtree, &node->left, &node->leftChild);
+  Subtree* given = pending.left.given;
+  if (given && TakeBackOrWait(given, true) && !given->failed && !Overflowed()) {
+    MergeSubtree(*given, &node->left, &node->leftChild);
   } else {
     CreateNodesWith(&node->left, &node->leftChild, left, leftCandidates);
   }
@@ -1571,22 +1686,38 @@ void ComputeSegListBounds(const SegList& list, int16_t* minx, int16_t* maxx, int
   }
 }
 
-void WriteNodes(FILE* out, Node* node) {
+// The records of the tree below `node`, children first, numbered on from
+// NodeCount.
+static void AppendNodes(std::vector<uint8_t>& bytes, Node* node) {
   if (node->right) {
-    WriteNodes(out, node->right);
+    AppendNodes(bytes, node->right);
     node->rightChild = node->right->number;
   }
   if (node->left) {
-    WriteNodes(out, node->left);
+    AppendNodes(bytes, node->left);
     node->leftChild = node->left->number;
   }
-  uint8_t record[NodeRecordSize];
+  bytes.resize(bytes.size() + NodeRecordSize);
   EncodeNode({node->x, node->y, node->dx, node->dy, node->rmaxy, node->rminy, node->rminx, node->rmaxx, node->lmaxy,
               node->lminy, node->lminx, node->lmaxx, node->rightChild, node->leftChild},
-             record);
-  PutBytes(out, record, sizeof record);
+             &bytes[bytes.size() - NodeRecordSize]);
   node->number = NodeCount;
   NodeCount++;
+}
+
+// One write for the whole tree: a stream call per record cost more than
+// encoding them.
+void WriteNodes(FILE* out, Node* node) {
+  std::vector<uint8_t> bytes;
+  AppendNodes(bytes, node);
+  PutBytes(out, bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+std::vector<uint8_t> NodeTreeBytes() {
+  NodeCount = 0;
+  std::vector<uint8_t> bytes;
+  if (RootNode) AppendNodes(bytes, RootNode);
+  return bytes;
 }
 
 void FreeNodes(Node* node) {
@@ -1621,23 +1752,29 @@ void ShowNodeBuilderProgress(int kind) {
   }
 }
 
-int32_t WriteSegs(FILE* out) {
-  BuilderVector<uint8_t> bytes(OutputSegs.size() * SegRecordSize);
+std::vector<uint8_t> SegBytes() {
+  std::vector<uint8_t> bytes(OutputSegs.size() * SegRecordSize);
   for (size_t i = 0; i < OutputSegs.size(); i++) {
     const Seg& s = SegPool[OutputSegs[i]];
     EncodeSeg({s.start, s.end, s.angle, s.linedef, s.flag, s.offset}, &bytes[i * SegRecordSize]);
   }
+  return bytes;
+}
+
+std::vector<uint8_t> SSectorBytes() {
+  std::vector<uint8_t> bytes(SSectorList.size() * SubSectorRecordSize);
+  for (size_t i = 0; i < SSectorList.size(); i++)
+    EncodeSubSector({SSectorList[i].count, SSectorList[i].first}, &bytes[i * SubSectorRecordSize]);
+  return bytes;
+}
+
+static int32_t WriteAll(FILE* out, const std::vector<uint8_t>& bytes) {
   if (!bytes.empty()) PutBytes(out, bytes.data(), static_cast<int32_t>(bytes.size()));
   return static_cast<int32_t>(bytes.size());
 }
 
-int32_t WriteSSectors(FILE* out) {
-  BuilderVector<uint8_t> bytes(SSectorList.size() * SubSectorRecordSize);
-  for (size_t i = 0; i < SSectorList.size(); i++)
-    EncodeSubSector({SSectorList[i].count, SSectorList[i].first}, &bytes[i * SubSectorRecordSize]);
-  if (!bytes.empty()) PutBytes(out, bytes.data(), static_cast<int32_t>(bytes.size()));
-  return static_cast<int32_t>(bytes.size());
-}
+int32_t WriteSegs(FILE* out) { return WriteAll(out, SegBytes()); }
+int32_t WriteSSectors(FILE* out) { return WriteAll(out, SSectorBytes()); }
 
 void ReleaseNodeBuilderOutput() {
   FreeNodes(RootNode);
@@ -1645,6 +1782,7 @@ void ReleaseNodeBuilderOutput() {
   BuilderVector<Seg>().swap(SegPool);
   decltype(LineNumbers)().swap(LineNumbers);
   MainScratch = ChooserScratch();
+  MainSpares = ListSpares();
   SegList().swap(OutputSegs);
   BuilderVector<SSector>().swap(SSectorList);
   SegCount = SSectorCount = NodeCount = 0;

@@ -79,6 +79,11 @@ void ShowNodeBuilderProgress(int kind);
 // Writers for the output (each returns the bytes written).
 int32_t WriteSegs(FILE* out);
 int32_t WriteSSectors(FILE* out);
+// The same entries as bytes; NodeTreeBytes numbers the nodes as WriteNodes
+// does, from 0.
+std::vector<uint8_t> SegBytes();
+std::vector<uint8_t> SSectorBytes();
+std::vector<uint8_t> NodeTreeBytes();
 // Releases the pool, the lists and the tree; the counts go back to 0.
 void ReleaseNodeBuilderOutput();
 // True when the output cannot be stored in the 16-bit fields of the entries

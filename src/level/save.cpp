@@ -50,9 +50,13 @@ int32_t WriteBytes(FILE* out, const std::vector<uint8_t>& bytes) {
 }
 
 // The object tables as their entries hold them (level/records.h).
-template <typename Record> int32_t WriteTable(ObjectKind kind, const Record* const& table, const int16_t& count) {
+template <typename Record>
+std::vector<uint8_t> TableBytes(ObjectKind kind, const Record* const& table, const int16_t& count) {
   RequireObjects(kind);
-  return WriteBytes(SaveStream, EncodeRecords(table, count));
+  return EncodeRecords(table, count);
+}
+template <typename Record> int32_t WriteTable(ObjectKind kind, const Record* const& table, const int16_t& count) {
+  return WriteBytes(SaveStream, TableBytes(kind, table, count));
 }
 
 int32_t WriteThings() { return WriteTable(KindThing, ThingTable, ThingCount); }
@@ -107,32 +111,13 @@ void DropSplitVertexes(int16_t count) {
   VertexTable = static_cast<Vertex*>(FarRealloc(VertexTable, (count > 0 ? count : 1) * sizeof(Vertex)));
 }
 
-// What one of the node builder's writers puts out, as bytes: the save
-// checks the tree before it writes it.
-std::vector<uint8_t> WrittenBytes(int32_t (*write)(FILE*)) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* memory = open_memstream(&buffer, &size);
-  if (!memory) FatalError("out of memory (cannot capture the nodes)");
-  write(memory);
-  std::fclose(memory);
-  std::vector<uint8_t> bytes(buffer, buffer + size);
-  std::free(buffer);
-  return bytes;
-}
-
-int32_t WriteNodeTree(FILE* out) {
-  NodeCount = 0;
-  if (RootNode) WriteNodes(out, RootNode);
-  return NodeCount * 28;
-}
-
 // The rebuilt SEGS, SSECTORS and NODES of the level in memory (split
-// vertexes included, before they are dropped).
+// vertexes included, before they are dropped): the save checks the tree
+// before it writes it.
 void CaptureNodeEntries(std::vector<uint8_t>& segs, std::vector<uint8_t>& ssectors, std::vector<uint8_t>& nodes) {
-  segs = WrittenBytes(WriteSegs);
-  ssectors = WrittenBytes(WriteSSectors);
-  nodes = WrittenBytes(WriteNodeTree);
+  segs = SegBytes();
+  ssectors = SSectorBytes();
+  nodes = NodeTreeBytes();
 }
 
 std::string LevelNameOf(const MasterEntry* entry) {
@@ -386,9 +371,10 @@ bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal,
   // Whatever happens, the level is left as it was: the split vertexes go
   // and the bounds and flags come back.
   auto putBack = [&] { PutLevelBack(before); };
-  // Each entry is written into a stream in memory of its own, because the
-  // writers stream and the BLOCKMAP seeks back to fill in its offsets; what
-  // is written is then exactly what a save with a rebuild writes into its
+  // The tables are encoded as a save encodes them; REJECT and BLOCKMAP are
+  // written into a stream in memory of their own, because their writers
+  // stream and the BLOCKMAP seeks back to fill in its offsets; what is
+  // written is then exactly what a save with a rebuild writes into its
   // file. One at a time, so that only one entry is ever held twice.
   auto capture = [&](int entry, auto write) {
     char* bytes = nullptr;
@@ -408,7 +394,7 @@ bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal,
     *refusal = reason;
     return false;
   };
-  capture(Things, [](FILE*) { return WriteThings(); });
+  entries[Things] = TableBytes(KindThing, ThingTable, ThingCount);
   RecomputeBounds();
   // The lists are collected once: the rebuild changes neither the linedefs
   // nor the bounds (the split vertexes are not part of the map).
@@ -418,12 +404,12 @@ bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal,
   BuildNodes(CreateInitialSegs());
   if (NodeBuilderOverflowed())
     return giveUp("This level needs more than 32767 segs, subsectors, nodes or vertexes.");
-  capture(LineDefs, [](FILE*) { return WriteLineDefs(); });
-  capture(SideDefs, [](FILE*) { return WriteSideDefs(); });
-  capture(Vertexes, [](FILE*) { return WriteVertexes(); });
+  entries[LineDefs] = TableBytes(KindLineDef, LineDefTable, LineDefCount);
+  entries[SideDefs] = TableBytes(KindSideDef, SideDefTable, SideDefCount);
+  entries[Vertexes] = TableBytes(KindVertex, VertexTable, VertexCount);
   CaptureNodeEntries(entries[Segs], entries[SSectors], entries[Nodes]);
   if (checkFault) *checkFault = CheckRebuiltNodes(entries[Segs], entries[SSectors], entries[Nodes]);
-  capture(Sectors, [](FILE*) { return WriteSectors(); });
+  entries[Sectors] = TableBytes(KindSector, SectorTable, SectorCount);
   capture(Reject, [](FILE* f) { return BuildReject(f); });
   capture(Blockmap, [&](FILE* f) { return BuildBlockmap(f, grid, blockLists); });
   putBack();
