@@ -37,6 +37,7 @@
 #include "level/level.h"
 #include "level/records.h"
 #include "platform/cpu.h"
+#include "platform/signals.h"
 #include "shell/notices.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
@@ -850,6 +851,9 @@ void ReadyHelpers() {
   HelperPool& pool = Pool();
   const int wanted = NodeBuilderThreadsRefused ? 0 : std::clamp(NodeBuilderThreads - 1, 0, 63);
   std::unique_lock<std::mutex> held(pool.lock);
+  // Started with the stop signals held, which they keep: the signals are
+  // the main thread's, whose reads they must interrupt.
+  StopSignalsHeld signalsHeld;
   while (pool.started < wanted) {
     try {
       std::thread(HelperMain, pool.started).detach();

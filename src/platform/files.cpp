@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/signals.h"
+
 namespace {
 
 bool Exists(const std::string& path) {
@@ -305,22 +307,9 @@ static void AddPendingOutput(const std::string& name) {
   KeepTemporaryForSignals(name.c_str());
 }
 
-// Holds the stop signals off this thread while a temporary file is made
-// and recorded, so that a handler removing the pending ones never misses
-// one that exists but is not recorded yet.
-namespace {
-struct StopSignalsHeld {
-  sigset_t old;
-  StopSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int s : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&held, s);
-    pthread_sigmask(SIG_BLOCK, &held, &old);
-  }
-  ~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
-};
-}  // namespace
-
+// The stop signals are held off this thread while a temporary file is
+// made and recorded (StopSignalsHeld), so that a handler removing the
+// pending ones never misses one that exists but is not recorded yet.
 int MakeKeptTemporary(char* nameTemplate) {
   StopSignalsHeld held;
   int fd = ::mkstemp(nameTemplate);

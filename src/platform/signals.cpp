@@ -1,6 +1,8 @@
 // Recording the stop signals and acting on them at the program's next poll.
 #include "platform/signals.h"
 
+#include <pthread.h>
+
 #include <csignal>
 
 #include "platform/files.h"
@@ -96,6 +98,15 @@ void PollStopSignal() {
   } reset;
   StopRoutine(signal);
 }
+
+StopSignalsHeld::StopSignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int s : Signals) sigaddset(&held, s);
+  pthread_sigmask(SIG_BLOCK, &held, &old);
+}
+
+StopSignalsHeld::~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
 
 const char* DescribeStopSignal(int signal) {
   switch (signal) {

@@ -19,6 +19,8 @@
 // beside its target, which is only ever replaced whole.
 #pragma once
 
+#include <csignal>
+
 // Installs the recording handler for the three signals. The stop routine
 // is what PollStopSignal calls; it is expected not to return.
 void CatchStopSignals(void (*stop)(int signal));
@@ -38,3 +40,17 @@ void PollStopSignal();
 // The signal's name and what it usually means: "SIGHUP (the terminal was
 // closed)".
 const char* DescribeStopSignal(int signal);
+
+// Holds the three signals off the calling thread for as long as it lives;
+// a thread started meanwhile keeps them held for good. The program's
+// helper threads are started so: a stop signal then always reaches the
+// main thread, interrupting its console read, whatever the helpers do.
+struct StopSignalsHeld {
+  StopSignalsHeld();
+  ~StopSignalsHeld();
+  StopSignalsHeld(const StopSignalsHeld&) = delete;
+  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+ private:
+  sigset_t old;   // the thread's mask before
+};

@@ -24,6 +24,7 @@
 #include "platform/cpu.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/signals.h"
 #include "shell/nodecheck.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
@@ -303,6 +304,7 @@ void CheckPending(PendingLevel& p) {
 void StartCheck(PendingLevel& p, bool overlap) {
   if (overlap && NodeBuilderThreads > 1) {
     try {
+      StopSignalsHeld signalsHeld;   // the thread keeps them held: they are the main thread's
       p.check = std::thread([&p] {
         try {
           CheckPending(p);

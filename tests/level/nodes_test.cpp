@@ -3,7 +3,12 @@
 // on larger synthetic levels.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include <random>
 
@@ -479,6 +484,25 @@ TEST_F(NodesTest, ShortOfMemoryTheBuilderSwapsThenEndsWithTheAllocatorsMessage) 
   EXPECT_TRUE(swapped);
   SwapChunkHook = nullptr;
   EXPECT_EQ(NodeBuilderHelperAllocatorCalls(), helperCalls);
+}
+
+// The stop signals are the main thread's, whose console read they must
+// interrupt: the helper threads, which live on after a build, hold them.
+TEST_F(NodesTest, HelperThreadsHoldTheStopSignals) {
+  NodeBuilderThreads = 3;
+  SetRandomLevel({900, 23});
+  BuildRealNodes();
+  int others = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == std::to_string(getpid())) continue;
+    std::ifstream status(task.path() / "status");
+    uint64_t held = 0;
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("SigBlk:", 0) == 0) held = std::stoull(line.substr(7), nullptr, 16);
+    for (int signal : {SIGHUP, SIGINT, SIGTERM}) EXPECT_TRUE((held >> (signal - 1)) & 1) << task.path() << " " << signal;
+    others++;
+  }
+  EXPECT_GE(others, 2);
 }
 
 // Without threads (a process limit, an address-space limit) the builder
