@@ -4,6 +4,7 @@
 // the whole WAD is written again with every other entry as it was.
 #include "shell/zantbsp.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -466,10 +467,11 @@ int ZantBspMain(int argc, char** argv) {
     // running builds: 0.67 s against 0.77 s for freedoom1.wad).
     NodeBuilderThreads = 1;
   }
-  // A heap per builder thread: the helpers build whole subtrees, and on one
-  // heap they waited for each other's allocations (0.445 s against 0.426 s
-  // for freedoom1.wad on two cores, for 0.7 MB more at the peak).
-  PlatformLimitHeaps(NodeBuilderThreads);
+  // Two heaps where there are helpers: they build whole subtrees, and on
+  // one heap two threads waited for each other's allocations (0.445 s
+  // against 0.426 s for freedoom1.wad on two cores, for 0.7 MB more at the
+  // peak). More heaps gained nothing on four cores and took another 0.6 MB.
+  PlatformLimitHeaps(std::min(NodeBuilderThreads, 2));
   SetFatalErrorStream(stderr);
   SetExitThrows(true);
   try {
