@@ -96,26 +96,40 @@ struct Checker {
   // point leaves a seg reaching across a line; such a crossing is allowed.
   bool RefusedCut(const CSeg& s, double x0, double y0, double dx, double dy, const std::pair<int, int>* nearPoints,
                   int nearCount) {
-    // Try both the piece's line and the linedef's: a short piece between
-    // rounded split points can point a little off its linedef.
-    const LineDef& ld = linedefs[s.linedef];
-    for (auto [a, b] : {std::pair<int, int>{s.start, s.end}, std::pair<int, int>{ld.start, ld.end}}) {
-      double sx = V(a).x, sy = V(a).y;
-      double tdx = V(b).x - sx, tdy = V(b).y - sy;
+    // Whether the line through (ax, ay) and (bx, by) meets the partition
+    // line near one of the given points or a vertex the linedef side passes
+    // through (the ends of its pieces).
+    auto crossesNear = [&](double ax, double ay, double bx, double by) {
+      double tdx = bx - ax, tdy = by - ay;
       double d = dy * tdx - dx * tdy;
-      if (d == 0) continue;
-      // Where the seg's line meets the partition line.
-      double t = (dx * (sy - y0) - dy * (sx - x0)) / d;
-      double cx = sx + t * tdx, cy = sy + t * tdy;
+      if (d == 0) return false;
+      double t = (dx * (ay - y0) - dy * (ax - x0)) / d;
+      double cx = ax + t * tdx, cy = ay + t * tdy;
       auto near = [&](double vx, double vy) { return std::fabs(cx - vx) <= 8 && std::fabs(cy - vy) <= 8; };
       for (int k = 0; k < nearCount; k++)
         if (near(nearPoints[k].first, nearPoints[k].second)) return true;
-      // The vertexes the linedef side passes through: the ends of its pieces.
       for (int at = lineFirst[s.linedef]; at < lineFirst[s.linedef + 1]; at++) {
         const CSeg& piece = segs[byLine[at]];
         if (piece.flag != s.flag) continue;
         if (near(piece.sx, piece.sy) || near(piece.ex, piece.ey)) return true;
       }
+      return false;
+    };
+    // Try the piece's line and the linedef's: a short piece between rounded
+    // split points can point a little off its linedef.
+    const LineDef& ld = linedefs[s.linedef];
+    if (crossesNear(s.sx, s.sy, s.ex, s.ey) || crossesNear(V(ld.start).x, V(ld.start).y, V(ld.end).x, V(ld.end).y))
+      return true;
+    // And the lines the seg had before later cuts shortened it: from one of
+    // its ends to a vertex further along its side. (The cut refused at
+    // (390,75) on a seg from the split vertex (383,69) to its linedef's end
+    // (488,160) lies 7.65 units along from that vertex, but 8.05 on the
+    // line of the piece later cut from it, and 8.07 on its linedef's.)
+    for (int at = lineFirst[s.linedef]; at < lineFirst[s.linedef + 1]; at++) {
+      const CSeg& piece = segs[byLine[at]];
+      if (piece.flag != s.flag) continue;
+      if (piece.offset > s.offset && crossesNear(s.sx, s.sy, piece.ex, piece.ey)) return true;
+      if (piece.offset < s.offset && crossesNear(piece.sx, piece.sy, s.ex, s.ey)) return true;
     }
     return false;
   }

@@ -202,6 +202,28 @@ TEST_F(NodesTest, ShallowCrossingsOfLongWallsMakeValidTrees) {
   }
 }
 
+// A cut refused by the 7-unit rule leaves the seg reaching across the line,
+// here by 5 units at its start, a split vertex; a node below cuts the seg
+// again. The checker finds the refusal on the line the seg had then (from
+// that vertex to its linedef's end), not on the shorter piece's or the
+// linedef's, where the crossing lies just beyond 8 units of the vertex.
+TEST_F(NodesTest, ASegAcrossARefusedCutPassesTheCheckAfterLaterCuts) {
+  const std::vector<Vertex> vertexes = {{536, 104}, {80, 488}, {416, 80}, {488, 160}, {304, 0},
+                                        {512, 488}, {80, 384}, {0, 0},    {80, 0}};
+  const int walls[][3] = {{4, 2, 1}, {1, 4, 1}, {4, 3, 0}, {0, 7, 0}, {2, 0, 0}, {0, 7, 0}, {1, 8, 1},
+                          {2, 1, 0}, {3, 0, 0}, {8, 1, 1}, {2, 0, 0}, {8, 0, 1}, {0, 5, 1}, {3, 7, 0}};
+  std::vector<ArrayLine> lines;
+  for (const auto& w : walls) lines.push_back({w[0], w[1], 0, w[2] ? 0 : -1});
+  NodeBuilderThreads = 1;
+  SetArrayLevel(vertexes, lines);
+  ReferenceNodes fast = BuildRealNodes();
+  std::vector<std::string> problems = CheckBsp(fast, nullptr, RoundedWrongSideBound);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  ReleaseNodeBuilderOutput();
+  SetArrayLevel(vertexes, lines);
+  EXPECT_EQ(fast.nodes, BuildReferenceNodes().nodes);
+}
+
 TEST_F(NodesTest, ACutSegContinuesAtANewLastVertexWithItsOffset) {
   // The wall (200,0)-(0,0) faces away from the short wall above it, so only
   // the short wall's line x 100 divides them; it cuts the long wall 100
