@@ -90,8 +90,11 @@ void ReleaseNodeBuilderOutput();
 // (more than 32767 segs, subsectors, nodes or vertexes).
 bool NodeBuilderOverflowed();
 
-// How many threads may score partition candidates (at least 1). The result
-// does not depend on it. A thread that cannot be started is done without.
+// How many threads may build (at least 1): the calling thread and helpers,
+// which score partition candidates and build subtrees. The result does not
+// depend on it. The helpers are started by the first build that wants them
+// and kept, idle and with the stop signals held, for the rest of the run; a
+// thread that cannot be started is done without.
 extern int NodeBuilderThreads;
 
 // Test hooks: when set, no thread can be started, as under a process or
