@@ -774,6 +774,17 @@ struct alignas(16) BlockTag {
   uint64_t fromSystem;
 };
 std::atomic<int> HelperAllocatorCalls{0};
+
+// Gives a thread-local a value for as long as it lives: work taken from the
+// pool runs on whatever thread takes it, which gets its own back afterwards.
+template <typename T> struct ThreadValueScope {
+  T& variable;
+  T was;
+  ThreadValueScope(T& v, T value) : variable(v), was(v) { variable = value; }
+  ~ThreadValueScope() { variable = was; }
+  ThreadValueScope(const ThreadValueScope&) = delete;
+  ThreadValueScope& operator=(const ThreadValueScope&) = delete;
+};
 struct HelperCannotAllocate {};
 
 // The helper threads: a fixed set, started when the builder first has work
@@ -823,13 +834,16 @@ void RunTaken(HelperPool& pool, std::unique_lock<std::mutex>& held, PoolWork* wo
   pool.finished.notify_all();
 }
 
-PoolWork* TakeOldest(HelperPool& pool) {
-  PoolWork* work = pool.queue[0];
-  std::copy(pool.queue + 1, pool.queue + pool.queued, pool.queue);
+// Takes the work at `at` out of the queue.
+PoolWork* Unqueue(HelperPool& pool, PoolWork** at) {
+  PoolWork* work = *at;
+  std::copy(at + 1, pool.queue + pool.queued, at);
   pool.queued--;
   pool.Recount();
   return work;
 }
+
+PoolWork* TakeOldest(HelperPool& pool) { return Unqueue(pool, pool.queue); }
 
 void HelperMain(int index) {
   HelperPool& pool = Pool();
@@ -893,11 +907,7 @@ bool TakeBackOrWait(PoolWork* work, bool help) {
   HelperPool& pool = Pool();
   std::unique_lock<std::mutex> held(pool.lock);
   if (work->state == PoolWork::Queued) {
-    PoolWork** end = pool.queue + pool.queued;
-    PoolWork** at = std::find(pool.queue, end, work);
-    std::copy(at + 1, end, at);
-    pool.queued--;
-    pool.Recount();
+    Unqueue(pool, std::find(pool.queue, pool.queue + pool.queued, work));
     work->state = PoolWork::Unqueued;
     return false;
   }
@@ -921,14 +931,12 @@ bool TakeBackOrWait(PoolWork* work, bool help) {
 
 void RunScoringHelp(PoolWork* w) {
   auto* help = static_cast<ScoringHelp*>(w);
-  const bool wasHelper = InHelperThread;
-  InHelperThread = true;
+  ThreadValueScope<bool> helper(InHelperThread, true);
   try {
     ScoreLines(*help->work, help->scratch->counts[help->slot], help->scratch->choices[help->slot]);
   } catch (...) {
     *help->failed = true;
   }
-  InHelperThread = wasHelper;
 }
 
 // Scores the list on the calling thread and the idle helpers. May throw
@@ -1174,12 +1182,6 @@ void FreeHelperNodes(Node* node) {
 // copies a helper needs.
 constexpr size_t SubtreeThreshold = 96;
 
-struct SystemMemoryScope {
-  bool was = SystemMemory;
-  SystemMemoryScope() { SystemMemory = true; }
-  ~SystemMemoryScope() { SystemMemory = was; }
-};
-
 struct Subtree : PoolWork {
   BuilderVector<Seg> pool;           // the left list's segs, and the pieces cut from them
   LineNumberMap lineNumbers;
@@ -1214,31 +1216,23 @@ bool CreateNodesWith(Node** nodeOut, int16_t* childOut, SegList& list, Candidate
 
 void RunSubtree(PoolWork* work) {
   Subtree* t = static_cast<Subtree*>(work);
-  const bool wasSystem = SystemMemory, wasHelper = InHelperThread;
-  BuildContext* const was = Current;
-  SystemMemory = true;
-  InHelperThread = false;
-  Current = &t->context;
+  ThreadValueScope<bool> system(SystemMemory, true), helper(InHelperThread, false);
+  ThreadValueScope<BuildContext*> context(Current, &t->context);
   try {
     CreateNodesWith(&t->root, &t->child, t->list, t->candidates);
   } catch (...) {
     t->failed = true;
   }
-  Current = was;
-  SystemMemory = wasSystem;
-  InHelperThread = wasHelper;
 }
 
-// Offers the subtree of the left list to the helpers when one of them is
-// idle; null when this thread will build it itself. What the helper
-// needs is copied here: the left segs and their vertexes do not change
-// until the builder comes back to them, but the tables they are in grow
-// and move meanwhile.
+// Offers the subtree of the left list to the helpers; null when this thread
+// will build it itself. What the helper needs is copied here: the left segs
+// and their vertexes do not change until the builder comes back to them,
+// but the tables they are in grow and move meanwhile.
 Subtree* BuildInBackground(const SegList& left, const CandidateList& candidates) {
-  if (NodeBuilderThreads <= 1 || left.size() < SubtreeThreshold || IdleHelpers() <= 0) return nullptr;
   Subtree* subtree = nullptr;
   try {
-    SystemMemoryScope scope;
+    ThreadValueScope<bool> system(SystemMemory, true);
     subtree = new (NodeBuilderAllocate(sizeof(Subtree))) Subtree;
     const int32_t vertexes = VertexTotal();
     subtree->vertexes.assign(Vertexes(), Vertexes() + vertexes);
@@ -1250,9 +1244,7 @@ Subtree* BuildInBackground(const SegList& left, const CandidateList& candidates)
       subtree->list.push_back(static_cast<int32_t>(subtree->pool.size()));
       subtree->pool.push_back(pool[t]);
     }
-    subtree->candidates.lines.assign(candidates.lines.begin(), candidates.lines.end());
-    subtree->candidates.lineIds.assign(candidates.lineIds.begin(), candidates.lineIds.end());
-    subtree->candidates.pointSeg = candidates.pointSeg;
+    subtree->candidates = candidates;
   } catch (const HelperCannotAllocate&) {
     DiscardSubtree(subtree);
     return nullptr;
