@@ -9,13 +9,13 @@
 #include <random>
 #include <vector>
 
-#include "editor/graphics.h"
+#include "toolkit/graphics.h"
 #include "editor/mapdraw.h"
 #include "level/level.h"
 #include "platform/bgi.h"
 #include "platform/display.h"
 #include "platform/headless.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"
 

@@ -9,13 +9,13 @@
 
 #include <cstdio>
 
-#include "editor/graphics.h"
+#include "toolkit/graphics.h"
 #include "editor/loop.h"
-#include "editor/mouse.h"
+#include "toolkit/mouse.h"
 #include "level/level.h"
 #include "objects/picking.h"
 #include "platform/headless.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "wad/wadfile.h"
 
 namespace {

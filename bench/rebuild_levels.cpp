@@ -12,7 +12,7 @@
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/save.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "wad/wadfile.h"
 
 int main(int argc, char** argv) {

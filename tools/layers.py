@@ -8,19 +8,19 @@ import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
-# Module (folder/file name without extension) or folder -> layer, bottom up.
+# Folder -> layer, bottom up, as docs/ARCHITECTURE.md lists them.
 LAYERS = {
     "platform": 1,
-    "shell/shell": 2, "shell/settings": 2, "shell/notices": 2,
+    "services": 2,
     "wad": 3,
-    "editor/graphics": 4, "editor/mouse": 4, "editor/dialogs": 4, "editor/keys": 4,
-    "level": 5,
-    "objects": 6,
-    "viewers": 7,
-    "dialogs": 8,
-    "editor": 9,        # the loop, entry, map drawing and menu bar
-    "shell/prompt": 10,
-    "main": 10,
+    "games": 4,
+    "toolkit": 5,
+    "level": 6,
+    "objects": 7,
+    "viewers": 8,
+    "dialogs": 9,
+    "editor": 10,
+    "programs": 11,
 }
 
 # Includes known to run up, each with the change that will remove it.
@@ -32,10 +32,7 @@ def module(path):
 
 
 def layer(mod):
-    if mod in LAYERS:
-        return LAYERS[mod]
-    folder = mod.split("/")[0]
-    return LAYERS.get(folder)
+    return LAYERS.get(mod.split("/")[0])
 
 
 def main():

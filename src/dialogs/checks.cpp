@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "editor/dialogs.h"
-#include "editor/graphics.h"
-#include "editor/mouse.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/graphics.h"
+#include "toolkit/mouse.h"
 #include "level/level.h"
 #include "level/texnames.h"
 #include "objects/edit.h"
@@ -17,8 +17,8 @@
 #include "objects/picking.h"
 #include "objects/selection.h"
 #include "platform/keyboard.h"
-#include "shell/settings.h"
-#include "shell/shell.h"
+#include "services/settings.h"
+#include "services/shell.h"
 #include "wad/memory.h"
 #include "wad/names.h"
 #include "wad/swap.h"

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "editor/dialogs.h"
+#include "toolkit/dialogs.h"
 #include "level/level.h"
 #include "objects/edit.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "wad/names.h"
 #include "wad/swap.h"
 

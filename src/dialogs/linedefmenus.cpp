@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialogs/objectdialogs.h"
+#include "dialogs/menuparts.h"
 #include "dialogs/objectmenus.h"
-#include "editor/dialogs.h"
+#include "toolkit/dialogs.h"
 #include "level/level.h"
 #include "level/texnames.h"
 #include "objects/edit.h"

@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "dialogs/numberpair.h"
-#include "editor/dialogs.h"
-#include "editor/graphics.h"
-#include "editor/mouse.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/graphics.h"
+#include "toolkit/mouse.h"
 #include "level/level.h"
 #include "objects/alignment.h"
 #include "objects/doors.h"
@@ -19,8 +19,8 @@
 #include "objects/sectors.h"
 #include "objects/typenames.h"
 #include "objects/vertices.h"
-#include "shell/settings.h"
-#include "shell/shell.h"
+#include "services/settings.h"
+#include "services/shell.h"
 #include "viewers/slant.h"
 #include "wad/swap.h"
 

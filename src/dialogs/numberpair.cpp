@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/dialogs.h"
-#include "editor/graphics.h"
-#include "editor/keys.h"
-#include "editor/mouse.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/graphics.h"
+#include "toolkit/keys.h"
+#include "toolkit/mouse.h"
 #include "level/level.h"
 #include "objects/selection.h"
-#include "shell/shell.h"
+#include "services/shell.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <cstring>
 
-#include "editor/graphics.h"
+#include "toolkit/graphics.h"
 #include "level/geometry.h"
 #include "objects/things.h"
 #include "objects/typenames.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "wad/swap.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/dialogs.h"
-#include "editor/graphics.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/graphics.h"
 #include "level/texnames.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "viewers/pictures.h"
 
 namespace {

@@ -3,8 +3,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "dialogs/menuparts.h"
 #include "dialogs/objectmenus.h"
-#include "editor/dialogs.h"
+#include "toolkit/dialogs.h"
 #include "level/level.h"
 #include "level/texnames.h"
 #include "objects/typenames.h"

@@ -2,12 +2,12 @@
 #include <cstdio>
 #include <iterator>
 
-#include "dialogs/objectdialogs.h"
+#include "dialogs/menuparts.h"
 #include "dialogs/objectmenus.h"
-#include "editor/dialogs.h"
+#include "toolkit/dialogs.h"
 #include "level/level.h"
 #include "objects/things.h"
-#include "shell/shell.h"
+#include "services/shell.h"
 #include "wad/swap.h"
 
 using namespace objectmenus;

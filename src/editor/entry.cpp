@@ -13,16 +13,16 @@
 #include <system_error>
 #include <vector>
 
-#include "editor/dialogs.h"
-#include "editor/graphics.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/graphics.h"
 #include "editor/loop.h"
-#include "editor/mouse.h"
+#include "toolkit/mouse.h"
 #include "level/texnames.h"
 #include "objects/typenames.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
-#include "shell/settings.h"
-#include "shell/shell.h"
+#include "services/settings.h"
+#include "services/shell.h"
 #include "wad/memory.h"
 #include "wad/wadfile.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "level/level.h"
-#include "shell/notices.h"
+#include "services/notices.h"
 
 // episode or mission below 1: the user chooses the level first. The run
 // has the screen's notices (UseScreenNotices); the ones before come back

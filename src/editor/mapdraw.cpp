@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/graphics.h"
+#include "toolkit/graphics.h"
 #include "editor/menubar.h"
 #include "objects/things.h"
 #include "objects/typenames.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "wad/memory.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"

@@ -6,11 +6,11 @@
 
 #include <cstring>
 
-#include "editor/dialogs.h"
-#include "editor/graphics.h"
-#include "editor/keys.h"
-#include "shell/settings.h"
-#include "shell/shell.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/graphics.h"
+#include "toolkit/keys.h"
+#include "services/settings.h"
+#include "services/shell.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/dialogs.h"
-#include "editor/mouse.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/mouse.h"
 #include "level/level.h"
 #include "level/save.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "shell/settings.h"
-#include "shell/shell.h"
+#include "services/settings.h"
+#include "services/shell.h"
 #include "wad/utilities.h"
 #include "wad/wadfile.h"
 

@@ -11,9 +11,9 @@
 
 #include "level/geometry.h"
 #include "level/level.h"
-#include "shell/notices.h"
+#include "services/notices.h"
 #include "platform/files.h"
-#include "shell/shell.h"
+#include "services/shell.h"
 #include "wad/bytes.h"
 #include "wad/swap.h"
 #include "wad/utilities.h"

@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "level/records.h"
-#include "shell/notices.h"
-#include "shell/shell.h"
+#include "services/notices.h"
+#include "services/shell.h"
 #include "wad/memory.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"

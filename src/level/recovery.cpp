@@ -16,7 +16,7 @@
 #include "level/save.h"
 #include "platform/files.h"
 #include "platform/signals.h"
-#include "shell/shell.h"
+#include "services/shell.h"
 #include "wad/bytes.h"
 #include "wad/memory.h"
 #include "wad/swap.h"

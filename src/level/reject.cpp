@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "level/level.h"
-#include "shell/notices.h"
+#include "services/notices.h"
 #include "wad/memory.h"
 #include "wad/swap.h"
 #include "wad/utilities.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/shell.h"
+#include "services/shell.h"
 #include "wad/bytes.h"
 #include "wad/memory.h"
 #include "wad/wadfile.h"

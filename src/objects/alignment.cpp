@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/dialogs.h"
-#include "editor/graphics.h"
-#include "editor/mouse.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/graphics.h"
+#include "toolkit/mouse.h"
 #include "level/geometry.h"
 #include "level/level.h"
 #include "level/texnames.h"
 #include "objects/levelrefs.h"
-#include "shell/shell.h"
+#include "services/shell.h"
 #include "wad/names.h"
 #include "wad/swap.h"
 

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/dialogs.h"
+#include "toolkit/dialogs.h"
 #include "level/level.h"
 #include "objects/levelrefs.h"
 #include "objects/vertices.h"
-#include "shell/settings.h"
-#include "shell/shell.h"
+#include "services/settings.h"
+#include "services/shell.h"
 #include "wad/names.h"
 #include "wad/swap.h"
 

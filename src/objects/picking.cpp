@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "editor/graphics.h"
+#include "toolkit/graphics.h"
 #include "level/geometry.h"
 #include "level/level.h"
 #include "objects/levelrefs.h"

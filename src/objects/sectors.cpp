@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "editor/dialogs.h"
+#include "toolkit/dialogs.h"
 #include "level/level.h"
 #include "objects/edit.h"
 #include "objects/levelrefs.h"
 #include "objects/picking.h"
 #include "objects/vertices.h"
-#include "shell/shell.h"
+#include "services/shell.h"
 #include "wad/swap.h"
 
 namespace {

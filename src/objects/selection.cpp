@@ -2,7 +2,7 @@
 
 #include "level/level.h"
 #include "level/nodes.h"
-#include "shell/shell.h"
+#include "services/shell.h"
 #include "wad/memory.h"
 
 void SelectObject(SelectionList* list, int number) {

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "shell/settings.h"
+#include "services/settings.h"
 
 namespace {
 

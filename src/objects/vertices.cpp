@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <utility>
 
-#include "editor/dialogs.h"
+#include "toolkit/dialogs.h"
 #include "level/level.h"
 #include "objects/edit.h"
 #include "objects/levelrefs.h"
 #include "objects/picking.h"
-#include "shell/settings.h"
-#include "shell/shell.h"
+#include "services/settings.h"
+#include "services/shell.h"
 #include "wad/swap.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/backend.h"
-#include "platform/mouse.h"
+#include "platform/mousedriver.h"
 #include "platform/screen.h"
 
 namespace {

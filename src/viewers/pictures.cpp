@@ -14,12 +14,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "editor/dialogs.h"
-#include "editor/graphics.h"
-#include "editor/mouse.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/graphics.h"
+#include "toolkit/mouse.h"
 #include "platform/bgi.h"
 #include "platform/keyboard.h"
-#include "shell/shell.h"
+#include "services/shell.h"
 #include "wad/bytes.h"
 #include "wad/memory.h"
 #include "wad/wadfile.h"

@@ -1,7 +1,7 @@
 #include "viewers/slant.h"
 
-#include "editor/graphics.h"
-#include "editor/keys.h"
+#include "toolkit/graphics.h"
+#include "toolkit/keys.h"
 #include "level/level.h"
 #include "objects/picking.h"
 #include "objects/things.h"

@@ -8,8 +8,7 @@
 #include <thread>
 
 #include "platform/memory.h"
-#include "shell/shell.h"
-#include "wad/swap.h"
+#include "services/shell.h"
 
 size_t RoundAllocationSize(size_t size) {
   // Large blocks grow in 4 KB steps so that arrays that are reallocated again
@@ -26,10 +25,14 @@ namespace {
 // request in between, so the emergency save sees it.
 bool Exhausted = false;
 
+MakeRoomHook MakeRoom = nullptr;
+
+void* MakeRoomKeeping(void* block) { return MakeRoom ? MakeRoom(block) : block; }
+
 void* AllocateOrSwap(size_t rounded) {
   void* block = PlatformAlloc(rounded);
   if (!block) {
-    SwapOutAll();
+    MakeRoomKeeping(nullptr);
     block = PlatformAlloc(rounded);
   }
   if (block) Exhausted = false;
@@ -41,7 +44,7 @@ void* ReallocateOrSwap(void* block, size_t rounded) {
   if (!moved) {
     // Swapping frees the level arrays; when the block being resized is one
     // of them, retry on the address the array has after the swap.
-    void* current = SwapOutAllKeeping(block);
+    void* current = MakeRoomKeeping(block);
     if (block != nullptr && current == nullptr)
       FatalError("BUG: an array that was not declared with RequireObjects was resized");
     moved = PlatformRealloc(current, rounded);
@@ -73,6 +76,8 @@ void* MemRealloc(void* block, size_t size) {
 }
 
 bool AllocatorFailed() { return Exhausted; }
+
+void SetMakeRoomHook(MakeRoomHook hook) { MakeRoom = hook; }
 
 void MemFree(void* block) { PlatformFree(block); }
 
@@ -118,7 +123,7 @@ void OutOfMemoryHandler() {
   }
   InHandler = true;
   const size_t before = PlatformBytesInUse();
-  SwapOutAll();
+  MakeRoomKeeping(nullptr);
   const size_t after = PlatformBytesInUse();
   InHandler = false;
   if (after < before) return;   // room was made: the request is tried again

@@ -32,5 +32,13 @@ void InstallOutOfMemoryHandler();
 // The handler itself, for tests.
 void OutOfMemoryHandler();
 
+// How a refused request makes room. The swapper, which sits above the
+// allocator (it allocates through it), registers itself here: the hook frees
+// the level's object arrays to disk and returns where `keep`, when it is one
+// of them, lives afterwards (null when it was not one of them and not null;
+// `keep` itself otherwise). Without a hook a refused request is refused.
+using MakeRoomHook = void* (*)(void* keep);
+void SetMakeRoomHook(MakeRoomHook hook);
+
 // 1023 stays 1023; 1024 becomes 4096; 4097 becomes 8192.
 size_t RoundAllocationSize(size_t size);

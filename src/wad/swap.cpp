@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "shell/shell.h"
+#include "services/shell.h"
 #include "wad/memory.h"
 
 SwapSlot SwapSlots[5] = {{false, "..."}, {false, "..."}, {false, "..."}, {false, "..."}, {false, "..."}};
@@ -192,3 +192,10 @@ void* SwapOutAllKeeping(void* block) {
   SwapOutAll();
   return owner < 0 ? block : *Kinds[owner].table;
 }
+
+namespace {
+// A refused allocation makes room through the swapper. It registers itself
+// before main() runs, so that the allocator below never names this layer and
+// no start-up path can forget the registration.
+[[maybe_unused]] const bool MakeRoomRegistered = (SetMakeRoomHook(&SwapOutAllKeeping), true);
+}  // namespace

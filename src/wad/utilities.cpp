@@ -12,7 +12,7 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
-#include "shell/shell.h"
+#include "services/shell.h"
 #include "wad/bytes.h"
 #include "wad/memory.h"
 #include "wad/wadfile.h"

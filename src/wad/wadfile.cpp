@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/files.h"
-#include "shell/shell.h"
+#include "services/shell.h"
 #include "wad/bytes.h"
 #include "wad/memory.h"
 

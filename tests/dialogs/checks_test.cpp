@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "editor/keys.h"
+#include "toolkit/keys.h"
 #include "level/level.h"
 #include "level/texnames.h"
-#include "shell/settings.h"
-#include "shell/shell.h"
+#include "services/settings.h"
+#include "services/shell.h"
 #include "support/level_arrays.h"
 #include "support/screen.h"
 #include "support/testenv.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/keys.h"
+#include "toolkit/keys.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -17,7 +17,7 @@
 #include "objects/operations_fixture.h"
 #include "objects/selection.h"
 #include "objects/vertices.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "support/level_arrays.h"
 #include "support/screen.h"
 #include "wad/memory.h"

@@ -13,7 +13,7 @@
 #include "objects/typenames.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "support/freedoom_names.h"
 #include "support/level_arrays.h"
 #include "support/screen.h"

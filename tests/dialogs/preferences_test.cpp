@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "level/texnames.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "support/freedoom_names.h"
 #include "support/screen.h"
 #include "support/testenv.h"

@@ -21,7 +21,7 @@
 #include "level/save.h"
 #include "level/texnames.h"
 #include "objects/typenames.h"
-#include "shell/shell.h"
+#include "services/shell.h"
 #include "support/screen.h"
 #include "support/notices.h"
 #include "support/testenv.h"

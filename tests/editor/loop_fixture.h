@@ -14,7 +14,7 @@
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "support/level_arrays.h"
 #include "support/screen.h"
 #include "wad/names.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/keys.h"
+#include "toolkit/keys.h"
 
 #include <cmath>
 #include <string>

@@ -10,7 +10,7 @@
 #include "editor/commands.h"
 #include "editor/loop_fixture.h"
 #include "level/save.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "support/rawwad.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"

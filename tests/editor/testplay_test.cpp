@@ -14,8 +14,8 @@
 
 #include "editor/testplay.h"
 #include "level/level.h"
-#include "shell/settings.h"
-#include "shell/shell.h"
+#include "services/settings.h"
+#include "services/shell.h"
 #include "support/rawwad.h"
 #include "support/screen.h"
 #include "support/testenv.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/headless.h"
-#include "shell/shell.h"
+#include "services/shell.h"
 #include "wad/swap.h"
 
 namespace fuzz {

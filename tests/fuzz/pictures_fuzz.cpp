@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "editor/graphics.h"
+#include "toolkit/graphics.h"
 #include "fuzz/fuzz_support.h"
 #include "level/texnames.h"
 #include "platform/memory.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "viewers/pictures.h"
 #include "wad/wadfile.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 
 namespace {
 

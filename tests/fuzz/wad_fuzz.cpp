@@ -28,7 +28,7 @@
 #include "level/texnames.h"
 #include "platform/headless.h"
 #include "platform/memory.h"
-#include "shell/shell.h"
+#include "services/shell.h"
 #include "wad/swap.h"
 #include "wad/utilities.h"
 #include "wad/wadfile.h"

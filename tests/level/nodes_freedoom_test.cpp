@@ -16,7 +16,7 @@
 #include "level/level.h"
 #include "level/nodes.h"
 #include "platform/headless.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "support/bsp_check.h"
 #include "support/level_arrays.h"
 #include "support/reference_nodes.h"

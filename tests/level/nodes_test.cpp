@@ -17,7 +17,7 @@
 #include "objects/edit.h"
 #include "platform/headless.h"
 #include "platform/memory.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "support/bsp_check.h"
 #include "support/level_arrays.h"
 #include "support/reference_nodes.h"

@@ -19,7 +19,7 @@
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/signals.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "support/rawwad.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"

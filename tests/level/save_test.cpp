@@ -21,7 +21,7 @@
 #include "level/save.h"
 #include "platform/headless.h"
 #include "platform/memory.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "support/level_arrays.h"
 #include "support/rawwad.h"
 #include "support/notices.h"

@@ -18,7 +18,7 @@
 #include "objects/selection.h"
 #include "objects/vertices.h"
 #include "platform/headless.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 #include "wad/memory.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/keys.h"
+#include "toolkit/keys.h"
 
 #include <string>
 #include <vector>

@@ -9,7 +9,7 @@
 
 #include "geometry_fixture.h"
 #include "operations_fixture.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "geometry_fixture.h"
 #include "objects/edit.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 
 namespace {
 

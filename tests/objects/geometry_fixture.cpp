@@ -3,9 +3,9 @@
 #include <cstring>
 #include <utility>
 
-#include "editor/graphics.h"
+#include "toolkit/graphics.h"
 #include "platform/headless.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "platform/memory.h"
 #include "support/level_arrays.h"
 #include "support/testenv.h"

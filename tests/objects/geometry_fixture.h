@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/keys.h"
+#include "toolkit/keys.h"
 #include "level/level.h"
 #include "objects/selection.h"
 #include "support/level_arrays.h"

@@ -16,7 +16,7 @@
 #include "objects/picking.h"
 #include "objects/vertices.h"
 #include "platform/memory.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "support/testenv.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"

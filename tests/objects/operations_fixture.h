@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "editor/graphics.h"
+#include "toolkit/graphics.h"
 #include "level/level.h"
 #include "support/screen.h"
 #include "wad/names.h"

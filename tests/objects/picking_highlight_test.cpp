@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "editor/graphics.h"
+#include "toolkit/graphics.h"
 #include "geometry_fixture.h"
 #include "objects/picking.h"
 #include "platform/bgi.h"

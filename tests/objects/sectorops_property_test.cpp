@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dialogs/miscmenus.h"
-#include "editor/keys.h"
+#include "toolkit/keys.h"
 #include "geometry_fixture.h"
 #include "level/level.h"
 #include "objects/alignment.h"
@@ -20,7 +20,7 @@
 #include "operations_fixture.h"
 #include "platform/headless.h"
 #include "platform/memory.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "support/testenv.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"

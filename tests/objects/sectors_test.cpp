@@ -10,7 +10,7 @@
 #include "geometry_fixture.h"
 #include "objects/vertices.h"
 #include "operations_fixture.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 
 namespace {
 

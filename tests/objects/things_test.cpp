@@ -3,7 +3,7 @@
 #include <string>
 
 #include "objects/things.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "objects/edit.h"
 #include "objects/vertices.h"
 #include "platform/headless.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 
 namespace {
 

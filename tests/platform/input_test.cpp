@@ -5,7 +5,7 @@
 #include "platform/bgi.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
-#include "platform/mouse.h"
+#include "platform/mousedriver.h"
 
 namespace {
 

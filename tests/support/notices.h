@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/notices.h"
+#include "services/notices.h"
 
 struct RecordedNotices {
   std::vector<std::string> notices, questions;

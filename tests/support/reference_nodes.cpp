@@ -7,7 +7,7 @@
 #include "level/level.h"
 #include "objects/edit.h"
 #include "objects/picking.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 
 namespace {
 

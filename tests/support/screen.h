@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "editor/entry.h"
-#include "editor/graphics.h"
-#include "editor/keys.h"
-#include "editor/mouse.h"
+#include "toolkit/graphics.h"
+#include "toolkit/keys.h"
+#include "toolkit/mouse.h"
 #include "platform/bgi.h"
 #include "platform/font.h"
 #include "platform/headless.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 
 
 inline void PushKeys(std::initializer_list<int> codes) {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/shell.h"
+#include "services/shell.h"
 
 // The freedoom IWAD the tests use as real data.
 constexpr const char* FreedoomWad = "/usr/share/games/doom/freedoom1.wad";

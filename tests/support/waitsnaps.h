@@ -1,4 +1,4 @@
-// For the test programs the real-window tests drive (tests/programs): what
+// For the test programs the real-window tests drive (tests/drivers): what
 // the program shows each time it waits for input, and when it is known to
 // wait on it.
 //

@@ -1,0 +1,115 @@
+#include "programs/prompt_run.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "services/shell.h"
+#include "support/testenv.h"
+#include "support/wadwriter.h"
+
+ZantProcess StartZant(const std::vector<std::string>& args, const ZantLimits& limits) {
+  int toChild[2], fromChild[2];
+  if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
+  if (limits.screenPipeBytes > 0) fcntl(fromChild[1], F_SETPIPE_SZ, limits.screenPipeBytes);
+  std::string program = std::string(ZANT_BINARY_DIR) + "/zant";
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    dup2(toChild[0], STDIN_FILENO);
+    dup2(fromChild[1], STDOUT_FILENO);
+    close(toChild[0]);
+    close(toChild[1]);
+    close(fromChild[0]);
+    close(fromChild[1]);
+    if (limits.fileSizeLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(limits.fileSizeLimit), static_cast<rlim_t>(limits.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    if (limits.unprivileged && geteuid() == 0) {
+      constexpr uid_t Nobody = 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0) _exit(126);
+    }
+    std::vector<char*> argv;
+    argv.push_back(program.data());
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  // A program that quits before reading all its input must not take the
+  // test down with it.
+  std::signal(SIGPIPE, SIG_IGN);
+  return {pid, toChild[1], fromChild[0]};
+}
+
+int WaitForZant(ZantProcess& process) {
+  if (process.keyboard >= 0) close(process.keyboard);
+  if (process.screen >= 0) close(process.screen);
+  process.keyboard = process.screen = -1;
+  int wstatus = 0;
+  waitpid(process.pid, &wstatus, 0);
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+ZantRun RunZant(const std::vector<std::string>& args, const std::string& input, const ZantLimits& limits) {
+  ZantProcess process = StartZant(args, limits);
+  // The inputs are small enough for the pipe buffer, so writing all of it
+  // before reading cannot block.
+  size_t written = 0;
+  while (written < input.size()) {
+    ssize_t n = write(process.keyboard, input.data() + written, input.size() - written);
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  close(process.keyboard);
+  process.keyboard = -1;
+  ZantRun run;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(process.screen, buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<size_t>(n));
+  run.status = WaitForZant(process);
+  return run;
+}
+
+static std::string Banner() { return Printed(PrintBanner); }
+
+std::vector<std::string> ZantTemporaries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(dir))
+    if (f.path().filename().string().rfind("{ZANT}", 0) == 0) names.push_back(f.path().string());
+  return names;
+}
+
+HeldBuild StartHeldBuild() {
+  FixtureWad old;
+  old.type = "IWAD";
+  old.Add("OLD", std::vector<uint8_t>(5000, 7));
+  old.Write("OUT.WAD");
+  HeldBuild held;
+  held.oldFile = ReadWholeFile("OUT.WAD");
+  held.zant = StartZant({"-w", FreedoomWad, "+reminder1"}, {.screenPipeBytes = 4096});
+  const std::string line = "b out.wad\n";
+  if (write(held.zant.keyboard, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return held;
+  for (int i = 0; i < 3000 && !held.writing; i++) {
+    for (const std::string& name : ZantTemporaries())
+      held.writing = held.writing || std::filesystem::file_size(name) > 0;
+    if (!held.writing) usleep(10000);
+  }
+  return held;
+}
+
+std::string FreedoomStartup(const std::string& extraLines) {
+  return Banner() + "Warning: Configuration file not found (ZANT.INI)\n" + "Main WAD file: " + FreedoomWad + ".\n" +
+         extraLines + "\nLoading main WAD file: " + FreedoomWad + "...\n";
+}

@@ -1,0 +1,135 @@
+// The program from start to exit: configuration, options, the log and the
+// exit statuses, as seen from outside.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "programs/prompt_run.h"
+#include "support/testenv.h"
+
+namespace {
+
+std::string Banner() { return FreedoomStartup().substr(0, FreedoomStartup().find("Warning:")); }
+
+const char* const ReminderBox =
+    "\n"
+    "*----------------------------------------------------------------------------*\n"
+    "| Welcome to ZANT!  This is a powerful utility and, like all good tools, it  |\n"
+    "| comes with its user's manual.  Please print and read ZANT.TXT to discover  |\n"
+    "| all the features of this program.                                          |\n"
+    "|                                                                            |\n"
+    "| And if you have lots of suggestions for improvements, bug reports, or even |\n"
+    "| complaints about this program, read ZANT.TXT on how to do this.            |\n"
+    "| To disable this message remove the # sign in front of \"reminder1=false\"    |\n"
+    "| in the ZANT.INI file.                                                      |\n"
+    "*----------------------------------------------------------------------------*\n";
+
+class StartupRunTest : public testing::Test {
+ protected:
+  ScratchDir dir;
+};
+
+TEST_F(StartupRunTest, DefaultStartShowsTheReminderBox) {
+  ZantRun run = RunZant({"-w", FreedoomWad}, "q\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, Banner() + "Warning: Configuration file not found (ZANT.INI)\n" + "Main WAD file: " +
+                            FreedoomWad + ".\n" + ReminderBox + "\nLoading main WAD file: " + FreedoomWad +
+                            "...\n" + PromptText + ClosingLines);
+  EXPECT_FALSE(std::filesystem::exists("ZANT.LOG"));   // debug is off
+}
+
+TEST_F(StartupRunTest, ConfigurationFileThenCommandLine) {
+  std::ofstream("ZANT.INI") << "# settings\nreminder1 = false\nmain = " << FreedoomWad << "\nzoom = 3\n";
+  ZantRun run = RunZant({"-z", "5", "-q"}, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, Banner() + "Main WAD file: " + FreedoomWad + ".\nInitial zoom factor: 3.\n" +
+                            "Initial zoom factor: 5.\nQuiet mode ON.\n\nLoading main WAD file: " + FreedoomWad +
+                            "...\n" + PromptText + ClosingLines);
+}
+
+// Only the exact "-config" names the file read before the options apply.
+TEST_F(StartupRunTest, ConfigOptionIsFoundByItsExactForm) {
+  std::ofstream("OTHER.INI") << "reminder1 = off\nbgi = OTHER\n";
+  ZantRun exact = RunZant({"-w", FreedoomWad, "-config", "OTHER.INI"}, "q\n");
+  EXPECT_EQ(exact.status, 0);
+  EXPECT_EQ(exact.output.rfind(Banner() + "Default video driver: OTHER.\nMain WAD file: " + FreedoomWad +
+                                   ".\nConfig file: OTHER.INI.\n\nLoading main WAD file:", 0),
+            0u)
+      << exact.output;
+
+  ZantRun upper = RunZant({"-w", FreedoomWad, "+reminder1", "-CONFIG", "OTHER.INI"}, "q\n");
+  EXPECT_EQ(upper.status, 0);
+  EXPECT_EQ(upper.output.rfind(Banner() + "Warning: Configuration file not found (ZANT.INI)\nMain WAD file: " +
+                                   FreedoomWad + ".\nConfig file: OTHER.INI.\n\nLoading", 0),
+            0u)
+      << upper.output;
+
+  // As the last argument it names nothing, and the option pass misses its value.
+  ZantRun last = RunZant({"-config"}, "q\n");
+  EXPECT_EQ(last.status, 5);
+  EXPECT_EQ(last.output, Banner() + "Warning: Configuration file not found (ZANT.INI)\n" +
+                             "\nProgram Error: *** missing argument after \"-config\" ***\n");
+}
+
+TEST_F(StartupRunTest, FatalStartsExitWithFive) {
+  struct Case { std::vector<std::string> args; std::string ini; std::string printed; };
+  const Case cases[] = {
+      {{"freedoom1.wad"}, "", "Warning: Configuration file not found (ZANT.INI)\n"
+                               "\nProgram Error: *** options must start with '-' or '+' ***\n"},
+      {{}, "debug = perhaps\n", "\nProgram Error: *** invalid value for option debug: \"perhaps\" ***\n"},
+      {{"-w", "missing.wad", "+reminder1"}, "",
+       "Warning: Configuration file not found (ZANT.INI)\nMain WAD file: missing.wad.\n"
+       "\nLoading main WAD file: missing.wad...\n\nProgram Error: *** error opening \"missing.wad\" ***\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printed);
+    std::filesystem::remove("ZANT.INI");
+    if (!c.ini.empty()) std::ofstream("ZANT.INI") << c.ini;
+    ZantRun run = RunZant(c.args, "q\n");
+    EXPECT_EQ(run.status, 5);
+    EXPECT_EQ(run.output, Banner() + c.printed);
+  }
+}
+
+TEST_F(StartupRunTest, HelpRequestPrintsTheUsage) {
+  ZantRun run = RunZant({"-?"}, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.rfind(Banner() + "Warning: Configuration file not found (ZANT.INI)\nUsage:\n", 0), 0u);
+  EXPECT_NE(run.output.find("\nPut a '+' instead of a '-' before boolean options to reverse their effect.\n"),
+            std::string::npos);
+}
+
+// "Www Mmm dd hh:mm:ss yyyy" followed by the text, for every ':' line.
+std::vector<std::string> StampedLines(const std::string& log, std::string& unstamped) {
+  std::vector<std::string> texts;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.size() > 24 && line[24] == ':' && line[3] == ' ' && line[13] == ':' && line[16] == ':')
+      texts.push_back(line.substr(24));
+    else
+      unstamped += line + "\n";
+  }
+  return texts;
+}
+
+TEST_F(StartupRunTest, DebugRunsAppendToTheLog) {
+  std::vector<std::string> args = {"-w", FreedoomWad, "+reminder1", "-d"};
+  ASSERT_EQ(RunZant(args, "q\n").status, 0);
+  std::string first = FileText("ZANT.LOG");
+  ASSERT_EQ(RunZant(args, "i missing.raw NEWSOUND\n").status, 5);
+  std::string both = FileText("ZANT.LOG");
+  ASSERT_EQ(both.rfind(first, 0), 0u);   // appended, not replaced
+
+  std::string unstamped;
+  EXPECT_EQ(StampedLines(both, unstamped),
+            (std::vector<std::string>{": Welcome to ZANT!", ": The end!", ": Welcome to ZANT!"}));
+  EXPECT_EQ(first.substr(first.size() - 13), ": The end!\n\n\n");
+  EXPECT_EQ(unstamped, "\n\n\nProgram Error: *** error opening input file \"MISSING.RAW\" ***\n");
+}
+
+}  // namespace
