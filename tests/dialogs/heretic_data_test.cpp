@@ -9,10 +9,12 @@
 #include <set>
 #include <string>
 
+#include "dialogs/checks.h"
 #include "dialogs/convert.h"
 #include "dialogs/miscmenus.h"
 #include "level/level.h"
 #include "level/nodes.h"
+#include "level/texnames.h"
 #include "objects/picking.h"
 #include "objects/selection.h"
 #include "objects/things.h"
@@ -211,4 +213,49 @@ TEST_F(HereticData, ConvertedDoomLevelsUseOnlyTheIwadsNamesAndCataloguedThings) 
   EXPECT_EQ(Listed(Missing(walls, {}, iwad.textures)), "") << "wall textures the IWAD lacks";
   EXPECT_EQ(Listed(Missing(flats, {}, iwad.flats)), "") << "flats the IWAD lacks";
   EXPECT_EQ(Listed(things), "") << "thing types the catalogue lacks";
+}
+
+// The level check of texture names on every level, against the IWAD's own
+// lists read independently: it reports every field naming a texture or flat
+// the IWAD lacks (one in Blasphemer: E2M8 names a wall texture "WLCRAT02"
+// that its TEXTURE1 and TEXTURE2 do not define), and nothing else.
+TEST_F(HereticData, TextureNameCheckReportsExactlyWhatTheIwadLacks) {
+  MountHereticIwad();
+  testing::internal::CaptureStdout();
+  LoadWallTextureNames();
+  LoadFlatNames();
+  testing::internal::GetCapturedStdout();
+  const HereticNames& iwad = HereticIwadNames();
+  std::set<std::string> found;
+  for (auto [e, m] : HereticLevels()) {
+    SCOPED_TRACE(LevelName(e, m));
+    testing::internal::CaptureStdout();
+    LoadLevel(e, m);
+    testing::internal::GetCapturedStdout();
+    int missing = 0;
+    RequireObjects(KindSideDef, KindSector);
+    for (int i = 0; i < SideDefCount; i++)
+      for (const char* field : {SideDefTable[i].upper, SideDefTable[i].lower, SideDefTable[i].normal})
+        if (FieldName(field) != "-" && !iwad.textures.count(FieldName(field))) {
+          missing++;
+          found.insert(LevelName(e, m) + " " + FieldName(field));
+        }
+    for (int i = 0; i < SectorCount; i++)
+      for (const char* field : {SectorTable[i].floort, SectorTable[i].ceilt})
+        if (!iwad.flats.count(FieldName(field))) {
+          missing++;
+          found.insert(LevelName(e, m) + " " + FieldName(field));
+        }
+    // Space goes on past each report to the end.
+    for (int k = 0; k < missing + 1; k++) HeadlessPushKey(keys::Space);
+    HeadlessTakeTones();
+    const CheckStop stop = VerifyTextureNames();
+    EXPECT_EQ(stop.kind, 0);
+    EXPECT_EQ(Beeps(), missing);
+    HeadlessClearInput();
+    ForgetLevel();
+  }
+  EXPECT_EQ(Listed(found), "E2M8 WLCRAT02");
+  ForgetWallTextureNames();
+  ForgetFlatNames();
 }
