@@ -15,9 +15,11 @@ build: deps
 	cmake --build build -j $(JOBS)
 
 # Runs the program in the current directory; without a HERETIC1.WAD there it
-# uses the freedoom IWAD.
+# uses the Heretic IWAD that ZANT_HERETIC_IWAD names (the free Blasphemer
+# IWAD, say), and failing that the freedoom IWAD.
 run: build
 	@if [ -f HERETIC1.WAD ] || [ -f heretic1.wad ]; then ./build/zant $(ARGS); \
+	elif [ -n "$$ZANT_HERETIC_IWAD" ] && [ -f "$$ZANT_HERETIC_IWAD" ]; then ./build/zant -w "$$ZANT_HERETIC_IWAD" $(ARGS); \
 	else ./build/zant -w $(IWAD_DEFAULT) $(ARGS); fi
 
 test: deps

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "toolkit/mouse.h"
@@ -76,17 +77,44 @@ long ColourDistance(const uint8_t* a, const uint8_t* b) {
 }
 
 // A table entry stays unless it is far from its colour and the palette has
-// one much nearer: a palette the table was made for keeps every entry,
-// even those its author had to choose from poor matches. (Squared
-// distances: "far" is beyond 100, "much nearer" under two thirds.)
+// one much nearer. (Squared distances: "far" is beyond 100, "much nearer"
+// under two thirds.)
 constexpr long FarDistance = 100L * 100L;
 constexpr long NearerNumerator = 4, NearerDenominator = 9;
+
+// What the table's entries look like in the game's own palette, for which
+// the table was made. That palette has no magenta and no pure blue or
+// cyan, so its author took the nearest the game's art offers (a dark brown
+// for magenta, a slate blue for blue); those entries are far from their
+// standard colours and the palette has nearer ones, so the rule above
+// would swap six of them. The game's palette therefore keeps the whole
+// table: the editor looks on it as it was made to.
+constexpr uint8_t GamePaletteRgb[16][3] = {
+    {0, 0, 0},       {79, 84, 155},   {102, 147, 51},  {179, 189, 176}, {255, 29, 29},  {45, 29, 18},
+    {105, 78, 57},   {187, 198, 184}, {97, 96, 124},   {195, 196, 239}, {144, 190, 92}, {161, 162, 219},
+    {205, 1, 1},     {164, 86, 76},   {255, 253, 11},  {255, 255, 255},
+};
+// A palette counts as the game's when every table entry is within a few
+// steps of the colour above in each component (a touched-up copy of the
+// palette still is the game's).
+constexpr int SameColourSteps = 12;
+
+bool IsGamePalette(const uint8_t* palette) {
+  for (int c = 0; c < 16; c++)
+    for (int k = 0; k < 3; k++)
+      if (std::abs(palette[3 * StandardToPalette[c] + k] - GamePaletteRgb[c][k]) > SameColourSteps) return false;
+  return true;
+}
 
 void UseStandardPaletteTable() { std::memcpy(PaletteTable, StandardToPalette, sizeof PaletteTable); }
 
 // Chooses the indexes of the standard colours for a loaded palette (768
 // bytes, 8 bits per component).
 void FitPaletteTable(const uint8_t* palette) {
+  if (IsGamePalette(palette)) {
+    UseStandardPaletteTable();
+    return;
+  }
   for (int c = 0; c < 16; c++) {
     long tableDistance = ColourDistance(palette + 3 * StandardToPalette[c], StandardRgb[c]);
     int nearest = 0;

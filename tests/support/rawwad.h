@@ -52,7 +52,7 @@ std::vector<EntryBytes> LevelOf(const std::vector<EntryBytes>& entries, const st
 using DecodedPicture = std::map<std::pair<int, int>, int>;
 DecodedPicture DecodePicture(const RawWad& wad, const std::string& name, int* width, int* height);
 
-// A wall texture of TEXTURE1 as the game composes it (later patches over
+// A wall texture of TEXTURE1 or TEXTURE2 (looked up in that order) as the game composes it (later patches over
 // earlier ones), cut to at most maxWidth x maxHeight: row-major palette
 // indexes, -1 where no patch covers it. False when there is no such texture.
 bool ComposeTexture(const RawWad& wad, const std::string& name, int maxWidth, int maxHeight, int* width,

@@ -294,6 +294,36 @@ TEST_F(Palette, FarTableColoursTakeTheNearestOfTheLoadedPalette) {
   for (int k = 0; k < 16; k++) EXPECT_EQ(PaletteIndexOf(k), StandardTable[k]) << k;
 }
 
+// The game's own palette shows several table entries far from their
+// standard colours (it has no magenta, for one) and has nearer ones; it
+// keeps the table all the same, and a palette a little off it is still the
+// game's. One entry moved well away makes it another palette again.
+TEST_F(Palette, TheGamesOwnPaletteKeepsTheWholeTable) {
+  ScratchDir dir;
+  const uint8_t game[16][3] = {
+      {0, 0, 0},     {79, 84, 155},   {102, 147, 51}, {179, 189, 176}, {255, 29, 29},  {45, 29, 18},
+      {105, 78, 57}, {187, 198, 184}, {97, 96, 124},  {195, 196, 239}, {144, 190, 92}, {161, 162, 219},
+      {205, 1, 1},   {164, 86, 76},   {255, 253, 11}, {255, 255, 255},
+  };
+  std::vector<uint8_t> playpal(768);
+  for (int i = 0; i < 256; i++) SetEntry(playpal, i, 120, 60, 140);
+  for (int c = 0; c < 16; c++) {
+    SetEntry(playpal, StandardTable[c], game[c][0], game[c][1], game[c][2]);
+    SetEntry(playpal, 240 + c, StandardRgb[c][0], StandardRgb[c][1], StandardRgb[c][2]);
+  }
+  SetEntry(playpal, StandardTable[5], 45 + 10, 29 - 10, 18 + 10);   // a touched-up copy
+  MountPalette(dir, playpal);
+  Enter(2);
+  for (int k = 0; k < 16; k++) EXPECT_EQ(PaletteIndexOf(k), StandardTable[k]) << "colour " << k;
+
+  SetEntry(playpal, StandardTable[5], 45 + 30, 29, 18);
+  MountPalette(dir, playpal);
+  ResetGraphicsState();
+  Enter(2);
+  EXPECT_EQ(PaletteIndexOf(5), 245);   // now fitted: magenta from the exact copy
+  EXPECT_EQ(PaletteIndexOf(4), 244);
+}
+
 TEST_F(Palette, FreedoomPaletteShowsTheStandardColours) {
   testing::internal::CaptureStdout();
   MountMainWad(FreedoomWad);

@@ -1,0 +1,101 @@
+// The command-line node builder and a real game engine on the real Heretic
+// IWAD: zantbsp rebuilds all 48 levels and its own check passes each, and
+// the rebuilt levels play in Debian's dsda-doom as Heretic (a short demo of
+// the player walking and turning, the view drawn every tic, without a window
+// or sound) to the demo's end.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/heretic_iwad.h"
+#include "support/testenv.h"
+
+namespace {
+
+constexpr const char* EngineProgram = "/usr/games/dsda-doom";
+constexpr int DemoTics = 70;   // two seconds of play
+
+int Shell(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A demo in Heretic's format: a header of skill, episode, mission and the
+// four players present, then one command of 6 bytes per tic (forward, side,
+// turn, buttons, looking and flying, artifact), then 0x80. Doom's commands
+// are 4 bytes: the engine plays 70 of those as Heretic's in 48 tics, so the
+// tic count it reports tells that the format is the one it reads.
+void WriteHereticWalkingDemo(const std::string& path, int episode, int mission) {
+  std::vector<unsigned char> demo = {2, static_cast<unsigned char>(episode), static_cast<unsigned char>(mission),
+                                     1, 0, 0, 0};
+  for (int tic = 0; tic < DemoTics; tic++)
+    demo.insert(demo.end(), {25, 0, static_cast<unsigned char>(tic % 10 == 0 ? 0xFF : 0), 0, 0, 0});
+  demo.push_back(0x80);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(demo.data()), long(demo.size()));
+}
+
+bool AllLevels() {
+  const char* all = std::getenv("ZANT_ALL_LEVELS");
+  return all && *all && std::string(all) != "0";
+}
+
+}  // namespace
+
+TEST(HereticIwad, ZantbspRebuildsEveryLevelAndEachPassesTheNodeCheck) {
+  REQUIRE_HERETIC_IWAD();
+  ScratchDir dir;
+  ASSERT_EQ(Shell(std::string("'" ZANT_BINARY_DIR "/zantbsp' -q -o BUILT.WAD '") + HereticIwadPath() +
+                  "' 2>build.err"),
+            0)
+      << FileText(dir.File("build.err"));
+  Shell("'" ZANT_BINARY_DIR "/zantbsp' --check BUILT.WAD 2>check.err");
+  // One line per level: "E1M1: valid", or the level and its first fault.
+  std::istringstream lines(FileText(dir.File("check.err")));
+  std::string line;
+  int levels = 0;
+  while (std::getline(lines, line)) {
+    const std::string level = line.substr(0, line.find(':'));
+    if (level.size() != 4) continue;
+    levels++;
+    const bool valid = line == level + ": valid";
+    if (HereticKnownNodeFailures().count(level))
+      EXPECT_FALSE(valid) << level << " passes now: lift it from HereticKnownNodeFailures";
+    else
+      EXPECT_TRUE(valid) << line;
+  }
+  EXPECT_EQ(levels, 48) << FileText(dir.File("check.err"));
+}
+
+TEST(HereticIwad, RebuiltLevelsPlayInDsdaDoomAsHeretic) {
+  REQUIRE_HERETIC_IWAD();
+  if (!std::filesystem::exists(EngineProgram)) GTEST_SKIP() << "dsda-doom is not installed";
+  ScratchDir dir;
+  // A level of each episode by default; ZANT_ALL_LEVELS=1 plays all 48.
+  std::vector<std::pair<int, int>> levels = {{1, 1}, {2, 4}, {3, 7}, {4, 2}, {5, 9}, {6, 3}};
+  if (AllLevels()) levels = HereticLevels();
+  std::string names;
+  for (auto [e, m] : levels) names += (names.empty() ? "" : ",") + LevelName(e, m);
+  ASSERT_EQ(Shell(std::string("'" ZANT_BINARY_DIR "/zantbsp' -q -l ") + names + " -o BUILT.WAD '" +
+                  HereticIwadPath() + "' 2>/dev/null"),
+            0);
+  for (auto [e, m] : levels) {
+    const std::string name = LevelName(e, m);
+    WriteHereticWalkingDemo(dir.File("walk.lmp"), e, m);
+    const std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL 120 ") +
+                                EngineProgram + " -heretic -iwad '" + HereticIwadPath() +
+                                "' -file BUILT.WAD -timedemo walk.lmp -nosound >engine.log 2>&1";
+    const int status = Shell(command);
+    const std::string out = FileText(dir.File("engine.log"));
+    EXPECT_EQ(status, 0) << name << "\n" << out;
+    EXPECT_NE(out.find("Playing: Heretic"), std::string::npos) << name << "\n" << out;
+    EXPECT_NE(out.find("adding BUILT.WAD"), std::string::npos) << name << "\n" << out;
+    EXPECT_NE(out.find("Timed " + std::to_string(DemoTics) + " gametics"), std::string::npos) << name << "\n" << out;
+  }
+}
