@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "editor/dialogs.h"
+#include "toolkit/dialogs.h"
 #include "editor/mapdraw.h"
 #include "level/level.h"
 #include "support/heretic_iwad.h"

@@ -15,7 +15,7 @@
 #include "level/nodes.h"
 #include "level/save.h"
 #include "objects/things.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "support/heretic_iwad.h"
 #include "support/rawwad.h"
 #include "support/testenv.h"
