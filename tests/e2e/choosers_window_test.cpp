@@ -1,8 +1,9 @@
 // The object dialogs' texture and flat choosers in the real window: E1M1 of
-// freedoom and of the real Heretic IWAD opened in the 16-colour editor mode, the first sidedef of linedef 0
-// and sector 0 edited with keys sent to the window, the choosers' pictures
-// read from screenshots and compared with a decoding of our own in the
-// game's palette, and the saved level compared with the original.
+// freedoom and of the real Heretic IWAD opened in the 16-colour editor
+// mode, the first sidedef of linedef 0 and sector 0 edited with keys sent
+// to the window, the choosers' pictures read from screenshots and compared
+// with a decoding of our own in the game's palette, and the saved level
+// compared with the original.
 #include <gtest/gtest.h>
 
 #include <cctype>
