@@ -1,10 +1,12 @@
-// The object dialogs' texture and flat choosers in the real window: freedoom's
-// E1M1 opened in the 16-colour editor mode, the first sidedef of linedef 0
-// and sector 0 edited with keys sent to the window, the choosers' pictures
-// read from screenshots and compared with a decoding of our own in the
-// game's palette, and the saved level compared with the original.
+// The object dialogs' texture and flat choosers in the real window: E1M1 of
+// freedoom and of the real Heretic IWAD opened in the 16-colour editor
+// mode, the first sidedef of linedef 0 and sector 0 edited with keys sent
+// to the window, the choosers' pictures read from screenshots and compared
+// with a decoding of our own in the game's palette, and the saved level
+// compared with the original.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <cstdlib>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/heretic_iwad.h"
 #include "support/rawwad.h"
 #include "support/screenshot.h"
 #include "support/testenv.h"
@@ -38,10 +41,10 @@ struct PicturesRun {
   std::unique_ptr<XProgram> program;
   std::unique_ptr<WaitSnaps> snaps;
 
-  bool Start() {
+  bool Start(const std::string& wadPath) {
     if (!x.Started()) return false;
     program = std::make_unique<XProgram>(
-        x, std::vector<std::string>{ZANT_BINARY_DIR "/zantpictures", FreedoomWad, dir.File("s.png"),
+        x, std::vector<std::string>{ZANT_BINARY_DIR "/zantpictures", wadPath, dir.File("s.png"),
                                     dir.File("E1M1.WAD")},
         dir.File("out.txt"));
     snaps = std::make_unique<WaitSnaps>(*program, dir.File("s.png"));
@@ -119,12 +122,18 @@ std::vector<uint8_t> LevelEntry(const RawWad& wad, const std::string& marker, co
 
 }  // namespace
 
-TEST(ChoosersWindow, TexturesChosenWithTheirPicturesAreSavedAndNothingElseChanges) {
-  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
-  RawWad wad(FreedoomWad);
+// E1M1 of the WAD: linedef 0's normal texture and sector 0's floor chosen
+// by typing their names (in lower case) in the choosers, each preview
+// compared with the picture, and the saved level compared with the WAD's.
+void ChooseTexturesAndSave(const std::string& wadPath, const std::string& wallName, const std::string& flatName) {
+  RawWad wad(wadPath.c_str());
   ASSERT_FALSE(wad.dir.empty());
+  auto lower = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
   PicturesRun run;
-  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.Start(wadPath));
   run.Settle();   // the linedef menu
 
   // Enter on linedef 0: edit its 1st sidedef, change the normal texture.
@@ -132,7 +141,7 @@ TEST(ChoosersWindow, TexturesChosenWithTheirPicturesAreSavedAndNothingElseChange
   run.Settle();
   run.Keys("key 1");
   run.Settle();
-  Shot wall = run.Type("bigdoor2");
+  Shot wall = run.Type(lower(wallName));
   // The temporary 320 x 200 mode: the wall chooser at the left edge,
   // centred vertically (148 high), its preview 9 x 8 + 113 across (the
   // title is 21 characters, the longest names 8) and 11 down.
@@ -143,31 +152,31 @@ TEST(ChoosersWindow, TexturesChosenWithTheirPicturesAreSavedAndNothingElseChange
   EXPECT_FALSE(Near(wall.At(0, wallY), wall.At(0, wallY - 1)));
   int w = 0, h = 0;
   std::vector<int> texture;
-  ASSERT_TRUE(ComposeTexture(wad, "BIGDOOR2", 256, 128, &w, &h, &texture));
+  ASSERT_TRUE(ComposeTexture(wad, wallName, 256, 128, &w, &h, &texture));
   const int shownW = std::min(w, 320 - px);   // the screen's right edge cuts the preview
   EXPECT_EQ(WrongPixels(wall, wad, px, py, shownW, h, [&](int x, int y) { return texture[size_t(y) * w + x]; },
-                        "BIGDOOR2"),
+                        wallName),
             0);
   run.Keys("key Return");
-  ASSERT_TRUE(run.Expect("normal BIGDOOR2\n"));
+  ASSERT_TRUE(run.Expect("normal " + wallName + "\n"));
   run.Settle();   // back in the 16-colour mode, the sector menu
 
   // Sector 0: the floor flat.
   run.Keys("key 3");
   run.Settle();
-  Shot flat = run.Type("floor0_7");
+  Shot flat = run.Type(lower(flatName));
   // The flat chooser centred both ways: 264 x 85, preview 10 x 8 + 113
   // across (the title is 22 characters).
   ASSERT_EQ(flat.width, 320u);
   const int fx = (319 - 264) / 2 + 193, fy = (199 - 85) / 2 + 11;
-  const RawWad::Entry* floor = wad.Find("FLOOR0_7");
+  const RawWad::Entry* floor = wad.Find(flatName);
   ASSERT_NE(floor, nullptr);
   EXPECT_EQ(WrongPixels(flat, wad, fx, fy, 64, 64,
                         [&](int x, int y) { return wad.file[size_t(floor->start) + size_t(y) * 64 + size_t(x)]; },
-                        "FLOOR0_7"),
+                        flatName),
             0);
   run.Keys("key Return");
-  ASSERT_TRUE(run.Expect("floor FLOOR0_7\n"));
+  ASSERT_TRUE(run.Expect("floor " + flatName + "\n"));
   ASSERT_TRUE(run.Expect("saved 1\n"));
   EXPECT_EQ(run.program->Wait(), 0);
 
@@ -180,11 +189,26 @@ TEST(ChoosersWindow, TexturesChosenWithTheirPicturesAreSavedAndNothingElseChange
   ASSERT_GE(linedefs.size(), 14u);
   const int sidedef = int16_t(linedefs[10] | linedefs[11] << 8);
   ASSERT_GE(sidedef, 0);
-  std::memcpy(&sidedefs[size_t(sidedef) * 30 + 20], "BIGDOOR2", 8);
-  std::memcpy(&sectors[4], "FLOOR0_7", 8);
+  std::memset(&sidedefs[size_t(sidedef) * 30 + 20], 0, 8);
+  std::memcpy(&sidedefs[size_t(sidedef) * 30 + 20], wallName.data(), wallName.size());
+  std::memset(&sectors[4], 0, 8);
+  std::memcpy(&sectors[4], flatName.data(), flatName.size());
   EXPECT_TRUE(LevelEntry(saved, "E1M1", "SIDEDEFS") == sidedefs);
   EXPECT_TRUE(LevelEntry(saved, "E1M1", "SECTORS") == sectors);
   // The geometry did not change, so the derived entries are the old ones.
   for (const char* name : {"THINGS", "LINEDEFS", "VERTEXES", "SEGS", "SSECTORS", "NODES", "REJECT", "BLOCKMAP"})
     EXPECT_TRUE(LevelEntry(saved, "E1M1", name) == LevelEntry(wad, "E1M1", name)) << name;
+}
+
+TEST(ChoosersWindow, TexturesChosenWithTheirPicturesAreSavedAndNothingElseChanges) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  ChooseTexturesAndSave(FreedoomWad, "BIGDOOR2", "FLOOR0_7");
+}
+
+// The same on the game's own data: the real Heretic IWAD's door texture
+// and a flat of its own.
+TEST(ChoosersWindow, HereticIwadsTexturesChosenWithTheirPicturesAreSaved) {
+  REQUIRE_HERETIC_IWAD();
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  ChooseTexturesAndSave(HereticIwadPath(), "DOORWOOD", "FLOOR04");
 }

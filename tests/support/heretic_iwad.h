@@ -21,13 +21,14 @@ std::string HereticIwadSkipMessage();
 // variable names something that is not a readable WAD, so that a mistyped
 // path is never mistaken for a passing run. Use it first in a test body or
 // a fixture's SetUp (in SetUpTestSuite a skip does not reach the tests).
-#define REQUIRE_HERETIC_IWAD()                                                   \
-  do {                                                                           \
-    if (HereticIwadPath().empty()) GTEST_SKIP() << HereticIwadSkipMessage();     \
-    ASSERT_TRUE(HereticIwadReadable()) << "ZANT_HERETIC_IWAD names \""           \
-                                       << HereticIwadPath() << "\", which is not a readable WAD file"; \
+#define REQUIRE_HERETIC_IWAD()                                                       \
+  do {                                                                               \
+    if (HereticIwadPath().empty()) GTEST_SKIP() << HereticIwadSkipMessage();         \
+    ASSERT_TRUE(HereticIwadReadable())                                               \
+        << "ZANT_HERETIC_IWAD names \"" << HereticIwadPath() << "\", not a readable IWAD"; \
   } while (0)
 
+// The file ZANT_HERETIC_IWAD names is an IWAD with a directory.
 bool HereticIwadReadable();
 
 // Every level of the IWAD as (episode, mission), in directory order.
