@@ -103,16 +103,43 @@ inline int SplitEndsNearLine(int64_t f1, int64_t f2, const SegLine& t, int64_t d
          ((t.split & 2) && static_cast<__int128>(f2) * f2 < limit ? 2 : 0);
 }
 
+// How far a seg that is not cut may reach across the line: the end of it
+// nearer the line lies on the wrong side, by |f| / length. The game draws
+// such an end where the line says it cannot be, and the level's own check
+// (bspcheck.h) allows no more than this.
+constexpr int64_t MostReachAcross = 10;
+
+// Whether the nearer end of a seg reaching across the line along (dx, dy),
+// with side values f1 and f2, lies more than MostReachAcross units from it.
+inline bool ReachesFarAcross(int64_t f1, int64_t f2, int64_t dx, int64_t dy) {
+  const int64_t a1 = f1 < 0 ? -f1 : f1, a2 = f2 < 0 ? -f2 : f2;
+  const __int128 nearer = a1 < a2 ? a1 : a2;
+  return nearer * nearer > static_cast<__int128>(MostReachAcross * MostReachAcross) * (dx * dx + dy * dy);
+}
+
 // Where the partition line through s meets the seg t, rounded: refused
 // within 7 units (in x and in y) of one of t's end points, so that no
 // sliver of a seg is cut off; where the point lies along s does not matter,
 // as s only stands for its infinite line. Since the products are exact in
 // double precision and the division is correctly rounded, the same two
 // lines give the same point whichever segs describe them.
+//
+// The 7 units are measured from the crossing rounded towards zero, which
+// may lie almost a unit nearer the end than the true crossing in x and in
+// y: the true one up to 8 units away in both, and the end up to 11.3 units
+// across the line. A seg whose end would stay that far across is cut all
+// the same (ReachesFarAcross): its end then lies more than 10 units from
+// the line, so its crossing more than 10 units along it, and the piece cut
+// off is no sliver.
 inline bool RoundedCrossing(const SegLine& s, const SegLine& t, int16_t* px, int16_t* py) {
   int x, y;
   if (!LinesCross(s, t, &x, &y)) return false;
-  if (NearPoint(x, y, t.sx, t.sy) || NearPoint(x, y, t.ex, t.ey)) return false;
+  if (NearPoint(x, y, t.sx, t.sy) || NearPoint(x, y, t.ex, t.ey)) {
+    const int64_t dx = s.ex - s.sx, dy = s.ey - s.sy;
+    if (!ReachesFarAcross(SideValue(s.sx, s.sy, dx, dy, t.sx, t.sy), SideValue(s.sx, s.sy, dx, dy, t.ex, t.ey), dx,
+                          dy))
+      return false;
+  }
   *px = static_cast<int16_t>(x);
   *py = static_cast<int16_t>(y);
   return true;

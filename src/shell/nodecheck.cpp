@@ -176,7 +176,9 @@ int CheckWadNodes(const char* input, const std::vector<std::string>& levels, boo
       failed++;
     }
   }
+  if (valid + failed == 0)
+    std::fprintf(stderr, "zantbsp: \"%s\" holds no level to check (levels are named ExMy or MAPxx)\n", input);
   if (!quiet) std::fprintf(stderr, "%d level%s valid, %d not\n", valid, valid == 1 ? "" : "s", failed);
   CloseAllWads();
-  return failed > 0 ? 1 : 0;
+  return failed > 0 || valid == 0 ? 1 : 0;
 }

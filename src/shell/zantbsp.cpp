@@ -51,21 +51,23 @@ struct Options {
 
 void PrintBspUsage(FILE* out) {
   std::fprintf(out,
-               "Usage: zantbsp [-o OUT.WAD] [-l E1M1,E2M3...] [-f SPLITFACTOR] [-t THREADS] [-q]\n"
+               "Usage: zantbsp [-o OUT.WAD] [-l E1M1,MAP02...] [-f SPLITFACTOR] [-t THREADS] [-q]\n"
                "               [--check] IN.WAD\n"
                "Rebuilds the SEGS, SSECTORS, NODES, REJECT and BLOCKMAP (and the VERTEXES) of\n"
-               "every level of IN.WAD, as the editor does when it saves a level, and writes\n"
-               "the whole WAD again; every other entry is copied unchanged.\n"
+               "every level of IN.WAD (named ExMy or MAPxx), as the editor does when it saves\n"
+               "a level, and writes the whole WAD again; every other entry is copied\n"
+               "unchanged.\n"
                "  -o OUT.WAD      write to OUT.WAD (default: replace IN.WAD)\n"
                "  -l LEVELS       only these levels, separated by commas\n"
-               "  -f SPLITFACTOR  the cost of splitting a seg (default 8)\n"
+               "  -f SPLITFACTOR  the cost of splitting a seg, 0 or more (default 8)\n"
                "  -t THREADS      threads for the node builder (default: the processors, or 1\n"
                "                  when the machine is busy)\n"
                "  -q              print only errors\n"
                "  --check         build nothing: check the nodes the WAD holds\n"
                "  -h              print this text\n"
                "Exit status: 0 every level written (or valid), 1 some level could not be\n"
-               "rebuilt or failed its check, 2 bad arguments or an unreadable input.\n");
+               "rebuilt or failed its check, or no level was found, 2 bad arguments or an\n"
+               "unreadable input.\n");
 }
 
 bool ParseNumber(const char* text, int low, int high, int* value) {
@@ -100,9 +102,11 @@ int ParseArguments(int argc, char** argv, Options* options) {
         if (comma == std::string::npos) comma = names.size();
         std::string name = names.substr(start, comma - start);
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (name.size() != 4 || name[0] != 'E' || name[2] != 'M' || !std::isdigit(name[1]) ||
-            !std::isdigit(name[3]))
-          return bad("not a level name (ExMy):", name.c_str());
+        char field[9] = {};
+        std::strncpy(field, name.c_str(), 8);
+        int episode = 0, mission = 0;
+        if (name.size() > 5 || !LevelMarkerNumbers(field, &episode, &mission))
+          return bad("not a level name (ExMy or MAPxx):", name.c_str());
         options->levels.push_back(name);
         start = comma + 1;
       }
@@ -110,6 +114,9 @@ int ParseArguments(int argc, char** argv, Options* options) {
       const char* v = value();
       if (!v || !ParseNumber(v, -32768, 32767, &options->splitFactor))
         return bad("-f needs a split factor, a whole number", nullptr);
+      // A negative cost would reward cuts: the more segs a line cuts, the
+      // better it would score, and the tree would grow without need.
+      if (options->splitFactor < 0) return bad("-f needs a split factor of 0 or more, not", v);
     } else if (a == "-t") {
       const char* v = value();
       if (!v || !ParseNumber(v, 1, 64, &options->threads)) return bad("-t needs a thread count from 1 to 64", nullptr);
@@ -330,8 +337,22 @@ bool LevelFollows(const WadFile* wad, int32_t from, const std::vector<std::strin
   return false;
 }
 
+// Tells of every level named that the WAD does not hold; returns how many.
+int ReportMissingLevels(const std::vector<std::string>& levels, const WadFile* wad, const char* input) {
+  int missing = 0;
+  for (const std::string& l : levels) {
+    bool found = false;
+    for (int32_t i = 0; i < wad->dirSize && !found; i++) found = EntryNameEquals(wad->directory[i].name, l.c_str());
+    if (!found) {
+      std::fprintf(stderr, "%s: no such level in \"%s\"\n", l.c_str(), input);
+      missing++;
+    }
+  }
+  return missing;
+}
+
 // Waits for the level's check, tells of its fault and writes the level.
-void WritePending(WadStream& w, PendingLevel& p, bool quiet) {
+void WritePending(WadStream& w, PendingLevel& p, bool quiet, int* failedChecks) {
   if (!p.active) return;
   p.active = false;
   if (p.check.joinable()) p.check.join();
@@ -341,8 +362,12 @@ void WritePending(WadStream& w, PendingLevel& p, bool quiet) {
   p.checkFailed = false;
   char name[9] = {};
   std::memcpy(name, p.marker, 8);
-  // Written all the same, as the editor's save does.
-  if (!p.problems.empty()) std::fprintf(stderr, "%s: %s\n", name, RebuiltNodesNotice(name, p.problems).c_str());
+  // Written all the same, as the editor's save does, and told in the exit
+  // status: a build script must not take such a level for a good one.
+  if (!p.problems.empty()) {
+    std::fprintf(stderr, "%s: %s\n", name, RebuiltNodesNotice(name, p.problems).c_str());
+    (*failedChecks)++;
+  }
   AddBytes(w, p.marker, {});
   for (int k = 0; k < 10; k++) {
     char entryName[8] = {};
@@ -358,6 +383,14 @@ void WritePending(WadStream& w, PendingLevel& p, bool quiet) {
 
 int RunRebuild(const Options& options, WadFile* wad) {
   const auto started = std::chrono::steady_clock::now();
+  if (!LevelFollows(wad, 0, options.levels)) {
+    // Nothing to do is no success: the user named the wrong file, or the
+    // levels' markers are named in a way this program does not know.
+    ReportMissingLevels(options.levels, wad, options.input);
+    std::fprintf(stderr, "zantbsp: \"%s\" holds no level to rebuild (levels are named ExMy or MAPxx); nothing was written\n",
+                 options.input);
+    return StatusSomeFailed;
+  }
   const char* target = options.output ? options.output : options.input;
   // Written beside the target and renamed over it when complete; the input
   // stays open meanwhile, and a rename over it leaves the open stream intact.
@@ -377,13 +410,13 @@ int RunRebuild(const Options& options, WadFile* wad) {
   w.in = wad;
   const uint8_t placeholder[12] = {};
   PutBytes(w.out, placeholder, sizeof placeholder);
-  int rebuilt = 0, failed = 0;
+  int rebuilt = 0, failed = 0, failedChecks = 0;
   PendingLevel pending;
   for (int32_t i = 0; i < wad->dirSize; i++) {
     const WadDirEntry& e = wad->directory[i];
     int episode = 0, mission = 0;
     if (!LevelMarkerNumbers(e.name, &episode, &mission) || !LevelChosen(options.levels, e.name)) {
-      WritePending(w, pending, options.quiet);
+      WritePending(w, pending, options.quiet, &failedChecks);
       AddCopy(w, e);
       continue;
     }
@@ -401,7 +434,7 @@ int RunRebuild(const Options& options, WadFile* wad) {
     bool ok = RebuildLevelEntries(data, &refusal);
     ForgetLevel();
     const double buildSeconds = SecondsSince(levelStarted);
-    WritePending(w, pending, options.quiet);
+    WritePending(w, pending, options.quiet, &failedChecks);
     if (!ok) {
       char name[9] = {};
       std::memcpy(name, e.name, 8);
@@ -420,15 +453,8 @@ int RunRebuild(const Options& options, WadFile* wad) {
     }
     i = last;
   }
-  WritePending(w, pending, options.quiet);
-  for (const std::string& l : options.levels) {
-    bool found = false;
-    for (int32_t i = 0; i < wad->dirSize && !found; i++) found = EntryNameEquals(wad->directory[i].name, l.c_str());
-    if (!found) {
-      std::fprintf(stderr, "%s: no such level in \"%s\"\n", l.c_str(), options.input);
-      failed++;
-    }
-  }
+  WritePending(w, pending, options.quiet, &failedChecks);
+  failed += ReportMissingLevels(options.levels, wad, options.input);
   char type[4];
   std::memcpy(type, wad->type, 4);
   std::string why;
@@ -441,10 +467,12 @@ int RunRebuild(const Options& options, WadFile* wad) {
     std::fprintf(stderr, "zantbsp: could not write \"%s\": %s\n", target, why.c_str());
     return StatusBadInput;
   }
-  if (!options.quiet)
-    std::fprintf(stderr, "%d level%s rebuilt, %d not, into \"%s\" in %.3f s\n", rebuilt, rebuilt == 1 ? "" : "s",
-                 failed, target, SecondsSince(started));
-  return failed > 0 ? StatusSomeFailed : StatusDone;
+  if (!options.quiet) {
+    std::string checks = failedChecks > 0 ? ", " + std::to_string(failedChecks) + " failing the node check" : "";
+    std::fprintf(stderr, "%d level%s rebuilt%s, %d not, into \"%s\" in %.3f s\n", rebuilt, rebuilt == 1 ? "" : "s",
+                 checks.c_str(), failed, target, SecondsSince(started));
+  }
+  return failed > 0 || failedChecks > 0 ? StatusSomeFailed : StatusDone;
 }
 
 }  // namespace
