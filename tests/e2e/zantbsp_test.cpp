@@ -365,4 +365,27 @@ TEST_F(ZantBspTest, CheckReportsValidNodesAndTheFirstFaultOfBrokenOnes) {
   EXPECT_NE(missing.errors.find("E2M9: no such level"), std::string::npos) << missing.errors;
 }
 
+// --check tells what would break play (a failure, status 1) from a
+// departure the game tolerates (a warning; the level counts as valid):
+// another builder's subsectors that are not quite convex are a warning, a
+// node box too small for its segs a failure. Each is named by its kind.
+TEST_F(ZantBspTest, CheckTellsFaultsFromQuirksTheGameTolerates) {
+  if (std::system("command -v zdbsp >/dev/null 2>&1") != 0) GTEST_SKIP() << "zdbsp is not installed";
+  ASSERT_EQ(std::system("zdbsp -o OTHER.WAD FREEDOOM.WAD >/dev/null 2>&1"), 0);
+  BspRun other = RunBsp("--check -l E1M2,E1M3 OTHER.WAD");
+  EXPECT_EQ(other.status, 0) << other.errors;
+  EXPECT_NE(other.errors.find("E1M2: valid, with a warning: subsector "), std::string::npos) << other.errors;
+  EXPECT_NE(other.errors.find("[non-convex-subsector]"), std::string::npos) << other.errors;
+  EXPECT_NE(other.errors.find("2 levels valid, 0 not (1 with warnings)"), std::string::npos) << other.errors;
+
+  WriteDamagedE1M1(dir.File("DAMAGED.WAD"), [](std::vector<Entry>& l) {
+    std::vector<uint8_t>& nodes = l[7].data;
+    size_t root = nodes.size() - 28;
+    for (int k = 8; k < 16; k++) nodes[root + k] = 0;   // the root's right box: a point at the origin
+  });
+  BspRun damaged = RunBsp("--check DAMAGED.WAD");
+  EXPECT_EQ(damaged.status, 1) << damaged.errors;
+  EXPECT_NE(damaged.errors.find("[seg-outside-box]"), std::string::npos) << damaged.errors;
+}
+
 }  // namespace
