@@ -193,16 +193,49 @@ TEST_F(ZantBspTest, ALevelTooLargeIsKeptAndTheOthersWritten) {
   room("E1M1", 30000);   // 469 x 469 blocks: word offsets beyond 16 bits
   room("E1M2", 256);
   wad.Write("ROOMS.WAD");
-  BspRun run = RunBsp("-o OUT.WAD ROOMS.WAD");
-  EXPECT_EQ(run.status, 1) << run.errors;
-  EXPECT_NE(run.errors.find("E1M1: not rebuilt: This level is too large for a BLOCKMAP."), std::string::npos)
-      << run.errors;
-  std::vector<Entry> in = EntriesOf(ReadWholeFile("ROOMS.WAD")), out = EntriesOf(ReadWholeFile("OUT.WAD"));
-  EXPECT_TRUE(LevelOf(out, "E1M1") == LevelOf(in, "E1M1"));
-  std::vector<Entry> second = LevelOf(out, "E1M2");
-  ASSERT_EQ(second.size(), 11u);
-  EXPECT_FALSE(second[5].data.empty());    // SEGS built
-  EXPECT_FALSE(second[10].data.empty());   // BLOCKMAP built
+  for (const char* threads : {"-t 1", "-t 2"}) {
+    SCOPED_TRACE(threads);
+    BspRun run = RunBsp(std::string(threads) + " -o OUT.WAD ROOMS.WAD");
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_NE(run.errors.find("E1M1: not rebuilt: This level is too large for a BLOCKMAP."), std::string::npos)
+        << run.errors;
+    std::vector<Entry> in = EntriesOf(ReadWholeFile("ROOMS.WAD")), out = EntriesOf(ReadWholeFile("OUT.WAD"));
+    EXPECT_TRUE(LevelOf(out, "E1M1") == LevelOf(in, "E1M1"));
+    std::vector<Entry> second = LevelOf(out, "E1M2");
+    ASSERT_EQ(second.size(), 11u);
+    EXPECT_FALSE(second[5].data.empty());    // SEGS built
+    EXPECT_FALSE(second[10].data.empty());   // BLOCKMAP built
+  }
+}
+
+// The levels of a WAD are built side by side, one process each, as many as
+// the threads allow: the file written is the one a one-thread run writes,
+// byte for byte, and a level that ends the program ends it as it would
+// there, with nothing written.
+TEST_F(ZantBspTest, LevelsBuiltSideBySideWriteWhatOneThreadWrites) {
+  ASSERT_EQ(RunBsp("-q -t 1 -o ONE.WAD FREEDOOM.WAD").status, 0);
+  for (const char* threads : {"-t 3", "-t 8"}) {
+    BspRun run = RunBsp(std::string("-q ") + threads + " -o MANY.WAD FREEDOOM.WAD");
+    ASSERT_EQ(run.status, 0) << threads << "\n" << run.errors;
+    EXPECT_TRUE(ReadWholeFile("MANY.WAD") == ReadWholeFile("ONE.WAD")) << threads;
+  }
+  FixtureWad wad;
+  wad.type = "PWAD";
+  for (const char* marker : {"E1M1", "E1M2", "E1M3"}) {
+    // E1M2's last linedef names a vertex it does not have.
+    const int end = std::string(marker) == "E1M2" ? 9 : 0;
+    AddLevel(wad, marker, ThingsLump({{64, 64, 0, 1, 7}}),
+             LineDefsLump({{0, 1, 1, 0, 0, 0, -1}, {1, 2, 1, 0, 0, 1, -1}, {2, 3, 1, 0, 0, 2, -1}, {3, end, 1, 0, 0, 3, -1}}),
+             SideDefsLump({{}, {}, {}, {}}), VertexesLump({{0, 0}, {0, 256}, {256, 256}, {256, 0}}), SectorsLump({{}}));
+  }
+  wad.Write("BROKEN.WAD");
+  for (const char* threads : {"-t 1", "-t 3"}) {
+    BspRun run = RunBsp(std::string(threads) + " -o OUT.WAD BROKEN.WAD");
+    EXPECT_EQ(run.status, 2) << threads << "\n" << run.errors;
+    EXPECT_NE(run.errors.find("E1M2"), std::string::npos) << threads << "\n" << run.errors;
+    EXPECT_NE(run.errors.find("zantbsp: nothing was written"), std::string::npos) << threads << "\n" << run.errors;
+    EXPECT_FALSE(std::filesystem::exists("OUT.WAD")) << threads;
+  }
 }
 
 // A rebuilt tree that fails the node check (a linedef of no length in
