@@ -52,8 +52,8 @@ struct Options {
 
 void PrintBspUsage(FILE* out) {
   std::fprintf(out,
-               "Usage: zantbsp [-o OUT.WAD] [-l E1M1,MAP02...] [-f SPLITFACTOR] [-t THREADS] [-q]\n"
-               "               [--check] IN.WAD\n"
+               "Usage: zantbsp [-o OUT.WAD] [-l E1M1,MAP02...] [-f SPLITFACTOR] [-t THREADS]\n"
+               "               [-q] [--check] IN.WAD\n"
                "Rebuilds the SEGS, SSECTORS, NODES, REJECT and BLOCKMAP (and the VERTEXES) of\n"
                "every level of IN.WAD (named ExMy or MAPxx), as the editor does when it saves\n"
                "a level, and writes the whole WAD again; every other entry is copied\n"
@@ -61,10 +61,13 @@ void PrintBspUsage(FILE* out) {
                "  -o OUT.WAD      write to OUT.WAD (default: replace IN.WAD)\n"
                "  -l LEVELS       only these levels, separated by commas\n"
                "  -f SPLITFACTOR  the cost of splitting a seg, 0 or more (default 8)\n"
-               "  -t THREADS      threads for the node builder (default: the processors, or 1\n"
-               "                  when the machine is busy)\n"
+               "  -t THREADS      levels built at a time (each by a worker process), and\n"
+               "                  threads within a level when fewer levels remain (default:\n"
+               "                  the processors this process may use, at most 4, or 1 when\n"
+               "                  the load already fills them)\n"
                "  -q              print only errors\n"
-               "  --check         build nothing: check the nodes the WAD holds\n"
+               "  --check         build nothing: check the nodes the WAD holds; faults fail\n"
+               "                  a level, what the game tolerates is a warning\n"
                "  -h              print this text\n"
                "Exit status: 0 every level written (or valid), 1 some level could not be\n"
                "rebuilt or failed its check, or no level was found, 2 bad arguments or an\n"
