@@ -90,9 +90,10 @@ void TakeResults(Workers& w, Workers::Child& c) {
 
 Workers* StartWorkers(int count, int jobs, const std::vector<int>& order, const std::function<void()>& start,
                       const std::function<std::vector<uint8_t>(int)>& job) {
+  if (jobs > 4096 || static_cast<int>(order.size()) != jobs) return nullptr;
   int queue[2];
   if (::pipe2(queue, O_CLOEXEC) != 0) return nullptr;
-  // Every job number fits in the pipe at once (16384 of them would).
+  // Every job number fits in the pipe at once (a pipe holds 64 KB).
   for (int number : order) {
     const int32_t n = number;
     if (!WriteAll(queue[1], &n, sizeof n)) {

@@ -11,7 +11,8 @@
 struct Workers;
 
 // Starts up to `count` children (at least 2 make sense) for the jobs
-// numbered 0 to jobs - 1, handed out in `order` (all of them, each once) to
+// numbered 0 to jobs - 1 (at most 4096: their numbers are all written into
+// a pipe before any child starts), handed out in `order` (each once) to
 // whichever child is free. A child first runs `start` (say, to open its
 // own files: those it inherits share their positions with this process),
 // then `job` for every job it takes, and ends without running any of the

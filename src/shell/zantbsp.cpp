@@ -638,7 +638,9 @@ WadFile* StartLevelWorkers(const Options& options, WadFile* wad, LevelWorkers* w
     levels.push_back({size, i});
   }
   const int count = std::min(NodeBuilderThreads, static_cast<int>(levels.size()));
-  if (count < 2) return wad;
+  // The job numbers must all fit in a pipe at once (platform/workers.h);
+  // no real WAD comes near this many levels.
+  if (count < 2 || levels.size() > 4096) return wad;
   for (const auto& l : levels) workers->markers.push_back(l.second);
   std::vector<int> order(levels.size());
   for (size_t k = 0; k < order.size(); k++) order[k] = static_cast<int>(k);
