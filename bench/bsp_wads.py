@@ -3,6 +3,7 @@ IWAD, and synthetic levels made of copies of one level side by side."""
 import struct
 import sys
 
+PLAYER_STARTS = {1, 2, 3, 4, 11}
 DATA = ["THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS", "NODES", "SECTORS", "REJECT",
         "BLOCKMAP"]
 
@@ -42,7 +43,8 @@ def level_entries(entries, marker):
 
 def level_markers(entries):
     return [n for n, _ in entries
-            if len(n) == 4 and n[0] == "E" and n[2] == "M" and n[1].isdigit() and n[3].isdigit()]
+            if (len(n) == 4 and n[0] == "E" and n[2] == "M" and n[1].isdigit() and n[3].isdigit())
+            or (len(n) == 5 and n.startswith("MAP") and n[3:].isdigit())]
 
 
 def one_level(iwad, marker, out):
@@ -58,7 +60,8 @@ def records(data, size):
 
 def copies(iwad, marker, n, out):
     """n copies of the level in a grid of columns x rows, as square as n
-    allows, with a gap of 256 units, centred on the origin. Prints the
+    allows, with a gap of 256 units, centred on the origin, with the player
+    starts of the first copy only (one level, one set of starts). Prints the
     number of linedefs, or refuses when the copies cannot be held in the
     16-bit coordinates and object numbers."""
     _, entries = read_wad(iwad)
@@ -103,7 +106,11 @@ def copies(iwad, marker, n, out):
             out_s += s[:28] + struct.pack("<h", sector + k * sector_count)
         out_sec += sectors
         for t in things:
-            x, y = struct.unpack_from("<hh", t, 0)
+            x, y, _, kind = struct.unpack_from("<hhhh", t, 0)
+            # One set of player starts (the four players' and the
+            # deathmatch ones), those of the first copy.
+            if k > 0 and kind in PLAYER_STARTS:
+                continue
             out_t += struct.pack("<hh", x + ox, y + oy) + t[4:]
     write_wad(out, [(marker, b""), ("THINGS", bytes(out_t)), ("LINEDEFS", bytes(out_l)),
                     ("SIDEDEFS", bytes(out_s)), ("VERTEXES", bytes(out_v)), ("SEGS", b""), ("SSECTORS", b""),

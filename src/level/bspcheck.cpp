@@ -69,13 +69,18 @@ struct Checker {
   // rounding, so only the structure and the geometry are held to account.
   bool foreign = false;
 
+  bool faultFound = false;
+  // At most a few dozen problems are kept, but the first fault always is,
+  // however many quirks came before it.
   void Problem(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-    if (problems.size() >= 40) return;
     char text[300];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    const bool fault = KindOfBspProblem(text).fault;
+    if (problems.size() >= 40 && (faultFound || !fault)) return;
+    faultFound = faultFound || fault;
     problems.push_back(text);
   }
 
@@ -492,6 +497,39 @@ std::vector<std::string> CheckStoredBspEntries(const std::vector<uint8_t>& segs,
   checker.foreign = true;
   checker.Run(segs, ssectors, nodes);
   return checker.problems;
+}
+
+BspProblemKind KindOfBspProblem(const std::string& problem) {
+  // The texts the checker writes, by a piece of each that no other has.
+  struct Pattern {
+    const char* text;
+    BspProblemKind kind;
+  };
+  static const Pattern patterns[] = {
+      {"lies left of seg", {"non-convex-subsector", false}},
+      {"face each other", {"facing-segs", false}},
+      {"two segs start at one vertex", {"overlapping-segs", false}},
+      {"has angle", {"seg-angle", false}},
+      {"has offset", {"seg-offset", false}},
+      {"units on the other side", {"seg-across-line", true}},
+      {"away from any refused cut", {"misfiled-seg", true}},
+      {"outside its", {"seg-outside-box", true}},
+      {"has segs but no sidedef", {"seg-without-sidedef", true}},
+      {"has no segs", {"side-without-segs", true}},
+      {"break off at vertex", {"broken-side", true}},
+      {"in the chain", {"broken-side", true}},
+      {"missing vertex or linedef", {"bad-reference", true}},
+      {"does not follow on", {"subsector-order", true}},
+      {"the subsectors hold", {"subsector-order", true}},
+      {": no subsector", {"bad-child", true}},
+      {"is not written before it", {"bad-child", true}},
+      {"subsectors without nodes", {"not-a-tree", true}},
+      {" used ", {"not-a-tree", true}},
+      {"partition line of length 0", {"zero-length-partition", true}},
+  };
+  for (const Pattern& p : patterns)
+    if (problem.find(p.text) != std::string::npos) return p.kind;
+  return {"fault", true};   // anything else is taken for the worse
 }
 
 std::string BspFaultPlace(const std::string& problem) {

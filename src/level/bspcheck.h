@@ -46,6 +46,17 @@ std::vector<std::string> CheckWrittenBspEntries(const std::vector<uint8_t>& vert
 // offsets, which each builder rounds its own way, are not compared.
 std::vector<std::string> CheckStoredBspEntries(const std::vector<uint8_t>& segs, const std::vector<uint8_t>& ssectors,
                                                const std::vector<uint8_t>& nodes);
+// What a problem means for play. A fault would break it: the game would
+// read outside its tables, loop, hide part of the level or draw it in the
+// wrong order. A quirk is a departure from how this program builds trees
+// that the game tolerates (other builders leave subsectors that are not
+// quite convex, for one). Each kind has a name, given in the manual.
+struct BspProblemKind {
+  const char* name;   // "non-convex-subsector", "seg-outside-box", ...
+  bool fault;
+};
+BspProblemKind KindOfBspProblem(const std::string& problem);
+
 // Where a problem lies, as its text begins: "node 12", "subsector 3",
 // "linedef 4 side 0"; empty when its text names no place first.
 std::string BspFaultPlace(const std::string& problem);

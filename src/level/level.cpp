@@ -243,7 +243,11 @@ void ReadSectors(const LevelLump& lump) {
 
 void LoadLevel(int episode, int mission) {
   RequireObjects(0);
-  std::snprintf(LevelName, sizeof LevelName, "E%dM%d", episode, mission);
+  // Episode 0 stands for the levels named MAPxx (see LevelMarkerNumbers).
+  if (episode == 0)
+    std::snprintf(LevelName, sizeof LevelName, "MAP%02d", mission % 100);
+  else
+    std::snprintf(LevelName, sizeof LevelName, "E%dM%d", episode, mission);
   char busy[48];   // room for the longest level name
   std::snprintf(busy, sizeof busy, "Reading data for level %s...", LevelName);
   ShowBusy(busy);

@@ -90,7 +90,8 @@ extern int16_t LoadRenumberedVertexes;
 // changed, when the level holds 32767 vertexes already.
 bool AppendVertex(int16_t x, int16_t y);
 
-// Loads the five object arrays of level "E<episode>M<mission>". A level that
+// Loads the five object arrays of level "E<episode>M<mission>" (of "MAPxx"
+// for episode 0, mission xx). A level that
 // lacks its marker, or whose records refer to objects that do not exist, or
 // that has more objects of a kind than can be numbered (32767), ends the
 // program with a message naming the problem; nothing is read out of bounds.

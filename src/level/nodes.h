@@ -1,6 +1,12 @@
 // The node builder: cuts the sides of the linedefs into segs, groups them
 // into convex subsectors and builds the partition tree. Its output exists
 // only while a level is saved.
+//
+// The builder's pieces: nodes_build.cpp (the driver and the tree),
+// nodes_choose.cpp (the choice of a partition), nodes_split.cpp (the split
+// of a list, with the cut rule of nodes_cut.h), nodes_subtrees.cpp (subtrees
+// built on helper threads), nodes_pool.cpp (the threads and their memory)
+// and nodes_output.cpp (the records written).
 #pragma once
 #include <cstddef>
 #include <cstdint>

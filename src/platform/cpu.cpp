@@ -19,6 +19,5 @@ int PlatformCpuCount() {
 
 bool PlatformMachineBusy() {
   double load[1];
-  const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  return online > 0 && getloadavg(load, 1) == 1 && load[0] >= static_cast<double>(online);
+  return getloadavg(load, 1) == 1 && load[0] >= static_cast<double>(PlatformCpuCount());
 }

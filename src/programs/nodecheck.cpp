@@ -144,7 +144,7 @@ bool LevelChosen(const std::vector<std::string>& levels, const char name[8]) {
 
 int CheckWadNodes(const char* input, const std::vector<std::string>& levels, bool quiet) {
   WadFile* wad = MountWadAlone(input);
-  int valid = 0, failed = 0;
+  int valid = 0, failed = 0, warned = 0;
   for (int32_t i = 0; i < wad->dirSize; i++) {
     const WadDirEntry& e = wad->directory[i];
     int episode, mission;
@@ -153,19 +153,34 @@ int CheckWadNodes(const char* input, const std::vector<std::string>& levels, boo
     std::memcpy(name, e.name, 8);
     StoredLevel level = ReadStoredLevel(wad, i);
     SetTables(level);
+    // A fault would break play: the level fails. A quirk the game
+    // tolerates is told as a warning, and the level counts as valid.
     std::string fault = CheckReferences();
+    std::vector<std::string> quirks;
     if (fault.empty()) {
-      std::vector<std::string> problems = CheckStoredBspEntries(level.segs, level.ssectors, level.nodes);
-      if (!problems.empty()) fault = problems.front();
+      for (const std::string& problem : CheckStoredBspEntries(level.segs, level.ssectors, level.nodes)) {
+        const BspProblemKind kind = KindOfBspProblem(problem);
+        if (kind.fault && fault.empty())
+          fault = problem + " [" + kind.name + "]";
+        else if (!kind.fault)
+          quirks.push_back(problem + " [" + kind.name + "]");
+      }
     }
     if (fault.empty()) fault = CheckBlockmap(level);
     ForgetLevel();
-    if (fault.empty()) {
-      valid++;
-      if (!quiet) std::fprintf(stderr, "%s: valid\n", name);
-    } else {
+    if (!fault.empty()) {
       failed++;
       std::fprintf(stderr, "%s: %s\n", name, fault.c_str());
+    } else if (!quirks.empty()) {
+      valid++;
+      warned++;
+      if (!quiet) {
+        std::string more = quirks.size() > 1 ? " (and " + std::to_string(quirks.size() - 1) + " more)" : "";
+        std::fprintf(stderr, "%s: valid, with a warning: %s%s\n", name, quirks.front().c_str(), more.c_str());
+      }
+    } else {
+      valid++;
+      if (!quiet) std::fprintf(stderr, "%s: valid\n", name);
     }
   }
   for (const std::string& l : levels) {
@@ -176,7 +191,12 @@ int CheckWadNodes(const char* input, const std::vector<std::string>& levels, boo
       failed++;
     }
   }
-  if (!quiet) std::fprintf(stderr, "%d level%s valid, %d not\n", valid, valid == 1 ? "" : "s", failed);
+  if (valid + failed == 0)
+    std::fprintf(stderr, "zantbsp: \"%s\" holds no level to check (levels are named ExMy or MAPxx)\n", input);
+  if (!quiet) {
+    std::string warnings = warned > 0 ? " (" + std::to_string(warned) + " with warnings)" : "";
+    std::fprintf(stderr, "%d level%s valid, %d not%s\n", valid, valid == 1 ? "" : "s", failed, warnings.c_str());
+  }
   CloseAllWads();
-  return failed > 0 ? 1 : 0;
+  return failed > 0 || valid == 0 ? 1 : 0;
 }

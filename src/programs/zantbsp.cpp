@@ -26,6 +26,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/signals.h"
+#include "platform/workers.h"
 #include "programs/nodecheck.h"
 #include "services/settings.h"
 #include "services/shell.h"
@@ -51,21 +52,26 @@ struct Options {
 
 void PrintBspUsage(FILE* out) {
   std::fprintf(out,
-               "Usage: zantbsp [-o OUT.WAD] [-l E1M1,E2M3...] [-f SPLITFACTOR] [-t THREADS] [-q]\n"
-               "               [--check] IN.WAD\n"
+               "Usage: zantbsp [-o OUT.WAD] [-l E1M1,MAP02...] [-f SPLITFACTOR] [-t THREADS]\n"
+               "               [-q] [--check] IN.WAD\n"
                "Rebuilds the SEGS, SSECTORS, NODES, REJECT and BLOCKMAP (and the VERTEXES) of\n"
-               "every level of IN.WAD, as the editor does when it saves a level, and writes\n"
-               "the whole WAD again; every other entry is copied unchanged.\n"
+               "every level of IN.WAD (named ExMy or MAPxx), as the editor does when it saves\n"
+               "a level, and writes the whole WAD again; every other entry is copied\n"
+               "unchanged.\n"
                "  -o OUT.WAD      write to OUT.WAD (default: replace IN.WAD)\n"
                "  -l LEVELS       only these levels, separated by commas\n"
-               "  -f SPLITFACTOR  the cost of splitting a seg (default 8)\n"
-               "  -t THREADS      threads for the node builder (default: the processors, or 1\n"
-               "                  when the machine is busy)\n"
+               "  -f SPLITFACTOR  the cost of splitting a seg, 0 or more (default 8)\n"
+               "  -t THREADS      levels built at a time (each by a worker process), and\n"
+               "                  threads within a level when fewer levels remain (default:\n"
+               "                  the processors this process may use, at most 4, or 1 when\n"
+               "                  the load already fills them)\n"
                "  -q              print only errors\n"
-               "  --check         build nothing: check the nodes the WAD holds\n"
+               "  --check         build nothing: check the nodes the WAD holds; faults fail\n"
+               "                  a level, what the game tolerates is a warning\n"
                "  -h              print this text\n"
                "Exit status: 0 every level written (or valid), 1 some level could not be\n"
-               "rebuilt or failed its check, 2 bad arguments or an unreadable input.\n");
+               "rebuilt or failed its check, or no level was found, 2 bad arguments or an\n"
+               "unreadable input.\n");
 }
 
 bool ParseNumber(const char* text, int low, int high, int* value) {
@@ -100,9 +106,11 @@ int ParseArguments(int argc, char** argv, Options* options) {
         if (comma == std::string::npos) comma = names.size();
         std::string name = names.substr(start, comma - start);
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (name.size() != 4 || name[0] != 'E' || name[2] != 'M' || !std::isdigit(name[1]) ||
-            !std::isdigit(name[3]))
-          return bad("not a level name (ExMy):", name.c_str());
+        char field[9] = {};
+        std::strncpy(field, name.c_str(), 8);
+        int episode = 0, mission = 0;
+        if (name.size() > 5 || !LevelMarkerNumbers(field, &episode, &mission))
+          return bad("not a level name (ExMy or MAPxx):", name.c_str());
         options->levels.push_back(name);
         start = comma + 1;
       }
@@ -110,6 +118,9 @@ int ParseArguments(int argc, char** argv, Options* options) {
       const char* v = value();
       if (!v || !ParseNumber(v, -32768, 32767, &options->splitFactor))
         return bad("-f needs a split factor, a whole number", nullptr);
+      // A negative cost would reward cuts: the more segs a line cuts, the
+      // better it would score, and the tree would grow without need.
+      if (options->splitFactor < 0) return bad("-f needs a split factor of 0 or more, not", v);
     } else if (a == "-t") {
       const char* v = value();
       if (!v || !ParseNumber(v, 1, 64, &options->threads)) return bad("-t needs a thread count from 1 to 64", nullptr);
@@ -330,8 +341,22 @@ bool LevelFollows(const WadFile* wad, int32_t from, const std::vector<std::strin
   return false;
 }
 
+// Tells of every level named that the WAD does not hold; returns how many.
+int ReportMissingLevels(const std::vector<std::string>& levels, const WadFile* wad, const char* input) {
+  int missing = 0;
+  for (const std::string& l : levels) {
+    bool found = false;
+    for (int32_t i = 0; i < wad->dirSize && !found; i++) found = EntryNameEquals(wad->directory[i].name, l.c_str());
+    if (!found) {
+      std::fprintf(stderr, "%s: no such level in \"%s\"\n", l.c_str(), input);
+      missing++;
+    }
+  }
+  return missing;
+}
+
 // Waits for the level's check, tells of its fault and writes the level.
-void WritePending(WadStream& w, PendingLevel& p, bool quiet) {
+void WritePending(WadStream& w, PendingLevel& p, bool quiet, int* failedChecks) {
   if (!p.active) return;
   p.active = false;
   if (p.check.joinable()) p.check.join();
@@ -341,8 +366,12 @@ void WritePending(WadStream& w, PendingLevel& p, bool quiet) {
   p.checkFailed = false;
   char name[9] = {};
   std::memcpy(name, p.marker, 8);
-  // Written all the same, as the editor's save does.
-  if (!p.problems.empty()) std::fprintf(stderr, "%s: %s\n", name, RebuiltNodesNotice(name, p.problems).c_str());
+  // Written all the same, as the editor's save does, and told in the exit
+  // status: a build script must not take such a level for a good one.
+  if (!p.problems.empty()) {
+    std::fprintf(stderr, "%s: %s\n", name, RebuiltNodesNotice(name, p.problems).c_str());
+    (*failedChecks)++;
+  }
   AddBytes(w, p.marker, {});
   for (int k = 0; k < 10; k++) {
     char entryName[8] = {};
@@ -356,8 +385,127 @@ void WritePending(WadStream& w, PendingLevel& p, bool quiet) {
   for (std::vector<uint8_t>& d : p.data) std::vector<uint8_t>().swap(d);
 }
 
-int RunRebuild(const Options& options, WadFile* wad) {
+// One level rebuilt by a worker process (see LevelWorkers), as it comes
+// back: everything the writing of the level needs.
+struct LevelOutcome {
+  enum Kind { Built, Refused, Ended } kind = Built;   // Ended: the program's own message has been printed
+  int16_t linedefs = 0;
+  double buildSeconds = 0, checkSeconds = 0;
+  std::string refusal;
+  std::vector<std::string> problems;
+  std::vector<uint8_t> data[10];
+};
+
+void PutBlock(std::vector<uint8_t>& out, const void* bytes, size_t size) {
+  AppendInt32(out, static_cast<int32_t>(size));
+  const size_t at = out.size();
+  out.resize(at + size);
+  if (size > 0) std::memcpy(out.data() + at, bytes, size);
+}
+
+std::vector<uint8_t> OutcomeBytes(const LevelOutcome& o) {
+  size_t size = 64 + o.refusal.size();
+  for (const std::string& p : o.problems) size += 4 + p.size();
+  for (const std::vector<uint8_t>& d : o.data) size += 4 + d.size();
+  std::vector<uint8_t> out;
+  out.reserve(size);
+  AppendInt32(out, o.kind);
+  AppendInt32(out, o.linedefs);
+  PutBlock(out, &o.buildSeconds, sizeof o.buildSeconds);
+  PutBlock(out, &o.checkSeconds, sizeof o.checkSeconds);
+  PutBlock(out, o.refusal.data(), o.refusal.size());
+  AppendInt32(out, static_cast<int32_t>(o.problems.size()));
+  for (const std::string& p : o.problems) PutBlock(out, p.data(), p.size());
+  for (const std::vector<uint8_t>& d : o.data) PutBlock(out, d.data(), d.size());
+  return out;
+}
+
+LevelOutcome OutcomeOf(const std::vector<uint8_t>& in) {
+  size_t at = 0;
+  auto int32 = [&] {
+    if (in.size() - at < 4) FatalError("BUG: a level came back from a worker cut short");
+    int32_t v = LoadInt32(&in[at]);
+    at += 4;
+    return v;
+  };
+  auto block = [&] {
+    const size_t size = static_cast<size_t>(int32());
+    if (in.size() - at < size) FatalError("BUG: a level came back from a worker cut short");
+    std::vector<uint8_t> bytes(in.begin() + static_cast<long>(at), in.begin() + static_cast<long>(at + size));
+    at += size;
+    return bytes;
+  };
+  LevelOutcome o;
+  o.kind = static_cast<LevelOutcome::Kind>(int32());
+  o.linedefs = static_cast<int16_t>(int32());
+  std::vector<uint8_t> b = block();
+  if (b.size() == sizeof o.buildSeconds) std::memcpy(&o.buildSeconds, b.data(), b.size());
+  b = block();
+  if (b.size() == sizeof o.checkSeconds) std::memcpy(&o.checkSeconds, b.data(), b.size());
+  b = block();
+  o.refusal.assign(b.begin(), b.end());
+  for (int32_t n = int32(); n > 0; n--) {
+    b = block();
+    o.problems.emplace_back(b.begin(), b.end());
+  }
+  for (std::vector<uint8_t>& d : o.data) d = block();
+  return o;
+}
+
+// The levels of a WAD rebuilt side by side, each on a child process of its
+// own (platform/workers.h): the children are copies of this program with
+// its settings, so every level comes out as it would here, and the levels
+// are written in their order all the same. Largest first, so that no
+// large level is left to the end while the others wait.
+struct LevelWorkers {
+  Workers* workers = nullptr;
+  std::vector<int32_t> markers;   // directory index of each job's level marker
+  int next = 0;                   // the job of the next level met
+};
+
+// The rebuild of the level whose marker is entry `marker`, as a worker does
+// it: built, checked, and the level forgotten again.
+LevelOutcome RebuildInWorker(const WadFile* wad, int32_t marker) {
+  LevelOutcome o;
+  try {
+    int episode = 0, mission = 0;
+    LevelMarkerNumbers(wad->directory[marker].name, &episode, &mission);
+    const auto started = std::chrono::steady_clock::now();
+    LoadLevel(episode, mission);
+    o.linedefs = LineDefCount;
+    const char* refusal = nullptr;
+    const bool ok = RebuildLevelEntries(o.data, &refusal);
+    ForgetLevel();
+    o.buildSeconds = SecondsSince(started);
+    if (!ok) {
+      o.kind = LevelOutcome::Refused;
+      o.refusal = refusal;
+      for (std::vector<uint8_t>& d : o.data) d.clear();
+      return o;
+    }
+    PendingLevel check;
+    for (int k = 0; k < 10; k++) check.data[k].swap(o.data[k]);
+    CheckPending(check);
+    for (int k = 0; k < 10; k++) o.data[k].swap(check.data[k]);
+    o.problems = check.problems;
+    o.checkSeconds = check.checkSeconds;
+  } catch (const ExitRequest&) {
+    o = LevelOutcome();
+    o.kind = LevelOutcome::Ended;
+  }
+  return o;
+}
+
+int RunRebuild(const Options& options, WadFile* wad, LevelWorkers* workers) {
   const auto started = std::chrono::steady_clock::now();
+  if (!LevelFollows(wad, 0, options.levels)) {
+    // Nothing to do is no success: the user named the wrong file, or the
+    // levels' markers are named in a way this program does not know.
+    ReportMissingLevels(options.levels, wad, options.input);
+    std::fprintf(stderr, "zantbsp: \"%s\" holds no level to rebuild (levels are named ExMy or MAPxx); nothing was written\n",
+                 options.input);
+    return StatusSomeFailed;
+  }
   const char* target = options.output ? options.output : options.input;
   // Written beside the target and renamed over it when complete; the input
   // stays open meanwhile, and a rename over it leaves the open stream intact.
@@ -377,13 +525,13 @@ int RunRebuild(const Options& options, WadFile* wad) {
   w.in = wad;
   const uint8_t placeholder[12] = {};
   PutBytes(w.out, placeholder, sizeof placeholder);
-  int rebuilt = 0, failed = 0;
+  int rebuilt = 0, failed = 0, failedChecks = 0;
   PendingLevel pending;
   for (int32_t i = 0; i < wad->dirSize; i++) {
     const WadDirEntry& e = wad->directory[i];
     int episode = 0, mission = 0;
     if (!LevelMarkerNumbers(e.name, &episode, &mission) || !LevelChosen(options.levels, e.name)) {
-      WritePending(w, pending, options.quiet);
+      WritePending(w, pending, options.quiet, &failedChecks);
       AddCopy(w, e);
       continue;
     }
@@ -391,17 +539,41 @@ int RunRebuild(const Options& options, WadFile* wad) {
     int32_t last = i;
     while (last + 1 < wad->dirSize && IsLevelEntryName(wad->directory[last + 1].name)) last++;
 
-    const auto levelStarted = std::chrono::steady_clock::now();
-    LoadLevel(episode, mission);
-    const int16_t linedefs = LineDefCount;
+    int16_t linedefs = 0;
     std::vector<uint8_t> data[10];
     const char* refusal = nullptr;
-    // Checked here, not by the rebuild, so that the check may run beside
-    // the next level's rebuild.
-    bool ok = RebuildLevelEntries(data, &refusal);
-    ForgetLevel();
-    const double buildSeconds = SecondsSince(levelStarted);
-    WritePending(w, pending, options.quiet);
+    std::string refusalText;
+    bool ok = false, checked = false;
+    double buildSeconds = 0, checkSeconds = 0;
+    std::vector<std::string> problems;
+    if (workers) {
+      std::vector<uint8_t> bytes;
+      if (!WorkerResult(workers->workers, workers->next++, &bytes))
+        FatalError("a process rebuilding the levels ended before its work was done");
+      LevelOutcome o = OutcomeOf(bytes);
+      // The worker has said why the program must end: it ends here, where
+      // the serial rebuild would have ended.
+      if (o.kind == LevelOutcome::Ended) throw ExitRequest{StatusBadInput};
+      linedefs = o.linedefs;
+      ok = o.kind == LevelOutcome::Built;
+      refusalText = o.refusal;
+      refusal = refusalText.c_str();
+      for (int k = 0; k < 10; k++) data[k].swap(o.data[k]);
+      buildSeconds = o.buildSeconds;
+      checkSeconds = o.checkSeconds;
+      problems.swap(o.problems);
+      checked = true;
+    } else {
+      const auto levelStarted = std::chrono::steady_clock::now();
+      LoadLevel(episode, mission);
+      linedefs = LineDefCount;
+      // Checked here, not by the rebuild, so that the check may run beside
+      // the next level's rebuild.
+      ok = RebuildLevelEntries(data, &refusal);
+      ForgetLevel();
+      buildSeconds = SecondsSince(levelStarted);
+    }
+    WritePending(w, pending, options.quiet, &failedChecks);
     if (!ok) {
       char name[9] = {};
       std::memcpy(name, e.name, 8);
@@ -416,19 +588,17 @@ int RunRebuild(const Options& options, WadFile* wad) {
       pending.linedefs = linedefs;
       for (int k = 0; k < 10; k++) pending.data[k].swap(data[k]);
       pending.buildSeconds = buildSeconds;
-      StartCheck(pending, LevelFollows(wad, last + 1, options.levels));
+      if (checked) {
+        pending.problems.swap(problems);
+        pending.checkSeconds = checkSeconds;
+      } else {
+        StartCheck(pending, LevelFollows(wad, last + 1, options.levels));
+      }
     }
     i = last;
   }
-  WritePending(w, pending, options.quiet);
-  for (const std::string& l : options.levels) {
-    bool found = false;
-    for (int32_t i = 0; i < wad->dirSize && !found; i++) found = EntryNameEquals(wad->directory[i].name, l.c_str());
-    if (!found) {
-      std::fprintf(stderr, "%s: no such level in \"%s\"\n", l.c_str(), options.input);
-      failed++;
-    }
-  }
+  WritePending(w, pending, options.quiet, &failedChecks);
+  failed += ReportMissingLevels(options.levels, wad, options.input);
   char type[4];
   std::memcpy(type, wad->type, 4);
   std::string why;
@@ -441,10 +611,54 @@ int RunRebuild(const Options& options, WadFile* wad) {
     std::fprintf(stderr, "zantbsp: could not write \"%s\": %s\n", target, why.c_str());
     return StatusBadInput;
   }
-  if (!options.quiet)
-    std::fprintf(stderr, "%d level%s rebuilt, %d not, into \"%s\" in %.3f s\n", rebuilt, rebuilt == 1 ? "" : "s",
-                 failed, target, SecondsSince(started));
-  return failed > 0 ? StatusSomeFailed : StatusDone;
+  if (!options.quiet) {
+    std::string checks = failedChecks > 0 ? ", " + std::to_string(failedChecks) + " failing the node check" : "";
+    std::fprintf(stderr, "%d level%s rebuilt%s, %d not, into \"%s\" in %.3f s\n", rebuilt, rebuilt == 1 ? "" : "s",
+                 checks.c_str(), failed, target, SecondsSince(started));
+  }
+  return failed > 0 || failedChecks > 0 ? StatusSomeFailed : StatusDone;
+}
+
+// With more than one thread and more than one level to rebuild, starts the
+// workers: as many as the threads, at most one per level, each level then
+// built on one thread (or more, when there are fewer levels than threads).
+// The WAD is closed first and opened again afterwards, here and in every
+// worker, so that no two processes share a file position. Returns the WAD
+// as it is open now.
+WadFile* StartLevelWorkers(const Options& options, WadFile* wad, LevelWorkers* workers) {
+  std::vector<std::pair<int32_t, int32_t>> levels;   // size of the LINEDEFS, marker
+  for (int32_t i = 0; i < wad->dirSize; i++) {
+    int episode, mission;
+    if (!LevelMarkerNumbers(wad->directory[i].name, &episode, &mission) ||
+        !LevelChosen(options.levels, wad->directory[i].name))
+      continue;
+    int32_t size = 0;
+    for (int32_t k = i + 1; k < wad->dirSize && IsLevelEntryName(wad->directory[k].name); k++)
+      if (EntryNameEquals(wad->directory[k].name, "LINEDEFS")) size = wad->directory[k].size;
+    levels.push_back({size, i});
+  }
+  const int count = std::min(NodeBuilderThreads, static_cast<int>(levels.size()));
+  // The job numbers must all fit in a pipe at once (platform/workers.h);
+  // no real WAD comes near this many levels.
+  if (count < 2 || levels.size() > 4096) return wad;
+  for (const auto& l : levels) workers->markers.push_back(l.second);
+  std::vector<int> order(levels.size());
+  for (size_t k = 0; k < order.size(); k++) order[k] = static_cast<int>(k);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return levels[a].first > levels[b].first; });
+  const int threadsEach = std::max(1, NodeBuilderThreads / count);
+  CloseAllWads();
+  const char* input = options.input;
+  WadFile** mine = &wad;
+  const std::vector<int32_t>& markers = workers->markers;
+  workers->workers = StartWorkers(
+      count, static_cast<int>(levels.size()), order,
+      [input, mine, threadsEach] {
+        NodeBuilderThreads = threadsEach;
+        PlatformLimitHeaps(1);
+        *mine = MountWadAlone(input);
+      },
+      [mine, &markers](int job) { return OutcomeBytes(RebuildInWorker(*mine, markers[job])); });
+  return MountWadAlone(input);
 }
 
 }  // namespace
@@ -481,7 +695,13 @@ int ZantBspMain(int argc, char** argv) {
     }
     if (options.check) return CheckWadNodes(options.input, options.levels, options.quiet);
     WadFile* wad = MountWadAlone(options.input);
-    status = RunRebuild(options, wad);
+    LevelWorkers workers;
+    wad = StartLevelWorkers(options, wad, &workers);
+    struct End {
+      LevelWorkers& w;
+      ~End() { EndWorkers(w.workers); }
+    } end{workers};
+    status = RunRebuild(options, wad, workers.workers ? &workers : nullptr);
     CloseAllWads();
     return status;
   } catch (const ExitRequest&) {

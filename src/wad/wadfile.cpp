@@ -198,6 +198,13 @@ bool IsLevelEntryName(const char* name) {
 }
 
 bool LevelMarkerNumbers(const char name[8], int* episode, int* mission) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (name[0] == 'M' && name[1] == 'A' && name[2] == 'P' && digit(name[3]) && digit(name[4]) && name[5] == '\0' &&
+      !(name[3] == '0' && name[4] == '0')) {
+    *episode = 0;
+    *mission = (name[3] - '0') * 10 + (name[4] - '0');
+    return true;
+  }
   if (name[0] != 'E' || name[2] != 'M' || name[1] < '1' || name[1] > '9' || name[3] < '1' || name[3] > '9' ||
       name[4] != '\0')
     return false;

@@ -43,7 +43,8 @@ WadFile* MountWadAlone(const char* fileName);
 extern const char* const LevelEntryNames[10];
 // True for the name (an entry name field or a text) of one of them.
 bool IsLevelEntryName(const char* name);
-// A marker "ExMy" with digits 1 to 9: its episode and mission.
+// A marker "ExMy" with digits 1 to 9: its episode and mission; or "MAPxx"
+// (01 to 99), the other naming of levels: episode 0, mission xx.
 bool LevelMarkerNumbers(const char name[8], int* episode, int* mission);
 MasterEntry* FindMasterEntry(MasterEntry* from, const char* name);
 void ReleaseUnusedWads();

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int status = fuzz::Run([&] { output = BuildRealNodes(); });
   fuzz::CheckEnding(status, Messages);
   if (status == -1 && !NodeBuilderOverflowed()) {
-    std::vector<std::string> faults = CheckBsp(output, nullptr, RoundedWrongSideBound);
+    std::vector<std::string> faults = CheckBsp(output);
     if (!faults.empty()) {
       std::fprintf(stderr, "invalid tree: %s\n", faults[0].c_str());
       std::abort();

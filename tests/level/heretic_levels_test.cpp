@@ -79,7 +79,7 @@ TEST_F(HereticLevelsTest, EveryLevelLoadsWholeAndHoldsOnlyCataloguedThings) {
 
 // Every level loaded, marked changed and saved, as F2 does after an edit:
 // the save rebuilds the nodes, and the file it writes passes the command-line
-// node check. The levels of HereticKnownNodeFailures are expected to fail.
+// node check.
 TEST_F(HereticLevelsTest, EveryLevelRebuiltByTheSavePassesTheNodeCheck) {
   ScratchDir dir;
   expert = 1;   // the save rebuilds without asking
@@ -102,9 +102,6 @@ TEST_F(HereticLevelsTest, EveryLevelRebuiltByTheSavePassesTheNodeCheck) {
         std::string("'" ZANT_BINARY_DIR "/zantbsp' --check -q '") + files.back() + "' 2>check.err";
     const int status = std::system(command.c_str());
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (HereticKnownNodeFailures().count(name))
-      EXPECT_EQ(code, 1) << "passes now: lift it from HereticKnownNodeFailures";
-    else
-      EXPECT_EQ(code, 0) << FileText("check.err");
+    EXPECT_EQ(code, 0) << FileText("check.err");
   }
 }

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -189,7 +190,7 @@ TEST_F(NodesTest, ShallowCrossingsOfLongWallsMakeValidTrees) {
       SetArrayLevel(vertexes, lines);
       ReferenceNodes fast = BuildRealNodes();
       WrongSides sides;
-      std::vector<std::string> problems = CheckBsp(fast, &sides, RoundedWrongSideBound);
+      std::vector<std::string> problems = CheckBsp(fast, &sides);
       EXPECT_TRUE(problems.empty()) << problems.size() << " problems, first: " << problems.front();
       EXPECT_LT(sides.worst, 1.5);   // no more than a split vertex's rounding
       ReleaseNodeBuilderOutput();
@@ -217,7 +218,7 @@ TEST_F(NodesTest, ASegAcrossARefusedCutPassesTheCheckAfterLaterCuts) {
   NodeBuilderThreads = 1;
   SetArrayLevel(vertexes, lines);
   ReferenceNodes fast = BuildRealNodes();
-  std::vector<std::string> problems = CheckBsp(fast, nullptr, RoundedWrongSideBound);
+  std::vector<std::string> problems = CheckBsp(fast);
   EXPECT_TRUE(problems.empty()) << problems.front();
   ReleaseNodeBuilderOutput();
   SetArrayLevel(vertexes, lines);
@@ -424,10 +425,57 @@ TEST_F(NodesTest, MatchesTheReferenceOnRandomLevels) {
     ReferenceNodes fast = BuildRealNodes();
     std::vector<Vertex> fastVertexes = SnapshotVertexes();
     if (c.factor >= 0) {
-      std::vector<std::string> problems = CheckBsp(fast, nullptr, RoundedWrongSideBound);
+      std::vector<std::string> problems = CheckBsp(fast);
       EXPECT_TRUE(problems.empty()) << problems.front();
     }
     EXPECT_EQ(DifferenceFromReference(fast, fastVertexes, original), "");
+  }
+}
+
+// Rings of many sides nested one in another, each a little off the centre
+// of the one around it, its corners rounded to whole units: the crossings
+// of their lines fall at every angle, many of them a few units from a
+// corner. A cut refused there once left a corner more than 10 units across
+// the line (about 1 level in 1,000 of these); now every tree passes the
+// check, on every split factor.
+void SetRingLevel(unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> rings(3, 8), sides(24, 120), jitter(-60, 60);
+  std::uniform_real_distribution<double> turn(0, 6.283185307179586);
+  std::vector<Vertex> vertexes;
+  std::vector<ArrayLine> lines;
+  const int count = rings(random);
+  double cx = 0, cy = 0, radius = 1200;
+  for (int r = 0; r < count; r++) {
+    const int n = sides(random);
+    const double phase = turn(random);
+    const int first = static_cast<int>(vertexes.size());
+    for (int k = 0; k < n; k++) {
+      const double a = phase + 6.283185307179586 * k / n;
+      vertexes.push_back({static_cast<int16_t>(std::lround(cx + radius * std::cos(a))),
+                          static_cast<int16_t>(std::lround(cy + radius * std::sin(a)))});
+    }
+    for (int k = 0; k < n; k++) lines.push_back({first + k, first + (k + 1) % n, 0, r == 0 ? -1 : 0});
+    cx += jitter(random);
+    cy += jitter(random);
+    radius *= 0.7 + 0.15 * (r % 2);
+  }
+  SetArrayLevel(vertexes, lines);
+}
+
+TEST_F(NodesTest, NestedRingsMakeValidTreesOnEverySplitFactor) {
+  // Seeds 332 (factor 2) and 466 (factor 4) once failed, by 10.1 and 10.0
+  // units.
+  for (unsigned seed = 300; seed < 500; seed++) {
+    const int factor = static_cast<int>(seed % 33);   // 0 to 32 in turn
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " factor " << factor);
+    splitfactor = static_cast<int16_t>(factor);
+    NodeBuilderThreads = 1 + static_cast<int>(seed % 3);
+    SetRingLevel(seed);
+    ReferenceNodes fast = BuildRealNodes();
+    std::vector<std::string> problems = CheckBsp(fast);
+    ASSERT_TRUE(problems.empty()) << problems.front();
+    ReleaseNodeBuilderOutput();
   }
 }
 

@@ -65,10 +65,7 @@ TEST(HereticIwad, ZantbspRebuildsEveryLevelAndEachPassesTheNodeCheck) {
     if (level.size() != 4) continue;
     levels++;
     const bool valid = line == level + ": valid";
-    if (HereticKnownNodeFailures().count(level))
-      EXPECT_FALSE(valid) << level << " passes now: lift it from HereticKnownNodeFailures";
-    else
-      EXPECT_TRUE(valid) << line;
+    EXPECT_TRUE(valid) << line;
   }
   EXPECT_EQ(levels, 48) << FileText(dir.File("check.err"));
 }

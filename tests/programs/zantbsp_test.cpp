@@ -144,6 +144,11 @@ TEST_F(ZantBspTest, ExitStatusesAndMessages) {
   bytes[4] = 0x7F;   // an entry count far beyond the file
   { std::ofstream("DAMAGED.WAD", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size())); }
   std::ofstream("SHORT.WAD") << "PWAD";
+  FixtureWad noLevels;   // a level's entries, but under a marker no game knows
+  noLevels.type = "PWAD";
+  noLevels.Add("LEVEL1");
+  noLevels.Add("THINGS").Add("LINEDEFS").Add("SIDEDEFS").Add("VERTEXES");
+  noLevels.Write("NOLEVELS.WAD");
   const Case cases[] = {
       {"-h", 0, "Usage: zantbsp"},
       {"", 2, "no input WAD given"},
@@ -156,15 +161,21 @@ TEST_F(ZantBspTest, ExitStatusesAndMessages) {
       {"-o A.WAD DAMAGED.WAD", 2, "is not a valid WAD file"},
       {"-o A.WAD SHORT.WAD", 2, "error reading from"},
       {"-o A.WAD -l E1M1,E9M9 FREEDOOM.WAD", 1, "E9M9: no such level"},
+      {"-f -3 FREEDOOM.WAD", 2, "-f needs a split factor of 0 or more, not -3"},
+      {"-l MAP1 FREEDOOM.WAD", 2, "not a level name (ExMy or MAPxx): MAP1"},
+      {"-o A.WAD -l MAP01 FREEDOOM.WAD", 1, "MAP01: no such level"},
+      {"-o A.WAD NOLEVELS.WAD", 1, "\"NOLEVELS.WAD\" holds no level to rebuild (levels are named ExMy or MAPxx)"},
+      {"--check NOLEVELS.WAD", 1, "\"NOLEVELS.WAD\" holds no level to check"},
   };
   for (const Case& c : cases) {
     BspRun run = RunBsp(c.arguments);
     EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.errors;
     EXPECT_NE((c.arguments == "-h" ? run.output : run.errors).find(c.message), std::string::npos)
         << c.arguments << "\n" << run.errors;
-    if (c.status == 2) {
+    if (c.status == 2 || c.message.find("holds no level") != std::string::npos) {
       EXPECT_FALSE(std::filesystem::exists("A.WAD")) << c.arguments;
     }
+    std::filesystem::remove("A.WAD");
   }
 }
 
@@ -182,20 +193,54 @@ TEST_F(ZantBspTest, ALevelTooLargeIsKeptAndTheOthersWritten) {
   room("E1M1", 30000);   // 469 x 469 blocks: word offsets beyond 16 bits
   room("E1M2", 256);
   wad.Write("ROOMS.WAD");
-  BspRun run = RunBsp("-o OUT.WAD ROOMS.WAD");
-  EXPECT_EQ(run.status, 1) << run.errors;
-  EXPECT_NE(run.errors.find("E1M1: not rebuilt: This level is too large for a BLOCKMAP."), std::string::npos)
-      << run.errors;
-  std::vector<Entry> in = EntriesOf(ReadWholeFile("ROOMS.WAD")), out = EntriesOf(ReadWholeFile("OUT.WAD"));
-  EXPECT_TRUE(LevelOf(out, "E1M1") == LevelOf(in, "E1M1"));
-  std::vector<Entry> second = LevelOf(out, "E1M2");
-  ASSERT_EQ(second.size(), 11u);
-  EXPECT_FALSE(second[5].data.empty());    // SEGS built
-  EXPECT_FALSE(second[10].data.empty());   // BLOCKMAP built
+  for (const char* threads : {"-t 1", "-t 2"}) {
+    SCOPED_TRACE(threads);
+    BspRun run = RunBsp(std::string(threads) + " -o OUT.WAD ROOMS.WAD");
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_NE(run.errors.find("E1M1: not rebuilt: This level is too large for a BLOCKMAP."), std::string::npos)
+        << run.errors;
+    std::vector<Entry> in = EntriesOf(ReadWholeFile("ROOMS.WAD")), out = EntriesOf(ReadWholeFile("OUT.WAD"));
+    EXPECT_TRUE(LevelOf(out, "E1M1") == LevelOf(in, "E1M1"));
+    std::vector<Entry> second = LevelOf(out, "E1M2");
+    ASSERT_EQ(second.size(), 11u);
+    EXPECT_FALSE(second[5].data.empty());    // SEGS built
+    EXPECT_FALSE(second[10].data.empty());   // BLOCKMAP built
+  }
+}
+
+// The levels of a WAD are built side by side, one process each, as many as
+// the threads allow: the file written is the one a one-thread run writes,
+// byte for byte, and a level that ends the program ends it as it would
+// there, with nothing written.
+TEST_F(ZantBspTest, LevelsBuiltSideBySideWriteWhatOneThreadWrites) {
+  ASSERT_EQ(RunBsp("-q -t 1 -o ONE.WAD FREEDOOM.WAD").status, 0);
+  for (const char* threads : {"-t 3", "-t 8"}) {
+    BspRun run = RunBsp(std::string("-q ") + threads + " -o MANY.WAD FREEDOOM.WAD");
+    ASSERT_EQ(run.status, 0) << threads << "\n" << run.errors;
+    EXPECT_TRUE(ReadWholeFile("MANY.WAD") == ReadWholeFile("ONE.WAD")) << threads;
+  }
+  FixtureWad wad;
+  wad.type = "PWAD";
+  for (const char* marker : {"E1M1", "E1M2", "E1M3"}) {
+    // E1M2's last linedef names a vertex it does not have.
+    const int end = std::string(marker) == "E1M2" ? 9 : 0;
+    AddLevel(wad, marker, ThingsLump({{64, 64, 0, 1, 7}}),
+             LineDefsLump({{0, 1, 1, 0, 0, 0, -1}, {1, 2, 1, 0, 0, 1, -1}, {2, 3, 1, 0, 0, 2, -1}, {3, end, 1, 0, 0, 3, -1}}),
+             SideDefsLump({{}, {}, {}, {}}), VertexesLump({{0, 0}, {0, 256}, {256, 256}, {256, 0}}), SectorsLump({{}}));
+  }
+  wad.Write("BROKEN.WAD");
+  for (const char* threads : {"-t 1", "-t 3"}) {
+    BspRun run = RunBsp(std::string(threads) + " -o OUT.WAD BROKEN.WAD");
+    EXPECT_EQ(run.status, 2) << threads << "\n" << run.errors;
+    EXPECT_NE(run.errors.find("E1M2"), std::string::npos) << threads << "\n" << run.errors;
+    EXPECT_NE(run.errors.find("zantbsp: nothing was written"), std::string::npos) << threads << "\n" << run.errors;
+    EXPECT_FALSE(std::filesystem::exists("OUT.WAD")) << threads;
+  }
 }
 
 // A rebuilt tree that fails the node check (a linedef of no length in
-// E1M2) is written all the same, with the check's notice on standard error.
+// E1M2) is written all the same, with the check's notice on standard error,
+// and the run ends with status 1.
 // A level whose nodes fail the check between two that pass: its notice
 // comes right before its own line, each level written in its place, on one
 // thread (checked in turn) and on two (checked beside the next level's
@@ -217,7 +262,8 @@ TEST_F(ZantBspTest, ALevelWhoseNodesFailTheCheckIsWrittenWithANotice) {
   for (const char* threads : {"-t 1", "-t 2"}) {
     SCOPED_TRACE(threads);
     BspRun run = RunBsp(std::string(threads) + " -o OUT.WAD ROOMS.WAD");
-    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.status, 1) << run.errors;   // written, but a build script must hear of it
+    EXPECT_NE(run.errors.find("3 levels rebuilt, 1 failing the node check, 0 not"), std::string::npos) << run.errors;
     const size_t first = run.errors.find("E1M1: 4 linedefs");
     const size_t notice = run.errors.find(
         "E1M2: The nodes of E1M2 fail a check at linedef 4 side 0: the level may not play correctly.\n"
@@ -233,6 +279,55 @@ TEST_F(ZantBspTest, ALevelWhoseNodesFailTheCheckIsWrittenWithANotice) {
       EXPECT_EQ(all[11 * level].name, "E1M" + std::to_string(level + 1));
       EXPECT_FALSE(all[11 * level + 5].data.empty());   // SEGS written
     }
+  }
+}
+
+// Levels named MAPxx are rebuilt like any other: the same room under
+// either marker gets the same entries.
+TEST_F(ZantBspTest, LevelsNamedMapxxAreRebuiltLikeAnyOther) {
+  FixtureWad wad;
+  wad.type = "PWAD";
+  auto room = [&](const std::string& marker) {
+    AddLevel(wad, marker, ThingsLump({{64, 64, 0, 1, 7}}),
+             LineDefsLump({{0, 1, 1, 0, 0, 0, -1}, {1, 2, 1, 0, 0, 1, -1}, {2, 3, 1, 0, 0, 2, -1}, {3, 0, 1, 0, 0, 3, -1},
+                           {4, 5, 1, 0, 0, 4, -1}}),
+             SideDefsLump({{}, {}, {}, {}, {}}), VertexesLump({{0, 0}, {0, 256}, {256, 256}, {256, 0}, {64, 200}, {200, 40}}),
+             SectorsLump({{}}));
+  };
+  room("MAP07");
+  room("E1M1");
+  wad.Write("MAPS.WAD");
+  BspRun run = RunBsp("-o OUT.WAD MAPS.WAD");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find("MAP07: 5 linedefs"), std::string::npos) << run.errors;
+  std::vector<Entry> out = EntriesOf(ReadWholeFile("OUT.WAD"));
+  std::vector<Entry> map = LevelOf(out, "MAP07"), episode = LevelOf(out, "E1M1");
+  ASSERT_EQ(map.size(), 11u);
+  ASSERT_EQ(episode.size(), 11u);
+  EXPECT_FALSE(map[5].data.empty());   // SEGS built
+  for (size_t k = 1; k < 11; k++) EXPECT_TRUE(map[k] == episode[k]) << map[k].name;
+  EXPECT_EQ(RunBsp("-q -l map07 -o ONE.WAD MAPS.WAD").status, 0);
+  EXPECT_EQ(RunBsp("--check -l MAP07 OUT.WAD").status, 0);
+}
+
+// Trees that once failed the builder's own check: a cut refused by the
+// 7-unit rule left a seg's end more than 10 units across the line (the
+// crossing lay 7.35 units from it, truncated to 7). Every one now passes.
+TEST_F(ZantBspTest, TreesThatOnceFailedTheirCheckPassIt) {
+  struct Case {
+    const char* wad;
+    std::string arguments;
+  };
+  const char* heretic = std::getenv("ZANT_HERETIC_IWAD");
+  std::vector<Case> cases = {{FreedoomWad, "-f 2 -l E4M3"}, {FreedoomWad, "-f 16 -l E4M6"},
+                             {"/usr/share/games/doom/freedoom2.wad", "-l MAP14"}};
+  if (heretic) cases.push_back({heretic, "-l E1M3,E2M1"});
+  else std::printf("ZANT_HERETIC_IWAD is not set: the Heretic levels are skipped\n");
+  for (const Case& c : cases) {
+    if (!std::filesystem::exists(c.wad)) continue;
+    BspRun run = RunBsp(c.arguments + " -o OUT.WAD '" + c.wad + "'");
+    EXPECT_EQ(run.status, 0) << c.wad << " " << c.arguments << "\n" << run.errors;
+    EXPECT_EQ(run.errors.find("fail a check"), std::string::npos) << c.wad << " " << c.arguments << "\n" << run.errors;
   }
 }
 
@@ -301,6 +396,29 @@ TEST_F(ZantBspTest, CheckReportsValidNodesAndTheFirstFaultOfBrokenOnes) {
   BspRun missing = RunBsp("--check -l E2M9 DAMAGED.WAD");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.errors.find("E2M9: no such level"), std::string::npos) << missing.errors;
+}
+
+// --check tells what would break play (a failure, status 1) from a
+// departure the game tolerates (a warning; the level counts as valid):
+// another builder's subsectors that are not quite convex are a warning, a
+// node box too small for its segs a failure. Each is named by its kind.
+TEST_F(ZantBspTest, CheckTellsFaultsFromQuirksTheGameTolerates) {
+  if (std::system("command -v zdbsp >/dev/null 2>&1") != 0) GTEST_SKIP() << "zdbsp is not installed";
+  ASSERT_EQ(std::system("zdbsp -o OTHER.WAD FREEDOOM.WAD >/dev/null 2>&1"), 0);
+  BspRun other = RunBsp("--check -l E1M2,E1M3 OTHER.WAD");
+  EXPECT_EQ(other.status, 0) << other.errors;
+  EXPECT_NE(other.errors.find("E1M2: valid, with a warning: subsector "), std::string::npos) << other.errors;
+  EXPECT_NE(other.errors.find("[non-convex-subsector]"), std::string::npos) << other.errors;
+  EXPECT_NE(other.errors.find("2 levels valid, 0 not (1 with warnings)"), std::string::npos) << other.errors;
+
+  WriteDamagedE1M1(dir.File("DAMAGED.WAD"), [](std::vector<Entry>& l) {
+    std::vector<uint8_t>& nodes = l[7].data;
+    size_t root = nodes.size() - 28;
+    for (int k = 8; k < 16; k++) nodes[root + k] = 0;   // the root's right box: a point at the origin
+  });
+  BspRun damaged = RunBsp("--check DAMAGED.WAD");
+  EXPECT_EQ(damaged.status, 1) << damaged.errors;
+  EXPECT_NE(damaged.errors.find("[seg-outside-box]"), std::string::npos) << damaged.errors;
 }
 
 }  // namespace

@@ -59,13 +59,6 @@ std::vector<std::pair<int, int>> HereticLevels() {
   return levels;
 }
 
-const std::set<std::string>& HereticKnownNodeFailures() {
-  // The node builder's rebuilt trees of these two levels fail the check;
-  // the builder's fix is under way. Lift the entries once it is merged.
-  static const std::set<std::string> levels = {"E1M3", "E2M1"};
-  return levels;
-}
-
 const HereticNames& HereticIwadNames() {
   static const HereticNames names = [] {
     HereticNames n;

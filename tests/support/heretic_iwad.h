@@ -35,12 +35,6 @@ bool HereticIwadReadable();
 std::vector<std::pair<int, int>> HereticLevels();
 std::string LevelName(int episode, int mission);
 
-// Levels on which the node builder's trees do not pass the node check yet.
-// The builder is being mended for them; until then the rebuild tests expect
-// them to fail (and say so when they start to pass). Remove a level from
-// here once its rebuilt tree passes.
-const std::set<std::string>& HereticKnownNodeFailures();
-
 // The names the IWAD holds, read straight from its bytes without any of the
 // program's own readers: wall textures of TEXTURE1 and TEXTURE2, flats
 // between F_START and F_END, sprites between S_START and S_END; all

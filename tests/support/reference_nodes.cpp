@@ -110,8 +110,19 @@ bool RoundedCrossing(RSeg* s, RSeg* t, int16_t* px, int16_t* py) {
   double c2 = ty * tdx - tx * tdy;
   int x = static_cast<int>((sdx * c2 - tdx * c1) / d);
   int y = static_cast<int>((sdy * c2 - tdy * c1) / d);
+  bool nearEnd = false;
   for (int16_t v : {t->start, t->end})
-    if (std::abs(x - VertexTable[v].x) <= 7 && std::abs(y - VertexTable[v].y) <= 7) return false;
+    if (std::abs(x - VertexTable[v].x) <= 7 && std::abs(y - VertexTable[v].y) <= 7) nearEnd = true;
+  if (nearEnd) {
+    // Cut all the same when the seg would reach more than 10 units across
+    // the line at its nearer end.
+    long long a = std::llabs(SideValue(static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(sdx),
+                                       static_cast<int>(sdy), VertexTable[t->start].x, VertexTable[t->start].y));
+    long long b = std::llabs(SideValue(static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(sdx),
+                                       static_cast<int>(sdy), VertexTable[t->end].x, VertexTable[t->end].y));
+    __int128 nearer = a < b ? a : b;
+    if (nearer * nearer <= 100 * static_cast<__int128>(sdx * sdx + sdy * sdy)) return false;
+  }
   *px = static_cast<int16_t>(x);
   *py = static_cast<int16_t>(y);
   return true;

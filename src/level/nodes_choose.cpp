@@ -1,0 +1,560 @@
+// The node builder. At every level of the tree it takes the seg whose line
+// divides the remaining segs most evenly, paying `splitfactor` for every seg
+// the line would cut and once more for a line that is neither horizontal
+// nor vertical; the first of equally good candidates wins. A seg the line
+// crosses is cut there, unless the point lies within 7 units of one of the
+// seg's own end points or one of its ends is a split vertex that rounding
+// left within sqrt(2) units of the line; a seg left whole goes to the side
+// where most of it lies. A seg of length 0 has no line and is never a
+// partition.
+//
+// Scoring is the expensive part: every candidate is measured against every
+// seg of its list. The result must not depend on how fast we are, so the
+// scoring below is an exact evaluation of the same rule, only organised
+// differently: the segs of a list are grouped into a tree of boxes, and a box
+// that lies wholly on one side of a candidate's line counts all its segs at
+// once; the candidates on one line are measured together; a line is given
+// up as soon as a lower bound on its score exceeds the best score found;
+// candidates are shared among threads, and whatever thread finds a score,
+// the earliest candidate of the lowest score is taken. Short lists, where
+// none of this pays, are scored by the rule as it stands.
+//
+// This file holds the choice: the rule for short lists (ChooseInOrder), the
+// tree of boxes and the line-by-line measurement for long ones, and the
+// sharing of the lines among the helper threads.
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
+#include "level/nodes_choose.h"
+
+namespace nodebuild {
+namespace {
+
+struct Candidate {
+  int32_t x0, y0, dx, dy;
+  int64_t k;   // SideValue(x0, y0, dx, dy, x, y) is dy x - dx y - k
+  const SegLine* line;
+};
+
+Candidate CandidateOf(const SegLine& s) {
+  const int32_t dx = s.ex - s.sx, dy = s.ey - s.sy;
+  return {s.sx, s.sy, dx, dy, static_cast<int64_t>(dy) * s.sx - static_cast<int64_t>(dx) * s.sy, &s};
+}
+
+// Adds one seg to a candidate's counts.
+// Whether the line whose side values at t's ends are f1 and f2 (of opposite
+// signs) surely cuts t, without working out the point: the point divides t
+// in the ratio |f1| : |f2|, and when it lies more than 9 units (in x or in
+// y) from each of t's end points, the point CrossingPoint computes, exact
+// to far less than a unit and then truncated, lies more than 7 units from
+// them (whether a split vertex refuses the cut is asked besides). Segs near
+// the edge of the coordinates are left to CrossingPoint.
+inline bool SurelyCut(int64_t f1, int64_t f2, const SegLine& t) {
+  if (std::min({t.sx, t.sy, t.ex, t.ey}) <= -32760 || std::max({t.sx, t.sy, t.ex, t.ey}) >= 32760) return false;
+  const int64_t a1 = f1 < 0 ? -f1 : f1, a2 = f2 < 0 ? -f2 : f2;
+  const int64_t far = 9 * (a1 + a2);
+  const int64_t tdx = std::abs(t.ex - t.sx), tdy = std::abs(t.ey - t.sy);
+  return (a1 * tdx > far || a1 * tdy > far) && (a2 * tdx > far || a2 * tdy > far);
+}
+
+// A seg reaching across the line: cut, or wholly to one side.
+[[gnu::noinline]] void CountStraddling(const Candidate& c, const SegLine& t, int64_t f1, int64_t f2, int& right,
+                                       int& left, int& splits) {
+  int16_t x, y;
+  int near = 0;
+  bool cut;
+  if (SurelyCut(f1, f2, t)) {
+    near = SplitEndsNearLine(f1, f2, t, c.dx, c.dy);
+    cut = near == 0;
+  } else {
+    cut = CrossingPoint(*c.line, t, &x, &y, &near);
+  }
+  if (cut) {
+    right++;
+    left++;
+    splits++;
+    return;
+  }
+  (UncutGoesRight(f1, f2, near) ? right : left)++;
+}
+
+// Most segs lie wholly on one side, their ends on it or on the line: then
+// the sum of the side values says the side (GoesRight), and it is counted
+// without a branch, which could not foresee it. Only a seg reaching across
+// or lying on the line takes the rule's longer way.
+inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left, int& splits) {
+  const int64_t f1 = static_cast<int64_t>(c.dy) * t.sx - static_cast<int64_t>(c.dx) * t.sy - c.k;
+  const int64_t f2 = static_cast<int64_t>(c.dy) * t.ex - static_cast<int64_t>(c.dx) * t.ey - c.k;
+  const int64_t sum = f1 + f2;
+  const bool straddles = ((f1 < 0) & (f2 > 0)) | ((f1 > 0) & (f2 < 0));
+  if (straddles | (sum == 0)) [[unlikely]] {
+    if (straddles)
+      CountStraddling(c, t, f1, f2, right, left, splits);
+    else
+      (GoesRight(f1, f2, t, c.dx, c.dy) ? right : left)++;
+    return;
+  }
+  right += sum > 0 ? 1 : 0;
+  left += sum < 0 ? 1 : 0;
+}
+
+// Candidate by candidate, seg by seg, giving a candidate up as soon as it
+// cannot beat the best: the rule itself, used for short lists, where
+// nothing else pays, and whenever a negative split factor lets scores fall
+// as counts grow. A candidate given up is never taken, so giving up on the
+// lower bound above rather than on the partial score only saves time.
+//
+// A candidate on the line of an earlier one (see LineCounts in nodes_choose.h) scores
+// as that one did, and so can never beat it: it is not measured again.
+// `lineIds` are the lines' numbers, `shift` 1 to take both ways along a
+// line as one.
+int32_t ChooseInOrder(const BuilderVector<SegLine>& lines, const BuilderVector<int32_t>& lineIds, int shift,
+                      int factor) {
+  int best = 32767;
+  int32_t chosen = -1;
+  const int32_t n = static_cast<int32_t>(lines.size());
+  for (int32_t i = 0; i < n; i++) {
+    Candidate c = CandidateOf(lines[i]);
+    if (c.dx == 0 && c.dy == 0) continue;   // a seg of length 0 has no line
+    bool seen = false;
+    for (int32_t k = 0; k < i && !seen; k++) seen = (lineIds[k] >> shift) == (lineIds[i] >> shift);
+    if (seen) continue;
+    const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
+    int right = 0, left = 0, splits = diagonal;
+    bool givenUp = false;
+    for (int32_t j = 0; j < n && !givenUp; j++) {
+      CountSeg(c, lines[j], right, left, splits);
+      int larger = std::max(right, left);
+      int least = factor < 0 ? larger + factor * splits
+                             : LeastScore(larger, n, splits - diagonal, diagonal, factor);
+      givenUp = least > best;
+    }
+    if (givenUp || right == 0 || left == 0) continue;
+    int score = std::max(right, left) + factor * splits;
+    if (score < best) {
+      best = score;
+      chosen = i;
+    }
+  }
+  return chosen;
+}
+
+// Leaves of up to 16 segs: smaller ones make more boxes to walk than they
+// save seg tests.
+constexpr int32_t LeafSize = 16;
+
+// The tree is built on keys rather than on the segs themselves: a key
+// holds the position in the list of one seg in its low half and, while a
+// box is divided, the seg's coordinate along the axis of the division in
+// its high half, so that the selection moves and compares single integers
+// instead of whole segs. The segs are copied to the tree in the order of
+// its leaves once their boxes are known.
+struct BoxBuild {
+  BuilderVector<BoxNode>& nodes;
+  BuilderVector<SegLine>& segs;   // receives the segs in leaf order
+  uint64_t* keys;
+  const SegLine* from;            // the list's segs
+};
+
+// Twice the middle of a seg along one axis, from -65536 up: biased so that
+// the key orders like the value.
+constexpr int32_t KeyBias = 65536;
+inline uint64_t KeyOf(int32_t twiceMiddle, uint64_t key) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(twiceMiddle + KeyBias)) << 32 | (key & 0xFFFFFFFFu);
+}
+
+// Moves the keys [lo, hi) below `pivot` to the front, in place; returns
+// where the others begin. The keys of the segs along an axis fall in no
+// order a branch could foresee, so every key is swapped to the end of the
+// smaller ones and only their count depends on it.
+int32_t PartitionKeys(uint64_t* keys, int32_t lo, int32_t hi, uint64_t pivot) {
+  int32_t j = lo;
+  for (int32_t i = lo; i < hi; i++) {
+    const uint64_t x = keys[i];
+    keys[i] = keys[j];
+    keys[j] = x;
+    j += x < pivot ? 1 : 0;
+  }
+  return j;
+}
+
+// Puts the k-th smallest of the distinct keys [lo, hi) at k, the smaller
+// ones before it and the larger after, as std::nth_element does.
+void SelectKey(uint64_t* keys, int32_t lo, int32_t hi, int32_t k) {
+  while (hi - lo > 2) {
+    const int32_t m = lo + (hi - lo) / 2;
+    const uint64_t a = keys[lo], b = keys[m], c = keys[hi - 1];
+    const uint64_t pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
+    const int32_t smaller = PartitionKeys(keys, lo, hi, pivot);
+    // The pivot is the smallest of the larger keys.
+    int32_t j = smaller;
+    while (keys[j] != pivot) j++;
+    std::swap(keys[j], keys[smaller]);
+    j = smaller;
+    if (j == k) return;
+    if (k < j)
+      hi = j;
+    else
+      lo = j + 1;
+  }
+  if (hi - lo == 2 && keys[lo] > keys[lo + 1]) std::swap(keys[lo], keys[lo + 1]);
+}
+
+// `extent` is roughly the extent of the segs [lo, hi) (x range, then y
+// range), enough to choose the axis to split along; each box's own bounds
+// are gathered from its children's, or from its segs for a leaf, and so are
+// exact.
+void BuildBoxTree(BoxBuild& b, int32_t lo, int32_t hi, const int32_t extent[4]) {
+  BuilderVector<BoxNode>& nodes = b.nodes;
+  int32_t index = static_cast<int32_t>(nodes.size());
+  nodes.push_back({});
+  int32_t minx, miny, maxx, maxy;
+  uint64_t* keys = b.keys;
+  if (hi - lo > LeafSize) {
+    int32_t low[4] = {extent[0], extent[1], extent[2], extent[3]};
+    int32_t high[4] = {extent[0], extent[1], extent[2], extent[3]};
+    const bool alongX = extent[1] - extent[0] >= extent[3] - extent[2];
+    uint64_t least = UINT64_MAX, most = 0;
+    for (int32_t i = lo; i < hi; i++) {
+      const SegLine& s = b.from[keys[i] & 0xFFFFFFFFu];
+      keys[i] = KeyOf(alongX ? s.sx + s.ex : s.sy + s.ey, keys[i]);
+      least = std::min(least, keys[i]);
+      most = std::max(most, keys[i]);
+    }
+    // Divided in the middle of the segs' middles, in one pass; where that
+    // leaves fewer than a quarter of them on one side, at their median,
+    // which lies among the keys of the other side.
+    const uint64_t split = ((least >> 32) + (most >> 32) + 1) / 2 << 32;
+    int32_t mid = PartitionKeys(keys, lo, hi, split);
+    if (4 * (mid - lo) < hi - lo || 4 * (hi - mid) < hi - lo) {
+      const int32_t half = lo + (hi - lo) / 2;
+      if (half >= mid)
+        SelectKey(keys, mid, hi, half);
+      else
+        SelectKey(keys, lo, mid, half);
+      mid = half;
+    }
+    const int32_t middle = (static_cast<int32_t>(keys[mid] >> 32) - KeyBias) / 2;
+    if (alongX)
+      low[1] = high[0] = middle;
+    else
+      low[3] = high[2] = middle;
+    BuildBoxTree(b, lo, mid, low);
+    const int32_t second = nodes[index + 1].skip;
+    BuildBoxTree(b, mid, hi, high);
+    const int16_t* a = nodes[index + 1].bounds;
+    const int16_t* c = nodes[second].bounds;
+    minx = std::min(a[MinX], c[MinX]);
+    maxx = std::max(a[MaxX], c[MaxX]);
+    miny = std::min(a[MinY], c[MinY]);
+    maxy = std::max(a[MaxY], c[MaxY]);
+  } else {
+    minx = miny = INT32_MAX;
+    maxx = maxy = INT32_MIN;
+    for (int32_t i = lo; i < hi; i++) {
+      const SegLine& s = b.from[keys[i] & 0xFFFFFFFFu];
+      b.segs[i] = s;
+      minx = std::min(minx, std::min(s.sx, s.ex));
+      maxx = std::max(maxx, std::max(s.sx, s.ex));
+      miny = std::min(miny, std::min(s.sy, s.ey));
+      maxy = std::max(maxy, std::max(s.sy, s.ey));
+    }
+  }
+  BoxNode& box = nodes[index];
+  box.bounds[MinX] = static_cast<int16_t>(minx);
+  box.bounds[MaxX] = static_cast<int16_t>(maxx);
+  box.bounds[MinY] = static_cast<int16_t>(miny);
+  box.bounds[MaxY] = static_cast<int16_t>(maxy);
+  box.count = hi - lo;
+  box.first = lo;
+  box.skip = static_cast<int32_t>(nodes.size());
+}
+
+// The tree over the list's segs `from`; tree.segs must hold as many segs.
+void BuildBoxTree(ScoringTree& tree, const BuilderVector<SegLine>& from) {
+  const int32_t n = static_cast<int32_t>(from.size());
+  int32_t minx = INT32_MAX, maxx = INT32_MIN, miny = INT32_MAX, maxy = INT32_MIN;
+  tree.keys.clear();
+  for (int32_t i = 0; i < n; i++) {
+    const SegLine& s = from[i];
+    minx = std::min(minx, std::min(s.sx, s.ex));
+    maxx = std::max(maxx, std::max(s.sx, s.ex));
+    miny = std::min(miny, std::min(s.sy, s.ey));
+    maxy = std::max(maxy, std::max(s.sy, s.ey));
+    tree.keys.push_back(static_cast<uint64_t>(i));
+  }
+  const int32_t extent[4] = {minx, maxx, miny, maxy};
+  tree.nodes.clear();
+  BoxBuild b{tree.nodes, tree.segs, tree.keys.data(), from.data()};
+  BuildBoxTree(b, 0, n, extent);
+}
+
+// Counts the segs of one leaf box against the line.
+inline void MeasureLeaf(const ScoringTree& tree, const BoxNode& b, const Candidate& c, LineCounts& out) {
+  int right = out.right, left = out.left, splits = out.splits;
+  const SegLine* segs = tree.segs.data();
+  for (int32_t j = b.first; j < b.first + b.count; j++) CountSeg(c, segs[j], right, left, splits);
+  out.right = right;
+  out.left = left;
+  out.splits = splits;
+}
+
+// Measures the line against every seg, or gives up (false) as soon as it
+// is sure to score above the bound.
+//
+// First the boxes are walked: a box wholly on one side is counted at once,
+// and the leaves the line runs through are only noted, so that a line that
+// leaves too many segs on one side is given up before a single seg has been
+// looked at. Then the noted leaves are measured seg by seg. The counts are
+// sums, so the order in which they are gathered cannot change them.
+bool MeasureLine(const ScoringTree& tree, const Candidate& c, int factor, int bound, LineCounts& out) {
+  const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
+  const int total = static_cast<int>(tree.segs.size());
+  if (out.Least(total, diagonal, factor) > bound) return false;
+  // While only whole boxes are counted there are no cuts, and the bound
+  // above is passed exactly when one side holds more than this.
+  const int most = bound - factor * diagonal;
+
+  // The side value dy x - dx y - k, lowest and highest over a box, at the
+  // corners picked once for the line.
+  const int64_t dx = c.dx, dy = c.dy, k = dy * c.x0 - dx * c.y0;
+  const int lowX = dy >= 0 ? MinX : MaxX, highX = dy >= 0 ? MaxX : MinX;
+  const int lowY = dx >= 0 ? MaxY : MinY, highY = dx >= 0 ? MinY : MaxY;
+  const BoxNode* nodes = tree.nodes.data();
+  const int32_t count = static_cast<int32_t>(tree.nodes.size());
+  int32_t* crossed = out.crossed.data();   // room for every leaf (PrepareScratch)
+  int32_t crossings = 0;
+  int right = out.right, left = out.left;
+  for (int32_t i = 0; i < count;) {
+    const BoxNode& b = nodes[i];
+    int64_t low = dy * b.bounds[lowX] - dx * b.bounds[lowY] - k;
+    int64_t high = dy * b.bounds[highX] - dx * b.bounds[highY] - k;
+    if (low > 0) {
+      right += b.count;
+      if (right > most) return false;
+    } else if (high < 0) {
+      left += b.count;
+      if (left > most) return false;
+    } else if (b.skip == i + 1) {
+      crossed[crossings++] = i;
+    } else {
+      i++;
+      continue;
+    }
+    i = b.skip;
+  }
+  out.right = right;
+  out.left = left;
+  for (int32_t j = 0; j < crossings; j++) {
+    MeasureLeaf(tree, nodes[crossed[j]], c, out);
+    if (out.Least(total, diagonal, factor) > bound) return false;
+  }
+  return true;
+}
+
+bool Better(int score, int32_t index, const Choice& than) {
+  return than.index < 0 || score < than.score || (score == than.score && index < than.index);
+}
+
+}  // namespace
+
+// What the threads scoring one list share. `order` holds the earliest seg
+// of every line, in the order the lines are measured.
+struct ScoringWork {
+  const ScoringTree& tree;
+  const BuilderVector<SegLine>& lines;
+  const BuilderVector<int32_t>& order;
+  int factor;
+  std::atomic<int32_t> next{0};
+  std::atomic<int> bound{32767};
+};
+
+namespace {
+
+// Lines are handed out in small chunks; every thread keeps its own best
+// and lowers the shared bound, which only ever prunes candidates that are
+// worse than one already found, so the earliest of the lowest scores wins
+// however the work was shared.
+void ScoreLines(ScoringWork& work, LineCounts& counts, Choice& best) {
+  constexpr int32_t Chunk = 8;
+  const int32_t n = static_cast<int32_t>(work.order.size());
+  const int factor = work.factor;
+  for (;;) {
+    int32_t start = work.next.fetch_add(Chunk, std::memory_order_relaxed);
+    if (start >= n) return;
+    int32_t stop = std::min(n, start + Chunk);
+    for (int32_t k = start; k < stop; k++) {
+      const int32_t m = work.order[k];
+      Candidate c = CandidateOf(work.lines[m]);
+      counts.Reset();
+      if (!MeasureLine(work.tree, c, factor, work.bound.load(std::memory_order_relaxed), counts)) continue;
+      const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
+      int score = std::max(counts.right, counts.left) + factor * (diagonal + counts.splits);
+      if (counts.right == 0 || counts.left == 0 || score >= 32767 || !Better(score, m, best)) continue;
+      best.score = score;
+      best.index = m;
+      int current = work.bound.load(std::memory_order_relaxed);
+      while (score < current && !work.bound.compare_exchange_weak(current, score)) {
+      }
+    }
+  }
+}
+
+// The most nodes and leaves of a box tree over n segs: every division
+// leaves segs on both sides (BuildBoxTree).
+void BoxTreeSize(int32_t n, int32_t* nodes, int32_t* leaves) {
+  *leaves = std::max(1, n);
+  *nodes = 2 * *leaves - 1;
+}
+
+constexpr int32_t DirectThreshold = 20;
+// Lists this long are scored by the idle helpers too: below it, handing
+// out the lines costs more than sharing them saves.
+constexpr int32_t ThreadThreshold = 300;
+
+bool ChoosesWithTree(const CandidateList& list, int factor) {
+  return factor >= 0 && static_cast<int32_t>(list.lines.size()) >= DirectThreshold;
+}
+
+template <typename T> void ReserveFor(BuilderVector<T>& v, size_t n) {
+  if (v.capacity() < n) {
+    BuilderVector<T>().swap(v);   // nothing to keep: no copy at twice the size
+    v.reserve(n);
+  }
+}
+
+}  // namespace
+
+void PrepareScratch(ChooserScratch& s, const CandidateList& list, int factor) {
+  if (!ChoosesWithTree(list, factor)) return;
+  const int32_t n = static_cast<int32_t>(list.lines.size());
+  int32_t nodes = 0, leaves = 0;
+  BoxTreeSize(n, &nodes, &leaves);
+  ReserveFor(s.tree.segs, n);
+  ReserveFor(s.tree.nodes, nodes);
+  ReserveFor(s.tree.keys, n);
+  ReserveFor(s.order, n);
+  ReserveFor(s.keys, n);
+  int32_t lastId = 0;
+  for (int32_t id : list.lineIds) lastId = std::max(lastId, id);
+  if (s.lineSeen.size() <= static_cast<size_t>(lastId)) s.lineSeen.resize(lastId + 1, 0);
+  s.threads = n >= ThreadThreshold ? std::max(1, NodeBuilderThreads) : 1;
+  if (s.counts.size() < static_cast<size_t>(s.threads)) s.counts.resize(s.threads);
+  for (LineCounts& c : s.counts) {
+    ReserveFor(c.crossed, leaves);
+    if (c.crossed.size() < static_cast<size_t>(leaves)) c.crossed.resize(leaves);
+  }
+  ReserveFor(s.choices, s.threads);
+  ReserveFor(s.helps, s.threads);
+}
+
+namespace {
+
+// The earliest seg of every line, in list order: the only member of a line
+// that can be chosen. With a seg of length 0 in the list, the two ways
+// along a line are kept apart. Segs of length 0 have no line and are no
+// candidates (a node along one would have dx = dy = 0, a line that is no
+// line, hiding one of its subtrees from the game).
+void FirstOfEachLine(const CandidateList& list, ChooserScratch& s) {
+  const int32_t n = static_cast<int32_t>(list.lines.size());
+  const int shift = list.pointSeg ? 0 : 1;
+  s.order.clear();
+  for (int32_t i = 0; i < n; i++) {
+    if (list.lineIds[i] == 0) continue;
+    size_t key = static_cast<size_t>(list.lineIds[i]) >> shift;
+    if (s.lineSeen[key]) continue;
+    s.lineSeen[key] = 1;
+    s.order.push_back(i);
+  }
+  for (int32_t i : s.order) s.lineSeen[static_cast<size_t>(list.lineIds[i]) >> shift] = 0;
+}
+
+// Lines through the middle of the segs tend to divide them best; measured
+// first, they give a low bound early, against which most other lines are
+// given up after a few boxes. (The order cannot change the choice.) The
+// key is the squared distance of the line from the centre of the segs, as
+// a float, whose bits order like the (non-negative) value.
+void OrderLines(const CandidateList& list, ChooserScratch& s) {
+  double cx = 0, cy = 0;
+  for (const SegLine& l : list.lines) {
+    cx += l.sx + l.ex;
+    cy += l.sy + l.ey;
+  }
+  cx /= 2.0 * static_cast<double>(list.lines.size());
+  cy /= 2.0 * static_cast<double>(list.lines.size());
+  s.keys.clear();
+  for (int32_t i : s.order) {
+    const SegLine& l = list.lines[i];
+    double dx = l.ex - l.sx, dy = l.ey - l.sy, length2 = dx * dx + dy * dy;
+    double cross = dy * (cx - l.sx) - dx * (cy - l.sy);
+    float distance2 = static_cast<float>(cross * cross / length2);
+    uint32_t bits;
+    std::memcpy(&bits, &distance2, sizeof bits);
+    s.keys.push_back(static_cast<uint64_t>(bits) << 32 | static_cast<uint32_t>(i));
+  }
+  std::sort(s.keys.begin(), s.keys.end());
+  s.order.clear();
+  for (uint64_t k : s.keys) s.order.push_back(static_cast<int32_t>(k & 0xFFFFFFFFu));
+}
+
+void RunScoringHelp(PoolWork* w) {
+  auto* help = static_cast<ScoringHelp*>(w);
+  ThreadValueScope<bool> helper(InHelperThread, true);
+  try {
+    ScoreLines(*help->work, help->scratch->counts[help->slot], help->scratch->choices[help->slot]);
+  } catch (...) {
+    *help->failed = true;
+  }
+}
+
+// Scores the list on the calling thread and the idle helpers. May throw
+// HelperCannotAllocate on a helper thread only.
+int32_t ChooseWithTree(const CandidateList& list, int factor, ChooserScratch& s) {
+  s.tree.segs.assign(list.lines.begin(), list.lines.end());
+  BuildBoxTree(s.tree, list.lines);
+  FirstOfEachLine(list, s);
+  OrderLines(list, s);
+
+  for (int attempt = 0;; attempt++) {
+    // The second attempt, after a helper failed, runs alone. Helpers are
+    // only asked when idle: one that is busy would start late, and the
+    // lines it took would hold up this choice.
+    const int threads = attempt == 0 ? std::min(s.threads, 1 + std::max(0, IdleHelpers())) : 1;
+    ScoringWork work{s.tree, list.lines, s.order, factor};
+    s.choices.assign(threads, Choice{});
+    std::atomic<bool> helperFailed{false};
+    s.helps.clear();
+    for (int t = 1; t < threads; t++) {
+      ScoringHelp help;
+      help.run = RunScoringHelp;
+      help.work = &work;
+      help.scratch = &s;
+      help.slot = t;
+      help.failed = &helperFailed;
+      s.helps.push_back(help);   // reserved: no allocation
+    }
+    size_t offered = 0;
+    while (offered < s.helps.size() && Offer(&s.helps[offered])) offered++;
+    ScoreLines(work, s.counts[0], s.choices[0]);
+    // Work not yet taken is taken back: the lines are all handed out, and
+    // a helper that never ran has no choice to give.
+    for (size_t k = 0; k < offered; k++) TakeBackOrWait(&s.helps[k], false);
+    s.helps.clear();
+    if (helperFailed) continue;
+    Choice best;
+    for (const Choice& c : s.choices)
+      if (c.index >= 0 && Better(c.score, c.index, best)) best = c;
+    return best.index;
+  }
+}
+
+}  // namespace
+
+int32_t ChooseIndex(const CandidateList& list, int factor, ChooserScratch& scratch) {
+  if (!ChoosesWithTree(list, factor)) return ChooseInOrder(list.lines, list.lineIds, list.pointSeg ? 0 : 1, factor);
+  return ChooseWithTree(list, factor, scratch);
+}
+
+}  // namespace nodebuild

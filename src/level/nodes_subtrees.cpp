@@ -1,0 +1,213 @@
+// Subtrees built on the helper threads: the left list of a node, copied
+// with the vertexes it needs, built in a context of its own while this
+// thread builds the right one, and merged back numbered exactly as the
+// one-thread build would have numbered it.
+#include <cstdint>
+#include <iterator>
+#include <new>
+
+#include "level/nodes_context.h"
+
+namespace nodebuild {
+
+// Building the left subtree of a node on a helper thread while this thread
+// builds the right one. In the order of the one-thread build the left
+// subtree's vertexes, segs and subsectors come after all of the right
+// subtree's; the helper numbers its own from where the right subtree began,
+// and when both are done the left subtree's numbers move up by what the
+// right subtree made. Nothing else depends on them: the choices and the cuts
+// depend on the coordinates alone. So the result is the same whichever
+// thread builds what. A subtree of fewer segs than this is not worth the
+// copies a helper needs.
+constexpr size_t SubtreeThreshold = 96;
+
+struct Subtree : PoolWork {
+  BuilderVector<Seg> pool;           // the left list's segs, and the pieces cut from them
+  LineNumberMap lineNumbers;
+  ChooserScratch scratch;
+  SegList output;
+  BuilderVector<SSector> ssectors;
+  BuilderVector<Vertex> vertexes;    // the parent's as they were, then the new ones
+  bool overflowed = false;
+  int32_t nodesMade = 0;
+  PendingLefts pending;
+  ListSpares spares;
+  BuildContext context{};
+  SegList list;
+  CandidateList candidates;          // the list's, as its parent numbered them
+  int32_t baseVertexes = 0;
+  Node* root = nullptr;
+  int16_t child = 0;
+  bool failed = false;
+  ~Subtree() { FreeHelperNodes(root); }
+};
+
+namespace {
+
+// Once nobody builds it any more.
+void DiscardSubtree(Subtree* subtree) {
+  if (!subtree) return;
+  if (subtree->state != PoolWork::Unqueued) TakeBackOrWait(subtree, false);
+  subtree->~Subtree();
+  NodeBuilderFree(subtree);
+}
+
+void RunSubtree(PoolWork* work) {
+  Subtree* t = static_cast<Subtree*>(work);
+  ThreadValueScope<bool> system(SystemMemory, true), helper(InHelperThread, false);
+  ThreadValueScope<BuildContext*> context(Current, &t->context);
+  try {
+    CreateNodesWith(&t->root, &t->child, t->list, t->candidates);
+  } catch (...) {
+    t->failed = true;
+  }
+}
+
+// Offers the subtree of the left list to the helpers; null when this thread
+// will build it itself. What the helper needs is copied here: the left segs
+// and their vertexes do not change until the builder comes back to them,
+// but the tables they are in grow and move meanwhile.
+Subtree* BuildInBackground(const SegList& left, const CandidateList& candidates) {
+  Subtree* subtree = nullptr;
+  try {
+    ThreadValueScope<bool> system(SystemMemory, true);
+    subtree = new (NodeBuilderAllocate(sizeof(Subtree))) Subtree;
+    const int32_t vertexes = VertexTotal();
+    subtree->vertexes.assign(Vertexes(), Vertexes() + vertexes);
+    subtree->baseVertexes = vertexes;
+    const BuilderVector<Seg>& pool = *Current->pool;
+    subtree->pool.reserve(left.size() + left.size() / 4);
+    subtree->list.reserve(left.size());
+    for (int32_t t : left) {
+      subtree->list.push_back(static_cast<int32_t>(subtree->pool.size()));
+      subtree->pool.push_back(pool[t]);
+    }
+    subtree->candidates = candidates;
+  } catch (const HelperCannotAllocate&) {
+    DiscardSubtree(subtree);
+    return nullptr;
+  }
+  Subtree* t = subtree;
+  const int32_t lineBase = Current->lineBase + static_cast<int32_t>(Current->lineNumbers->size());
+  t->context = {&t->pool,      &t->lineNumbers, lineBase,   &t->scratch,   &t->output, &t->ssectors,
+                &t->vertexes, &t->overflowed,  &t->nodesMade, &t->pending, &t->spares, true};
+  t->run = RunSubtree;
+  if (!Offer(t)) {
+    DiscardSubtree(t);
+    return nullptr;
+  }
+  return t;
+}
+
+}  // namespace
+
+// While a helper is idle, the left list nearest the top of the tree still
+// to be built is given to it, whichever node of the tree this thread is at:
+// a subtree is offered when it is needed, not only when its node is made,
+// so a helper that is done is given more work at once. The list is copied
+// here, on the thread that owns it; nothing changes it until this thread
+// comes back to its node, which then waits for the helper's subtree and
+// merges it exactly where it would have built it.
+void GiveAwayIfIdle() {
+  if (NodeBuilderThreads <= 1 || IdleHelpers() <= 0) return;
+  PendingLefts& pending = *Current->pending;
+  for (int i = 0; i < pending.count; i++) {
+    PendingLeft& p = *pending.at[i];
+    if (p.given || p.left->size() < SubtreeThreshold) continue;
+    p.given = BuildInBackground(*p.left, *p.candidates);
+    return;
+  }
+}
+
+PendingScope::PendingScope(SegList& list, CandidateList& candidates) : left{&list, &candidates} {
+  PendingLefts& pending = *Current->pending;
+  if (pending.count < static_cast<int>(std::size(pending.at))) {
+    pending.at[pending.count++] = &left;
+    registered = true;
+  }
+}
+
+void PendingScope::Unregister() {
+  if (registered) Current->pending->count--;
+  registered = false;
+}
+
+PendingScope::~PendingScope() {
+  Unregister();
+  DiscardSubtree(left.given);
+}
+
+namespace {
+
+int16_t RenumberedSubsector(int16_t child, int32_t base) {
+  int32_t n = (static_cast<uint16_t>(child) & 0x7FFF) + base;
+  if (n > MaxObjects) *Current->overflowed = true;
+  return static_cast<int16_t>(static_cast<uint16_t>(n & 0x7FFF) | 0x8000);
+}
+
+// Copies a helper's tree into this context, linked as it is made.
+void CopyTree(const Node* from, Node** out, int32_t subsectorBase) {
+  if (!from) {
+    *out = nullptr;
+    return;
+  }
+  Node* node = NewNode();
+  *node = *from;
+  node->right = node->left = nullptr;
+  *out = node;
+  if (!from->right) node->rightChild = RenumberedSubsector(from->rightChild, subsectorBase);
+  if (!from->left) node->leftChild = RenumberedSubsector(from->leftChild, subsectorBase);
+  CopyTree(from->right, &node->right, subsectorBase);
+  CopyTree(from->left, &node->left, subsectorBase);
+}
+
+// Appends what the helper built to this context, numbered on from what this
+// context has made meanwhile: exactly as if it had been built here next.
+void MergeSubtree(Subtree& subtree, Node** nodeOut, int16_t* childOut) {
+  const int32_t base = subtree.baseVertexes;
+  const int32_t shift = VertexTotal() - base;
+  for (size_t v = static_cast<size_t>(base); v < subtree.vertexes.size(); v++) {
+    if (VertexTotal() >= MaxObjects) {   // no room for another vertex number
+      *Current->overflowed = true;
+      break;
+    }
+    NewVertex(subtree.vertexes[v].x, subtree.vertexes[v].y);
+  }
+  if (subtree.overflowed) *Current->overflowed = true;
+  BuilderVector<Seg>& pool = *Current->pool;
+  const int32_t poolBase = static_cast<int32_t>(pool.size());
+  pool.reserve(pool.size() + subtree.pool.size());
+  for (Seg seg : subtree.pool) {
+    if (seg.start >= base) seg.start = static_cast<int16_t>(seg.start + shift);
+    if (seg.end >= base) seg.end = static_cast<int16_t>(seg.end + shift);
+    pool.push_back(seg);
+  }
+  SegList& output = *Current->output;
+  const int32_t segBase = static_cast<int32_t>(output.size());
+  output.reserve(output.size() + subtree.output.size());
+  for (int32_t t : subtree.output) output.push_back(t + poolBase);
+  BuilderVector<SSector>& ssectors = *Current->ssectors;
+  const int32_t subsectorBase = static_cast<int32_t>(ssectors.size());
+  for (const SSector& ss : subtree.ssectors) ssectors.push_back({ss.count, CountOf(ss.first + segBase)});
+  if (output.size() > static_cast<size_t>(MaxObjects) || ssectors.size() > static_cast<size_t>(MaxObjects))
+    *Current->overflowed = true;
+  *Current->nodesMade += subtree.nodesMade;
+  *childOut = subtree.root ? 0 : RenumberedSubsector(subtree.child, subsectorBase);
+  CopyTree(subtree.root, nodeOut, subsectorBase);
+  if (!Current->helper) {
+    SSectorCount = CountOf(SSectorList.size());
+    SegCount = CountOf(OutputSegs.size());
+    ShowNodeBuilderProgress(KindSSector);
+  }
+}
+
+}  // namespace
+
+bool MergeGivenSubtree(PendingScope& pending, Node** nodeOut, int16_t* childOut) {
+  Subtree* given = pending.left.given;
+  if (!given || !TakeBackOrWait(given, true) || given->failed || Overflowed()) return false;
+  MergeSubtree(*given, nodeOut, childOut);
+  return true;
+}
+
+}  // namespace nodebuild
