@@ -58,7 +58,8 @@ static int DefaultThreadCount() { return std::min(PlatformCpuCount(), 4); }
 int NodeBuilderThreads = DefaultThreadCount();
 bool NodeBuilderThreadsRefused = false;
 
-// The format's object numbers are 16-bit: past 32767 the output is refused.
+// The format's object numbers are 16-bit: past 32767 subsectors, nodes or
+// vertexes the output is refused (segs past it take the extended form).
 constexpr int32_t MaxObjects = 32767;
 static bool OutputOverflowed = false;
 static int32_t NodesMade = 0;
@@ -1354,8 +1355,8 @@ void MergeSubtree(Subtree& subtree, Node** nodeOut, int16_t* childOut) {
   BuilderVector<SSector>& ssectors = *Current->ssectors;
   const int32_t subsectorBase = static_cast<int32_t>(ssectors.size());
   for (const SSector& ss : subtree.ssectors) ssectors.push_back({ss.count, CountOf(ss.first + segBase)});
-  if (output.size() > static_cast<size_t>(MaxObjects) || ssectors.size() > static_cast<size_t>(MaxObjects))
-    *Current->overflowed = true;
+  // Segs past 32767 go into the extended nodes (level/xnodes.h).
+  if (ssectors.size() > static_cast<size_t>(MaxObjects)) *Current->overflowed = true;
   *Current->nodesMade += subtree.nodesMade;
   *childOut = subtree.root ? 0 : RenumberedSubsector(subtree.child, subsectorBase);
   CopyTree(subtree.root, nodeOut, subsectorBase);
@@ -1440,7 +1441,7 @@ void BuildNodes(SegList initial) {
     int16_t child = 0;
     bool divided = CreateNodes(&RootNode, &child, initial);
     if (NodeBuilderOverflowed()) {
-      WriteLog("\tThe level needs more than 32767 segs, subsectors, nodes or vertexes.\n");
+      WriteLog("\tThe level needs more than 32767 subsectors, nodes or vertexes.\n");
     } else if (!divided) {
       SoundBeep();
       SoundBeep();
@@ -1653,8 +1654,8 @@ int16_t MakeSubsector(const SegList& list) {
   BuilderVector<SSector>& ssectors = *Current->ssectors;
   ssectors.push_back({CountOf(list.size()), CountOf(output.size())});
   output.insert(output.end(), list.begin(), list.end());
-  if (output.size() > static_cast<size_t>(MaxObjects) || ssectors.size() > static_cast<size_t>(MaxObjects))
-    *Current->overflowed = true;
+  // Segs past 32767 go into the extended nodes (level/xnodes.h).
+  if (ssectors.size() > static_cast<size_t>(MaxObjects)) *Current->overflowed = true;
   if (!Current->helper) {
     SSectorCount = CountOf(SSectorList.size());
     SegCount = CountOf(OutputSegs.size());

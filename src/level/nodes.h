@@ -87,7 +87,9 @@ std::vector<uint8_t> NodeTreeBytes();
 // Releases the pool, the lists and the tree; the counts go back to 0.
 void ReleaseNodeBuilderOutput();
 // True when the output cannot be stored in the 16-bit fields of the entries
-// (more than 32767 segs, subsectors, nodes or vertexes).
+// (more than 32767 subsectors, nodes or vertexes). More than 32767 segs
+// are stored in the extended form (level/xnodes.h); SSector::first is then
+// no longer exact past 32767, and only the counts are written.
 bool NodeBuilderOverflowed();
 
 // How many threads may build (at least 1): the calling thread and helpers,

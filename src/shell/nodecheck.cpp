@@ -4,11 +4,13 @@
 // SEGS refer to the stored numbering, split vertexes included.
 #include "shell/nodecheck.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "level/blockmap.h"
 #include "level/bspcheck.h"
 #include "level/geometry.h"
 #include "level/level.h"
@@ -93,7 +95,23 @@ std::string CheckReferences() {
 // Every block that a linedef passes through lists it. A linedef that only
 // touches a block's border may be listed or not, so the test looks at the
 // block's inside (its border moved in by one unit).
-std::string CheckBlockmap(const StoredLevel& level) {
+// An empty BLOCKMAP is what a rebuild writes for a level too large for
+// one (the limit-removing engines then make their own): it passes, with a
+// note, only where no BLOCKMAP can be stored.
+std::string CheckBlockmap(const StoredLevel& level, std::string* note) {
+  if (level.hasBlockmap && level.blockmap.empty()) {
+    BoundsMaxX = BoundsMaxY = -32767;
+    BoundsMinX = BoundsMinY = 32767;
+    for (int i = 0; i < VertexCount; i++) {
+      BoundsMinX = std::min(BoundsMinX, VertexTable[i].x);
+      BoundsMaxX = std::max(BoundsMaxX, VertexTable[i].x);
+      BoundsMinY = std::min(BoundsMinY, VertexTable[i].y);
+      BoundsMaxY = std::max(BoundsMaxY, VertexTable[i].y);
+    }
+    if (BlockmapFits()) return "the BLOCKMAP is empty";
+    *note = " (the level is too large for a BLOCKMAP; the engine makes its own)";
+    return "";
+  }
   if (!level.hasBlockmap || level.blockmap.size() < 8) return "there is no BLOCKMAP";
   const std::vector<uint8_t>& b = level.blockmap;
   const int originX = LoadInt16(&b[0]), originY = LoadInt16(&b[2]);
@@ -158,11 +176,12 @@ int CheckWadNodes(const char* input, const std::vector<std::string>& levels, boo
       std::vector<std::string> problems = CheckStoredBspEntries(level.segs, level.ssectors, level.nodes);
       if (!problems.empty()) fault = problems.front();
     }
-    if (fault.empty()) fault = CheckBlockmap(level);
+    std::string note;
+    if (fault.empty()) fault = CheckBlockmap(level, &note);
     ForgetLevel();
     if (fault.empty()) {
       valid++;
-      if (!quiet) std::fprintf(stderr, "%s: valid\n", name);
+      if (!quiet) std::fprintf(stderr, "%s: valid%s\n", name, note.c_str());
     } else {
       failed++;
       std::fprintf(stderr, "%s: %s\n", name, fault.c_str());

@@ -22,6 +22,7 @@
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/save.h"
+#include "level/xnodes.h"
 #include "platform/cpu.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -272,6 +273,7 @@ struct PendingLevel {
   int16_t linedefs = 0;
   std::vector<uint8_t> data[10];
   std::vector<std::string> problems;
+  std::vector<std::string> notices;   // extended nodes, no BLOCKMAP
   bool checkFailed = false;        // the check's thread ran out of memory
   std::thread check;
   double buildSeconds = 0, checkSeconds = 0;
@@ -343,16 +345,28 @@ void WritePending(WadStream& w, PendingLevel& p, bool quiet) {
   std::memcpy(name, p.marker, 8);
   // Written all the same, as the editor's save does.
   if (!p.problems.empty()) std::fprintf(stderr, "%s: %s\n", name, RebuiltNodesNotice(name, p.problems).c_str());
+  // Told even when quiet: the level is not what a classic engine can play.
+  for (const std::string& notice : p.notices) std::fprintf(stderr, "%s: %s\n", name, notice.c_str());
   AddBytes(w, p.marker, {});
   for (int k = 0; k < 10; k++) {
     char entryName[8] = {};
     std::memcpy(entryName, LevelEntryNames[k], std::strlen(LevelEntryNames[k]));
     AddBytes(w, entryName, p.data[k]);
   }
-  if (!quiet)
-    std::fprintf(stderr, "%s: %d linedefs, %zu segs, %zu subsectors, %zu nodes, %.3f s\n", name, p.linedefs,
-                 p.data[EntryIndex("SEGS")].size() / 12, p.data[EntryIndex("SSECTORS")].size() / 4,
-                 p.data[EntryIndex("NODES")].size() / 28, p.buildSeconds + p.checkSeconds);
+  if (!quiet) {
+    size_t segs = p.data[EntryIndex("SEGS")].size() / 12, ssectors = p.data[EntryIndex("SSECTORS")].size() / 4,
+           nodes = p.data[EntryIndex("NODES")].size() / 28;
+    ExtendedNodes tree;
+    std::string why;
+    if (IsExtendedNodes(p.data[EntryIndex("NODES")]) && DecodeExtendedNodes(p.data[EntryIndex("NODES")], &tree, &why)) {
+      segs = tree.segs.size();
+      ssectors = tree.ssectors.size();
+      nodes = tree.nodes.size();
+    }
+    std::fprintf(stderr, "%s: %d linedefs, %zu segs, %zu subsectors, %zu nodes, %.3f s\n", name, p.linedefs, segs,
+                 ssectors, nodes, p.buildSeconds + p.checkSeconds);
+  }
+  p.notices.clear();
   for (std::vector<uint8_t>& d : p.data) std::vector<uint8_t>().swap(d);
 }
 
@@ -396,9 +410,10 @@ int RunRebuild(const Options& options, WadFile* wad) {
     const int16_t linedefs = LineDefCount;
     std::vector<uint8_t> data[10];
     const char* refusal = nullptr;
+    std::vector<std::string> notices;
     // Checked here, not by the rebuild, so that the check may run beside
     // the next level's rebuild.
-    bool ok = RebuildLevelEntries(data, &refusal);
+    bool ok = RebuildLevelEntries(data, &refusal, nullptr, &notices);
     ForgetLevel();
     const double buildSeconds = SecondsSince(levelStarted);
     WritePending(w, pending, options.quiet);
@@ -415,6 +430,7 @@ int RunRebuild(const Options& options, WadFile* wad) {
       std::memcpy(pending.marker, e.name, 8);
       pending.linedefs = linedefs;
       for (int k = 0; k < 10; k++) pending.data[k].swap(data[k]);
+      pending.notices.swap(notices);
       pending.buildSeconds = buildSeconds;
       StartCheck(pending, LevelFollows(wad, last + 1, options.levels));
     }

@@ -168,30 +168,51 @@ TEST_F(ZantBspTest, ExitStatusesAndMessages) {
   }
 }
 
-// A level whose BLOCKMAP the format cannot address is reported and kept as
-// it was; the other levels are still written.
-TEST_F(ZantBspTest, ALevelTooLargeIsKeptAndTheOthersWritten) {
+// A level whose BLOCKMAP the format cannot address in any layout is still
+// rebuilt and written, with an empty BLOCKMAP and a notice saying only
+// that; one that fits only with its lists shared gets them shared; and
+// --check accepts both.
+TEST_F(ZantBspTest, LevelsTooLargeForAPlainBlockmapAreWrittenWithTheirNodes) {
   FixtureWad wad;
   wad.type = "PWAD";
-  auto room = [&](const std::string& marker, int size) {
-    AddLevel(wad, marker, ThingsLump({{0, 0, 0, 1, 7}}),
-             LineDefsLump({{0, 1, 1, 0, 0, 0, -1}, {1, 2, 1, 0, 0, 1, -1}, {2, 3, 1, 0, 0, 2, -1}, {3, 0, 1, 0, 0, 3, -1}}),
-             SideDefsLump({{}, {}, {}, {}}), VertexesLump({{-size, -size}, {-size, size}, {size, size}, {size, -size}}),
-             SectorsLump({{}}));
+  auto rooms = [&](const std::string& marker, std::vector<std::pair<int, int>> corners, int size) {
+    std::vector<std::vector<int>> lines;
+    std::vector<std::pair<int, int>> vertexes;
+    std::vector<FixtureSideDef> sides;
+    for (auto [x, y] : corners) {
+      const int v = static_cast<int>(vertexes.size());
+      for (std::pair<int, int> p : {std::pair{x, y}, {x, y + size}, {x + size, y + size}, {x + size, y}})
+        vertexes.push_back(p);
+      for (int k = 0; k < 4; k++) {
+        lines.push_back({v + k, v + (k + 1) % 4, 1, 0, 0, static_cast<int>(sides.size()), -1});
+        sides.push_back({});
+      }
+    }
+    AddLevel(wad, marker, ThingsLump({{corners[0].first + 32, corners[0].second + 32, 0, 1, 7}}), LineDefsLump(lines),
+             SideDefsLump(sides), VertexesLump(vertexes), SectorsLump({{}}));
   };
-  room("E1M1", 30000);   // 469 x 469 blocks: word offsets beyond 16 bits
-  room("E1M2", 256);
+  rooms("E1M1", {{-30000, -30000}}, 60000);                   // 469 x 469 blocks: no layout fits
+  rooms("E1M2", {{-256, -256}}, 512);
+  rooms("E1M3", {{-12800, -12800}, {12544, 12544}}, 256);     // 202 x 202 blocks, nearly all empty
   wad.Write("ROOMS.WAD");
-  BspRun run = RunBsp("-o OUT.WAD ROOMS.WAD");
-  EXPECT_EQ(run.status, 1) << run.errors;
-  EXPECT_NE(run.errors.find("E1M1: not rebuilt: This level is too large for a BLOCKMAP."), std::string::npos)
-      << run.errors;
-  std::vector<Entry> in = EntriesOf(ReadWholeFile("ROOMS.WAD")), out = EntriesOf(ReadWholeFile("OUT.WAD"));
-  EXPECT_TRUE(LevelOf(out, "E1M1") == LevelOf(in, "E1M1"));
-  std::vector<Entry> second = LevelOf(out, "E1M2");
-  ASSERT_EQ(second.size(), 11u);
-  EXPECT_FALSE(second[5].data.empty());    // SEGS built
-  EXPECT_FALSE(second[10].data.empty());   // BLOCKMAP built
+  BspRun run = RunBsp("-q -o OUT.WAD ROOMS.WAD");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, "E1M1: The BLOCKMAP could not be made: the level is too large for one.\n");
+  std::vector<Entry> out = EntriesOf(ReadWholeFile("OUT.WAD"));
+  for (const char* level : {"E1M1", "E1M2", "E1M3"}) {
+    std::vector<Entry> entries = LevelOf(out, level);
+    ASSERT_EQ(entries.size(), 11u) << level;
+    EXPECT_FALSE(entries[5].data.empty()) << level;   // SEGS built
+    EXPECT_EQ(entries[10].data.empty(), std::string(level) == "E1M1") << level;
+  }
+  // E1M3: the empty blocks share one list, so the entry is hardly larger
+  // than its offset table.
+  const std::vector<uint8_t> shared = LevelOf(out, "E1M3")[10].data;
+  EXPECT_LT(shared.size(), 8u + 2 * 202 * 202 + 200);
+  BspRun check = RunBsp("--check OUT.WAD");
+  EXPECT_EQ(check.status, 0) << check.errors;
+  EXPECT_NE(check.errors.find("E1M1: valid (the level is too large for a BLOCKMAP"), std::string::npos) << check.errors;
+  EXPECT_NE(check.errors.find("E1M3: valid\n"), std::string::npos) << check.errors;
 }
 
 // A rebuilt tree that fails the node check (a linedef of no length in
