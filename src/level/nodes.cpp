@@ -1407,10 +1407,13 @@ SegList CreateInitialSegs() {
   RequireObjects(KindLineDef, KindVertex);
   FirstSplitVertex = VertexCount;
   SegList list;
-  for (int16_t i = 0; i < LineDefCount; i++) {
+  // Linedef numbers past 32767 are kept as their 16-bit pattern, which
+  // the SEGS record and the extended form store unsigned.
+  for (int32_t k = 0; k < LineDefCount; k++) {
+    const int16_t i = static_cast<int16_t>(k);
     // Copies: growing the pool may swap the arrays out and read them back
     // elsewhere.
-    const LineDef ld = LineDefTable[i];
+    const LineDef ld = LineDefTable[k];
     const Vertex s = VertexTable[ld.start];
     const Vertex e = VertexTable[ld.end];
     if (ld.sidedef1 != -1) {

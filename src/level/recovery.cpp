@@ -273,7 +273,7 @@ const char* ReasonAgainstRebuild() {
   if (LevelVertexesDuringSave() >= 0) return "the program stopped during a save";
   struct Kind {
     const void* table;
-    int16_t count;
+    int32_t count;
     ObjectKind kind;
   };
   const Kind kinds[] = {{ThingTable, ThingCount, KindThing}, {LineDefTable, LineDefCount, KindLineDef},

@@ -52,11 +52,11 @@ int32_t WriteBytes(FILE* out, const std::vector<uint8_t>& bytes) {
 
 // The object tables as their entries hold them (level/records.h).
 template <typename Record>
-std::vector<uint8_t> TableBytes(ObjectKind kind, const Record* const& table, const int16_t& count) {
+std::vector<uint8_t> TableBytes(ObjectKind kind, const Record* const& table, const int32_t& count) {
   RequireObjects(kind);
   return EncodeRecords(table, count);
 }
-template <typename Record> int32_t WriteTable(ObjectKind kind, const Record* const& table, const int16_t& count) {
+template <typename Record> int32_t WriteTable(ObjectKind kind, const Record* const& table, const int32_t& count) {
   return WriteBytes(SaveStream, TableBytes(kind, table, count));
 }
 
@@ -105,7 +105,7 @@ void RecomputeBounds() {
 }
 
 // The split vertexes belong to the saved file only.
-void DropSplitVertexes(int16_t count) {
+void DropSplitVertexes(int32_t count) {
   if (VertexCount <= count) return;
   RequireObjects(KindVertex);
   VertexCount = count;
@@ -167,7 +167,8 @@ void ShowProgressScreen() {
 // What a save that ends without a file puts back: the level exactly as it
 // was before (the split vertexes were no edit; the bounds were recomputed).
 struct LevelBeforeSave {
-  int16_t vertexCount, levelChanged, mapChanged;
+  int32_t vertexCount;
+  int16_t levelChanged, mapChanged;
   int16_t minX, minY, maxX, maxY;
 };
 

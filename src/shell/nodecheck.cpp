@@ -62,9 +62,11 @@ StoredLevel ReadStoredLevel(WadFile* wad, int32_t at) {
 // The stored records, as the level's tables, for the node checker.
 void SetTables(const StoredLevel& level) {
   ForgetLevel();
-  VertexCount = static_cast<int16_t>(std::min<size_t>(level.vertexes.size() / VertexRecordSize, 32767));
-  LineDefCount = static_cast<int16_t>(std::min<size_t>(level.linedefs.size() / LineDefRecordSize, 32767));
-  SideDefCount = static_cast<int16_t>(std::min<size_t>(level.sidedefs.size() / SideDefRecordSize, 32767));
+  // Linedefs and sidedefs are numbered unsigned, as the limit-removing
+  // engines read them; the vertexes a linedef names stay within 32767.
+  VertexCount = static_cast<int32_t>(std::min<size_t>(level.vertexes.size() / VertexRecordSize, 32767));
+  LineDefCount = static_cast<int32_t>(std::min<size_t>(level.linedefs.size() / LineDefRecordSize, 65535));
+  SideDefCount = static_cast<int32_t>(std::min<size_t>(level.sidedefs.size() / SideDefRecordSize, 65535));
   VertexTable = static_cast<Vertex*>(FarAlloc((VertexCount + 1) * sizeof(Vertex)));
   LineDefTable = static_cast<LineDef*>(FarAlloc((LineDefCount + 1) * sizeof(LineDef)));
   SideDefTable = static_cast<SideDef*>(FarAlloc((SideDefCount + 1) * sizeof(SideDef)));
@@ -84,7 +86,7 @@ std::string CheckReferences() {
       return text;
     }
     for (int16_t s : {l.sidedef1, l.sidedef2})
-      if (s < -1 || s >= SideDefCount) {
+      if (SideDefNumber(s) >= SideDefCount) {
         std::snprintf(text, sizeof text, "linedef %d refers to a missing sidedef", i);
         return text;
       }

@@ -270,7 +270,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 struct PendingLevel {
   bool active = false;
   char marker[8] = {};
-  int16_t linedefs = 0;
+  int32_t linedefs = 0;
   std::vector<uint8_t> data[10];
   std::vector<std::string> problems;
   std::vector<std::string> notices;   // extended nodes, no BLOCKMAP
@@ -407,7 +407,7 @@ int RunRebuild(const Options& options, WadFile* wad) {
 
     const auto levelStarted = std::chrono::steady_clock::now();
     LoadLevel(episode, mission);
-    const int16_t linedefs = LineDefCount;
+    const int32_t linedefs = LineDefCount;
     std::vector<uint8_t> data[10];
     const char* refusal = nullptr;
     std::vector<std::string> notices;
@@ -472,6 +472,9 @@ int ZantBspMain(int argc, char** argv) {
   InstallOutOfMemoryHandler();
   // A batch program: no sounds, no questions, messages on standard error.
   quiet = quieter = 1;
+  // Its levels are never edited, so their linedef and sidedef numbers may
+  // reach past the editor's 16-bit signed ones, up to the unsigned limit.
+  MaxLineDefsAndSideDefs = 65535;
   expert = 1;
   splitfactor = static_cast<int16_t>(options.splitFactor);
   if (options.threads > 0) {
