@@ -20,6 +20,7 @@
 #include "shell/settings.h"
 #include "support/rawwad.h"
 #include "support/testenv.h"
+#include "support/tiling.h"
 #include "support/wadwriter.h"
 #include "wad/memory.h"
 #include "wad/wadfile.h"
@@ -322,6 +323,64 @@ TEST_F(ZantBspTest, CheckReportsValidNodesAndTheFirstFaultOfBrokenOnes) {
   BspRun missing = RunBsp("--check -l E2M9 DAMAGED.WAD");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.errors.find("E2M9: no such level"), std::string::npos) << missing.errors;
+}
+
+}  // namespace
+
+namespace {
+
+// Levels past the classic limits, made of copies of freedoom levels side by
+// side: past 32,767 segs (extended nodes), past 32,767 sidedefs (MAP28 four
+// times), and too large for any BLOCKMAP. Each is rebuilt with its notices
+// and passes --check.
+TEST_F(ZantBspTest, TiledLevelsPastTheClassicLimitsAreRebuiltAndPassTheCheck) {
+  struct Case {
+    const char* wad;
+    const char* level;
+    int columns, rows;
+    bool blockmap;   // whether a BLOCKMAP can be stored
+  };
+  const Case cases[] = {{FreedoomWad, "E2M8", 8, 8, false},
+                        {"/usr/share/games/doom/freedoom2.wad", "MAP28", 3, 1, true},
+                        {"/usr/share/games/doom/freedoom2.wad", "MAP28", 4, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.level) + " " + std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    if (!std::filesystem::exists(c.wad)) {
+      std::printf("skipped: %s is not installed\n", c.wad);
+      continue;
+    }
+    TilingRequest tiles;
+    tiles.wadPath = c.wad;
+    tiles.level = c.level;
+    tiles.columns = c.columns;
+    tiles.rows = c.rows;
+    std::string why;
+    std::vector<uint8_t> tiled = TiledLevelWad(tiles, &why);
+    ASSERT_FALSE(tiled.empty()) << why;
+    std::ofstream("TILED.WAD", std::ios::binary).write(reinterpret_cast<const char*>(tiled.data()), long(tiled.size()));
+    const std::vector<Entry> in = LevelOf(EntriesOf(tiled), "E1M1");
+    const std::vector<Entry> source = LevelOf(EntriesOf(ReadWholeFile(c.wad)), c.level);
+    ASSERT_EQ(in[2].data.size(), source[2].data.size() * c.columns * c.rows);   // every copy's linedefs
+
+    BspRun run = RunBsp("-q -o OUT.WAD TILED.WAD");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    std::string notices =
+        "E1M1: This level has too many segs for the classic nodes: it now needs a limit-removing engine (extended "
+        "nodes).\n";
+    if (!c.blockmap) notices += "E1M1: The BLOCKMAP could not be made: the level is too large for one.\n";
+    EXPECT_EQ(run.errors, notices);
+    const std::vector<Entry> out = LevelOf(EntriesOf(ReadWholeFile("OUT.WAD")), "E1M1");
+    ASSERT_EQ(out.size(), 11u);
+    EXPECT_TRUE(out[5].data.empty() && out[6].data.empty());   // SEGS, SSECTORS
+    ASSERT_GE(out[7].data.size(), 4u);
+    EXPECT_EQ(std::string(out[7].data.begin(), out[7].data.begin() + 4), "XNOD");
+    EXPECT_EQ(out[3].data, in[3].data);   // the sidedefs as they were, past 32,767 too
+    EXPECT_EQ(out[10].data.empty(), !c.blockmap);
+
+    BspRun check = RunBsp("--check OUT.WAD");
+    EXPECT_EQ(check.status, 0) << check.errors;
+    EXPECT_NE(check.errors.find("E1M1: valid"), std::string::npos) << check.errors;
+  }
 }
 
 }  // namespace
