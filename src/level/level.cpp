@@ -320,8 +320,8 @@ void ForgetLevel() {
   LoadRenumberedVertexes = 0;
 }
 
-bool AppendVertex(int16_t x, int16_t y) {
-  if (VertexCount >= MaxObjects) return false;
+bool AppendVertex(int16_t x, int16_t y, int32_t limit) {
+  if (VertexCount >= limit) return false;
   RequireObjects(KindVertex);
   LevelChanged = 1;
   const size_t bytes = (static_cast<size_t>(VertexCount) + 1) * sizeof(Vertex);

@@ -96,8 +96,10 @@ extern int16_t LoadRenumberedVertexes;
 // LevelChanged; the bounds and MapChanged are left alone (the node
 // builder's split points are no part of the map; CreateObject sees to them
 // for the user's vertexes). The table may move. False, and nothing
-// changed, when the level holds 32767 vertexes already.
-bool AppendVertex(int16_t x, int16_t y);
+// changed, when the level holds `limit` vertexes already: 32767 for the
+// editor's own, up to 65535 for the node builder's split vertexes, which
+// the extended node form numbers unsigned.
+bool AppendVertex(int16_t x, int16_t y, int32_t limit = 32767);
 
 // How many linedefs and sidedefs a level may have: 32767 in the editor,
 // whose object numbers are 16-bit signed; up to 65535 for the batch node

@@ -58,9 +58,11 @@ static int DefaultThreadCount() { return std::min(PlatformCpuCount(), 4); }
 int NodeBuilderThreads = DefaultThreadCount();
 bool NodeBuilderThreadsRefused = false;
 
-// The format's object numbers are 16-bit: past 32767 subsectors, nodes or
-// vertexes the output is refused (segs past it take the extended form).
+// The format's object numbers are 16-bit: past 32767 subsectors or nodes,
+// or 65535 vertexes, the output is refused (segs past 32767 and vertexes
+// past it take the extended form, level/xnodes.h).
 constexpr int32_t MaxObjects = 32767;
+constexpr int32_t MaxVertexes = 65535;
 static bool OutputOverflowed = false;
 static int32_t NodesMade = 0;
 static int16_t ProgressBaseVertexCount = 0;
@@ -1093,14 +1095,14 @@ int32_t VertexTotal() { return Current->vertexes ? static_cast<int32_t>(Current-
 bool Overflowed() { return *Current->overflowed || *Current->nodesMade > MaxObjects; }
 
 // A new last vertex at (x, y): its number.
-int16_t NewVertex(int16_t x, int16_t y) {
+uint16_t NewVertex(int16_t x, int16_t y) {
   if (Current->vertexes) {
     Current->vertexes->push_back(Vertex{x, y});
-    return static_cast<int16_t>(Current->vertexes->size() - 1);
+    return static_cast<uint16_t>(Current->vertexes->size() - 1);
   }
-  AppendVertex(x, y);
+  AppendVertex(x, y, MaxVertexes);
   RequireObjects(KindVertex);
-  return static_cast<int16_t>(VertexCount - 1);
+  return static_cast<uint16_t>(VertexCount - 1);
 }
 
 // The candidates of a list of the context's pool, numbered by its line
@@ -1333,7 +1335,7 @@ void MergeSubtree(Subtree& subtree, Node** nodeOut, int16_t* childOut) {
   const int32_t base = subtree.baseVertexes;
   const int32_t shift = VertexTotal() - base;
   for (size_t v = static_cast<size_t>(base); v < subtree.vertexes.size(); v++) {
-    if (VertexTotal() >= MaxObjects) {   // no room for another vertex number
+    if (VertexTotal() >= MaxVertexes) {   // no room for another vertex number
       *Current->overflowed = true;
       break;
     }
@@ -1344,8 +1346,8 @@ void MergeSubtree(Subtree& subtree, Node** nodeOut, int16_t* childOut) {
   const int32_t poolBase = static_cast<int32_t>(pool.size());
   pool.reserve(pool.size() + subtree.pool.size());
   for (Seg seg : subtree.pool) {
-    if (seg.start >= base) seg.start = static_cast<int16_t>(seg.start + shift);
-    if (seg.end >= base) seg.end = static_cast<int16_t>(seg.end + shift);
+    if (seg.start >= base) seg.start = static_cast<uint16_t>(seg.start + shift);
+    if (seg.end >= base) seg.end = static_cast<uint16_t>(seg.end + shift);
     pool.push_back(seg);
   }
   SegList& output = *Current->output;
@@ -1417,11 +1419,13 @@ SegList CreateInitialSegs() {
     const Vertex s = VertexTable[ld.start];
     const Vertex e = VertexTable[ld.end];
     if (ld.sidedef1 != -1) {
-      SegPool.push_back({ld.start, ld.end, DirectionAngle(e.x - s.x, e.y - s.y), i, 0, 0});
+      SegPool.push_back({static_cast<uint16_t>(ld.start), static_cast<uint16_t>(ld.end),
+                         DirectionAngle(e.x - s.x, e.y - s.y), i, 0, 0});
       list.push_back(static_cast<int32_t>(SegPool.size() - 1));
     }
     if (ld.sidedef2 != -1) {
-      SegPool.push_back({ld.end, ld.start, DirectionAngle(s.x - e.x, s.y - e.y), i, 1, 0});
+      SegPool.push_back({static_cast<uint16_t>(ld.end), static_cast<uint16_t>(ld.start),
+                         DirectionAngle(s.x - e.x, s.y - e.y), i, 1, 0});
       list.push_back(static_cast<int32_t>(SegPool.size() - 1));
     }
   }
@@ -1444,7 +1448,7 @@ void BuildNodes(SegList initial) {
     int16_t child = 0;
     bool divided = CreateNodes(&RootNode, &child, initial);
     if (NodeBuilderOverflowed()) {
-      WriteLog("\tThe level needs more than 32767 subsectors, nodes or vertexes.\n");
+      WriteLog("\tThe level needs more than 32767 subsectors or nodes, or 65535 vertexes.\n");
     } else if (!divided) {
       SoundBeep();
       SoundBeep();
@@ -1547,7 +1551,7 @@ static void Distribute(const SegLine& partition, const SegList& list, const Cand
     }
     int near = 0;
     bool cut = CrossingPoint(partition, line, &x, &y, &near);
-    if (cut && VertexTotal() >= MaxObjects) {   // no room for another vertex number
+    if (cut && VertexTotal() >= MaxVertexes) {   // no room for another vertex number
       *Current->overflowed = true;
       cut = false;
     }
@@ -1560,7 +1564,7 @@ static void Distribute(const SegLine& partition, const SegList& list, const Cand
     const bool startRight = f1 > 0;
     const SegLine first{line.sx, line.sy, x, y, (line.split & 1) | 2};
     const SegLine second{x, y, line.ex, line.ey, 1 | (line.split & 2)};
-    const int16_t vertex = NewVertex(x, y);
+    const uint16_t vertex = NewVertex(x, y);
     Seg piece = pool[t];
     piece.start = vertex;
     piece.offset = static_cast<int16_t>(piece.offset + VectorLength(x - line.sx, y - line.sy));
@@ -1676,7 +1680,7 @@ void ComputeSegListBounds(const SegList& list, int16_t* minx, int16_t* maxx, int
   const BuilderVector<Seg>& pool = *Current->pool;
   const Vertex* vertexes = Vertexes();
   for (int32_t s : list) {
-    for (int16_t v : {pool[s].start, pool[s].end}) {
+    for (int32_t v : {pool[s].start, pool[s].end}) {
       const Vertex& p = vertexes[v];
       *minx = std::min(*minx, p.x);
       *maxx = std::max(*maxx, p.x);

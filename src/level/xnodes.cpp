@@ -14,8 +14,9 @@ namespace {
 constexpr char Signature[4] = {'X', 'N', 'O', 'D'};
 constexpr int WideSegBytes = 11, WideNodeBytes = 32;
 constexpr uint32_t SubsectorBit = 0x80000000u;
-// The classic entries number segs in 16-bit signed fields.
+// The classic entries number segs and vertexes in 16-bit signed fields.
 constexpr size_t ClassicMaxSegs = 32767;
+constexpr int32_t ClassicMaxVertexes = 32767;
 
 void AppendUInt32(std::vector<uint8_t>& out, uint32_t v) { AppendInt32(out, static_cast<int32_t>(v)); }
 
@@ -33,7 +34,7 @@ bool IsExtendedNodes(const std::vector<uint8_t>& nodes) {
   return nodes.size() >= 4 && std::memcmp(nodes.data(), Signature, 4) == 0;
 }
 
-bool ExtendedNodesNeeded() { return OutputSegs.size() > ClassicMaxSegs; }
+bool ExtendedNodesNeeded() { return OutputSegs.size() > ClassicMaxSegs || VertexCount > ClassicMaxVertexes; }
 
 std::vector<uint8_t> ExtendedNodeBytes(int32_t levelVertexes) {
   RequireObjects(KindVertex);
@@ -139,5 +140,6 @@ bool DecodeExtendedNodes(const std::vector<uint8_t>& bytes, ExtendedNodes* out, 
 }
 
 std::string ExtendedNodesNotice() {
-  return "This level has too many segs for the classic nodes: it now needs a limit-removing engine (extended nodes).";
+  return "This level has too many segs or vertexes for the classic nodes: it now needs a limit-removing engine "
+         "(extended nodes).";
 }

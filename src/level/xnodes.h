@@ -1,8 +1,8 @@
 // The extended node format of the limit-removing engines: the whole tree
 // in the NODES entry, behind the signature "XNOD", with 32-bit seg,
 // subsector and node numbers, and SEGS and SSECTORS left empty. A level
-// gets it only where its segs cannot be numbered in the 16-bit SEGS and
-// SSECTORS records; every other level keeps the classic entries.
+// gets it only where its segs or vertexes cannot be numbered in the 16-bit
+// SEGS and SSECTORS records; every other level keeps the classic entries.
 //
 // Layout (all little-endian): "XNOD"; the number of vertexes of VERTEXES
 // the tree uses, then the number of vertexes it adds and each of those as
@@ -42,7 +42,8 @@ bool IsExtendedNodes(const std::vector<uint8_t>& nodes);
 bool DecodeExtendedNodes(const std::vector<uint8_t>& bytes, ExtendedNodes* out, std::string* why);
 
 // Whether the node builder's output (level/nodes.h) needs the extended
-// form: more segs than the SSECTORS records can number.
+// form: more segs than the SSECTORS records can number, or more vertexes
+// (split vertexes included) than the SEGS records.
 bool ExtendedNodesNeeded();
 // The builder's output as an extended NODES entry. The vertexes from
 // levelVertexes on are the builder's split vertexes: they go into the

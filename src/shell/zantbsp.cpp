@@ -65,10 +65,11 @@ void PrintBspUsage(FILE* out) {
                "  -q              print only errors\n"
                "  --check         build nothing: check the nodes the WAD holds\n"
                "  -h              print this text\n"
-               "Levels may have up to 65535 linedefs and sidedefs. Past 32767 segs the nodes\n"
-               "are written in the extended form (XNOD) of the limit-removing engines; where\n"
-               "one BLOCKMAP list per block does not fit, equal lists are shared, and where\n"
-               "even that does not fit, the BLOCKMAP is left empty. Each is told on a line.\n"
+               "Levels may have up to 65535 linedefs and sidedefs. Past 32767 segs or vertexes\n"
+               "the nodes are written in the extended form (XNOD) of the limit-removing\n"
+               "engines; where one BLOCKMAP list per block does not fit, equal lists are\n"
+               "shared, and where even that does not fit, the BLOCKMAP is left empty. Each is\n"
+               "told on a line.\n"
                "Exit status: 0 every level written (or valid), 1 some level could not be\n"
                "rebuilt or failed its check, 2 bad arguments or an unreadable input.\n");
 }

@@ -44,7 +44,7 @@ TEST(LargeLevelWindow, SavingALevelPastTheClassicLimitsShowsBothNotices) {
   }));
   s.Xdo("key Return");
   const char* notices[][2] = {
-      {"This level has too many segs for the classic nodes:", "it now needs a limit-removing engine (extended nodes)."},
+      {"This level has too many segs or vertexes for the classic nodes:", "it now needs a limit-removing engine (extended nodes)."},
       {"The BLOCKMAP could not be made:", "the level is too large for one."}};
   for (int k = 0; k < 2; k++) {
     const char* const* notice = notices[k];

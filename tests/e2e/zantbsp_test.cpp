@@ -331,18 +331,21 @@ namespace {
 
 // Levels past the classic limits, made of copies of freedoom levels side by
 // side: past 32,767 segs (extended nodes), past 32,767 sidedefs (MAP28 four
-// times), and too large for any BLOCKMAP. Each is rebuilt with its notices
-// and passes --check.
+// times), past 32,767 vertexes with the split ones (five times), and too
+// large for any BLOCKMAP. Each is rebuilt with its notices and passes
+// --check.
 TEST_F(ZantBspTest, TiledLevelsPastTheClassicLimitsAreRebuiltAndPassTheCheck) {
   struct Case {
     const char* wad;
     const char* level;
     int columns, rows;
-    bool blockmap;   // whether a BLOCKMAP can be stored
+    bool blockmap;       // whether a BLOCKMAP can be stored
+    bool vertexesPast;   // whether the vertexes, split ones included, pass 32,767
   };
-  const Case cases[] = {{FreedoomWad, "E2M8", 8, 8, false},
-                        {"/usr/share/games/doom/freedoom2.wad", "MAP28", 3, 1, true},
-                        {"/usr/share/games/doom/freedoom2.wad", "MAP28", 4, 1, false}};
+  const Case cases[] = {{FreedoomWad, "E2M8", 8, 8, false, false},
+                        {"/usr/share/games/doom/freedoom2.wad", "MAP28", 3, 1, true, false},
+                        {"/usr/share/games/doom/freedoom2.wad", "MAP28", 4, 1, false, false},
+                        {"/usr/share/games/doom/freedoom2.wad", "MAP28", 5, 1, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.level) + " " + std::to_string(c.columns) + "x" + std::to_string(c.rows));
     if (!std::filesystem::exists(c.wad)) {
@@ -365,7 +368,7 @@ TEST_F(ZantBspTest, TiledLevelsPastTheClassicLimitsAreRebuiltAndPassTheCheck) {
     BspRun run = RunBsp("-q -o OUT.WAD TILED.WAD");
     EXPECT_EQ(run.status, 0) << run.errors;
     std::string notices =
-        "E1M1: This level has too many segs for the classic nodes: it now needs a limit-removing engine (extended "
+        "E1M1: This level has too many segs or vertexes for the classic nodes: it now needs a limit-removing engine (extended "
         "nodes).\n";
     if (!c.blockmap) notices += "E1M1: The BLOCKMAP could not be made: the level is too large for one.\n";
     EXPECT_EQ(run.errors, notices);
@@ -374,6 +377,8 @@ TEST_F(ZantBspTest, TiledLevelsPastTheClassicLimitsAreRebuiltAndPassTheCheck) {
     EXPECT_TRUE(out[5].data.empty() && out[6].data.empty());   // SEGS, SSECTORS
     ASSERT_GE(out[7].data.size(), 4u);
     EXPECT_EQ(std::string(out[7].data.begin(), out[7].data.begin() + 4), "XNOD");
+    ASSERT_GE(out[7].data.size(), 12u);
+    EXPECT_EQ(WadInt32(out[7].data, 4) + WadInt32(out[7].data, 8) > 32767, c.vertexesPast);
     EXPECT_EQ(out[3].data, in[3].data);   // the sidedefs as they were, past 32,767 too
     EXPECT_EQ(out[10].data.empty(), !c.blockmap);
 

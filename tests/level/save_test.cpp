@@ -297,7 +297,7 @@ TEST_F(SaveTest, ALevelPastTheClassicSegNumbersIsSavedWithExtendedNodes) {
   testing::internal::CaptureStderr();
   EXPECT_TRUE(SaveLevel(Keep("BIG.WAD")));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "This level has too many segs for the classic nodes: it now needs a limit-removing engine (extended "
+            "This level has too many segs or vertexes for the classic nodes: it now needs a limit-removing engine (extended "
             "nodes).\nThe BLOCKMAP could not be made: the level is too large for one.\n");
   std::vector<Entry> saved = LevelEntries(ReadWholeFile(dir.File("BIG.WAD")), "E1M1");
   ASSERT_EQ(saved.size(), 11u);
@@ -471,13 +471,14 @@ TEST_F(SaveTest, AFailureIsANoticeNamingTheFile) {
   EXPECT_TRUE(std::filesystem::is_fifo("PIPE.WAD"));
 }
 
-// Levels the node builder cannot finish within the format's 16-bit
-// numbers: a closed saw-toothed chain of 32767 linedefs (every vertex
-// number is taken, and the teeth's lines cut the long closing wall), and
-// 150 x 150 crossing two-sided lines (each crossing cuts four segs, some
-// 90,000 vertexes). The save is refused like any level too large for the
-// format, with the level and its flags as they were.
-TEST_F(SaveTest, ALevelPastTheFormatsLimitsIsRefusedAndNothingIsWritten) {
+// Levels past the 16-bit numbers of the classic nodes: a closed
+// saw-toothed chain of 32767 linedefs (every vertex number is taken, and
+// the teeth's lines cut the long closing wall, so the split vertexes pass
+// 32767) is saved with extended nodes; 150 x 150 crossing two-sided lines
+// (each crossing cuts four segs, some 90,000 vertexes) pass even the
+// extended form's 65535 vertexes, and the save is refused like any level
+// too large for the format, with the level and its flags as they were.
+TEST_F(SaveTest, PastTheClassicNumbersExtendedNodesAndPastThoseNothingIsWritten) {
   struct Case {
     const char* name;
     std::vector<Vertex> vertexes;
@@ -497,7 +498,32 @@ TEST_F(SaveTest, ALevelPastTheFormatsLimitsIsRefusedAndNothingIsWritten) {
     grid.lines.push_back({first, first + 1, 0, 0});
     grid.lines.push_back({first + 2, first + 3, 0, 0});
   }
-  for (const Case& c : {chain, grid}) {
+  {
+    Load(1, 1);
+    ClearArrayLevel();
+    SetArrayLevel(chain.vertexes, chain.lines);
+    MapChanged = LevelChanged = 1;
+    expert = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(SaveLevel(Keep("CHAIN.WAD")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "This level has too many segs or vertexes for the classic nodes: it now needs a limit-removing engine "
+              "(extended nodes).\n");
+    std::vector<Entry> saved = LevelEntries(ReadWholeFile(dir.File("CHAIN.WAD")), "E1M1");
+    ASSERT_EQ(saved.size(), 11u);
+    ASSERT_GE(saved[Nodes].data.size(), 12u);
+    EXPECT_EQ(std::string(saved[Nodes].data.begin(), saved[Nodes].data.begin() + 4), "XNOD");
+    EXPECT_EQ(WadInt32(saved[Nodes].data, 4), n);
+    EXPECT_GT(n + WadInt32(saved[Nodes].data, 8), 32767);   // the split vertexes pass the classic numbers
+    EXPECT_EQ(saved[Vertexes].size, 4 * n);
+    EXPECT_EQ(CheckWrittenBspEntries(saved[Vertexes].data, saved[LineDefs].data, saved[Segs].data,
+                                     saved[SSectors].data, saved[Nodes].data),
+              std::vector<std::string>());
+    EXPECT_EQ(VertexCount, n);
+    ForgetLevel();
+    std::filesystem::remove(dir.File("CHAIN.WAD"));
+  }
+  for (const Case& c : {grid}) {
     SCOPED_TRACE(c.name);
     Load(1, 1);
     ClearArrayLevel();
@@ -511,7 +537,7 @@ TEST_F(SaveTest, ALevelPastTheFormatsLimitsIsRefusedAndNothingIsWritten) {
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(saved);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "This level needs more than 32767 subsectors, nodes or vertexes. Nothing was saved.\n");
+              "This level needs more than 32767 subsectors or nodes, or 65535 vertexes. Nothing was saved.\n");
     EXPECT_EQ(printed.find("BUG"), std::string::npos) << printed;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path));
     EXPECT_EQ(MapChanged, 1);
