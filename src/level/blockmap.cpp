@@ -41,8 +41,8 @@ BlockLists CollectBlockLists(const BlockmapGrid& g) {
   std::vector<int32_t> blockOf;   // one block number per (block, linedef) pair
   std::vector<uint16_t> lineOf;
   for (int32_t k = 0; k < LineDefCount; k++) {
-    const Vertex s = VertexTable[LineDefTable[k].start];
-    const Vertex e = VertexTable[LineDefTable[k].end];
+    const Vertex s = VertexTable[VertexNumber(LineDefTable[k].start)];
+    const Vertex e = VertexTable[VertexNumber(LineDefTable[k].end)];
     int c0 = std::max(0, (std::min(s.x, e.x) - g.originX) / 128);
     int c1 = std::min(g.columns - 1, (std::max(s.x, e.x) - g.originX) / 128);
     int r0 = std::max(0, (std::min(s.y, e.y) - g.originY) / 128);

@@ -122,7 +122,9 @@ struct Checker {
     // Try the piece's line and the linedef's: a short piece between rounded
     // split points can point a little off its linedef.
     const LineDef& ld = linedefs[s.linedef];
-    if (crossesNear(s.sx, s.sy, s.ex, s.ey) || crossesNear(V(ld.start).x, V(ld.start).y, V(ld.end).x, V(ld.end).y))
+    const Vertex& ls = V(VertexNumber(ld.start));
+    const Vertex& le = V(VertexNumber(ld.end));
+    if (crossesNear(s.sx, s.sy, s.ex, s.ey) || crossesNear(ls.x, ls.y, le.x, le.y))
       return true;
     // And the lines the seg had before later cuts shortened it: from one of
     // its ends to a vertex further along its side. (The cut refused at
@@ -336,7 +338,7 @@ struct Checker {
           continue;
         }
         const int count = static_cast<int>(side.size());
-        int from = flag == 0 ? ld.start : ld.end, to = flag == 0 ? ld.end : ld.start;
+        int from = VertexNumber(flag == 0 ? ld.start : ld.end), to = VertexNumber(flag == 0 ? ld.end : ld.start);
         int16_t angle = DirectionAngle(V(to).x - V(from).x, V(to).y - V(from).y);
         byStart.clear();
         for (int k = 0; k < count; k++) byStart.push_back({segs[side[k]].start, k});
@@ -431,7 +433,7 @@ struct Checker {
   void RunDecoded() {
     splitVertex.assign(vertexCount, 1);
     for (int l = 0; l < linedefCount; l++)
-      for (int v : {linedefs[l].start, linedefs[l].end})
+      for (int v : {VertexNumber(linedefs[l].start), VertexNumber(linedefs[l].end)})
         if (v >= 0 && v < vertexCount) splitVertex[v] = 0;
     for (CSeg& s : segs) {
       if (s.start >= vertexCount || s.end >= vertexCount || s.linedef < 0 || s.linedef >= linedefCount) {

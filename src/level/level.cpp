@@ -26,7 +26,7 @@ int32_t ThingCount = 0, LineDefCount = 0, SideDefCount = 0, VertexCount = 0, Sec
 int16_t BoundsMinX = 32767, BoundsMinY = 32767, BoundsMaxX = -32767, BoundsMaxY = -32767;
 int16_t LevelChanged = 0, MapChanged = 0;
 int16_t LoadRenumberedVertexes = 0;
-int32_t MaxLineDefsAndSideDefs = 32767;
+int32_t MaxLevelNumbers = 32767;
 
 // A fatal exit forgets the level, and with it every swap file.
 [[maybe_unused]] static const bool LevelCleanupRegistered =
@@ -51,7 +51,7 @@ const SwappableArray LevelArrays[5] = {
 namespace {
 
 // Object numbers are 16-bit signed, so no kind can have more objects;
-// linedefs and sidedefs may reach MaxLineDefsAndSideDefs.
+// linedefs, sidedefs and vertexes may reach MaxLevelNumbers.
 constexpr int32_t MaxObjects = 32767;
 
 // One data entry of the level being loaded.
@@ -61,7 +61,7 @@ struct LevelLump {
 };
 
 char LevelName[16];
-int16_t* UsageTable = nullptr;   // per entry vertex: 0 unused, 1 used, then its new number
+uint16_t* UsageTable = nullptr;  // per entry vertex: 0 unused, 1 used, then its new number (unsigned)
 
 LevelLump FindLump(const char* name, int recordSize) {
   LevelLump lump{FindMasterEntry(LevelEntry, name), 0};
@@ -193,9 +193,9 @@ void ReadVertexes(const LevelLump& lump, int32_t cells) {
   int32_t used = 0;
   for (int32_t i = 0; i < cells; i++)
     if (UsageTable[i]) used++;
-  if (used > MaxObjects)
+  if (used > MaxLevelNumbers)
     RefuseLevel("level %s uses %ld vertexes, more than the %ld that can be numbered", LevelName,
-                static_cast<long>(used), static_cast<long>(MaxObjects));
+                static_cast<long>(used), static_cast<long>(MaxLevelNumbers));
   VertexCount = used;
   if (VertexCount == 0) return;
   VertexTable = static_cast<Vertex*>(FarAlloc(used * sizeof(Vertex)));
@@ -224,16 +224,17 @@ void ReadVertexes(const LevelLump& lump, int32_t cells) {
 // number other than its place in the entry.
 bool RenumberVertexes(int32_t cells) {
   bool changed = false;
-  int16_t next = 0;
+  int32_t next = 0;
   for (int32_t i = 0; i < cells; i++) {
     if (!UsageTable[i]) continue;
     if (next != i) changed = true;
-    UsageTable[i] = next++;
+    UsageTable[i] = static_cast<uint16_t>(next++);
   }
   RequireObjects(KindLineDef);
   for (int32_t i = 0; i < LineDefCount; i++) {
-    LineDefTable[i].start = UsageTable[static_cast<uint16_t>(LineDefTable[i].start)];
-    LineDefTable[i].end = UsageTable[static_cast<uint16_t>(LineDefTable[i].end)];
+    // Past 32767 (where allowed) kept as the 16-bit pattern: VertexNumber.
+    LineDefTable[i].start = static_cast<int16_t>(UsageTable[VertexNumber(LineDefTable[i].start)]);
+    LineDefTable[i].end = static_cast<int16_t>(UsageTable[VertexNumber(LineDefTable[i].end)]);
   }
   RequireObjects(0);
   return changed;
@@ -268,15 +269,15 @@ void LoadLevel(int episode, int mission) {
   LevelLump sidedefs = FindLump("SIDEDEFS", SideDefRecordSize);
   LevelLump sectors = FindLump("SECTORS", SectorRecordSize);
   CheckCount(things, "things");
-  CheckCount(linedefs, "linedefs", MaxLineDefsAndSideDefs);
-  CheckCount(sidedefs, "sidedefs", MaxLineDefsAndSideDefs);
+  CheckCount(linedefs, "linedefs", MaxLevelNumbers);
+  CheckCount(sidedefs, "sidedefs", MaxLevelNumbers);
   CheckCount(sectors, "sectors");
 
   // Linedefs can only name vertexes 0 to 65535, so the cells beyond those
   // (and the vertexes they stand for) could never be used.
   int32_t cells = vertexes.records < 65536 ? vertexes.records : 65536;
   if (cells > 0) {
-    UsageTable = static_cast<int16_t*>(MemAlloc(cells * sizeof(int16_t)));
+    UsageTable = static_cast<uint16_t*>(MemAlloc(cells * sizeof(uint16_t)));
     for (int32_t i = 0; i < cells; i++) UsageTable[i] = 0;
   }
 

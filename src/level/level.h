@@ -101,15 +101,21 @@ extern int16_t LoadRenumberedVertexes;
 // the extended node form numbers unsigned.
 bool AppendVertex(int16_t x, int16_t y, int32_t limit = 32767);
 
-// How many linedefs and sidedefs a level may have: 32767 in the editor,
-// whose object numbers are 16-bit signed; up to 65535 for the batch node
-// builder, which reads them unsigned as the limit-removing engines do.
-extern int32_t MaxLineDefsAndSideDefs;
+// How many linedefs, sidedefs and (used) vertexes a level may have: 32767
+// in the editor, whose object numbers are 16-bit signed; up to 65535 for
+// the batch node builder, which reads them unsigned as the limit-removing
+// engines do.
+extern int32_t MaxLevelNumbers;
+// A vertex field of a linedef as the number it stands for, unsigned: past
+// 32767 only where MaxLevelNumbers allows it. Code that may see such levels
+// (the batch node builder's path) indexes the vertexes through this.
+inline int32_t VertexNumber(int16_t field) { return static_cast<uint16_t>(field); }
 
 // Loads the five object arrays of level "E<episode>M<mission>". A level that
 // lacks its marker, or whose records refer to objects that do not exist, or
 // that has more objects of a kind than can be numbered (32767, or
-// MaxLineDefsAndSideDefs), ends the program with a message naming the
+// MaxLevelNumbers for linedefs, sidedefs and the vertexes the linedefs
+// use), ends the program with a message naming the
 // problem; nothing is read out of bounds. Vertex and sidedef numbers in
 // LINEDEFS are read unsigned (0xFFFF: no sidedef).
 void LoadLevel(int episode, int mission);

@@ -65,7 +65,7 @@ constexpr int32_t MaxObjects = 32767;
 constexpr int32_t MaxVertexes = 65535;
 static bool OutputOverflowed = false;
 static int32_t NodesMade = 0;
-static int16_t ProgressBaseVertexCount = 0;
+static int32_t ProgressBaseVertexCount = 0;
 
 // ---------------------------------------------------------------------------
 // Geometry shared by scoring and distribution
@@ -1416,8 +1416,8 @@ SegList CreateInitialSegs() {
     // Copies: growing the pool may swap the arrays out and read them back
     // elsewhere.
     const LineDef ld = LineDefTable[k];
-    const Vertex s = VertexTable[ld.start];
-    const Vertex e = VertexTable[ld.end];
+    const Vertex s = VertexTable[VertexNumber(ld.start)];
+    const Vertex e = VertexTable[VertexNumber(ld.end)];
     if (ld.sidedef1 != -1) {
       SegPool.push_back({static_cast<uint16_t>(ld.start), static_cast<uint16_t>(ld.end),
                          DirectionAngle(e.x - s.x, e.y - s.y), i, 0, 0});

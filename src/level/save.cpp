@@ -172,12 +172,12 @@ struct LevelBeforeSave {
   int16_t minX, minY, maxX, maxY;
 };
 
-int16_t VertexesOfLevelInSave = -1;
+int32_t VertexesOfLevelInSave = -1;
 
 // Marks a save or rebuild as under way for as long as it lives, however
 // it ends (a fatal error in tests throws through it).
 struct SaveUnderWay {
-  int16_t outer;
+  int32_t outer;
   SaveUnderWay() : outer(VertexesOfLevelInSave) {
     if (outer < 0) VertexesOfLevelInSave = VertexCount;
   }
@@ -393,7 +393,7 @@ bool SaveLevel(const char* fileName) {
   return true;
 }
 
-int16_t LevelVertexesDuringSave() { return VertexesOfLevelInSave; }
+int32_t LevelVertexesDuringSave() { return VertexesOfLevelInSave; }
 
 std::string BlockmapNotMadeNotice() { return "The BLOCKMAP could not be made: the level is too large for one."; }
 

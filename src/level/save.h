@@ -55,4 +55,4 @@ std::string CheckRebuiltNodes(const std::vector<uint8_t>& segs, const std::vecto
 // While SaveLevel or RebuildLevelEntries runs: the number of the level's
 // own vertexes (the node builder appends its split vertexes after them);
 // -1 otherwise. An emergency save during a save writes only these.
-int16_t LevelVertexesDuringSave();
+int32_t LevelVertexesDuringSave();

@@ -62,9 +62,9 @@ StoredLevel ReadStoredLevel(WadFile* wad, int32_t at) {
 // The stored records, as the level's tables, for the node checker.
 void SetTables(const StoredLevel& level) {
   ForgetLevel();
-  // Linedefs and sidedefs are numbered unsigned, as the limit-removing
-  // engines read them; the vertexes a linedef names stay within 32767.
-  VertexCount = static_cast<int32_t>(std::min<size_t>(level.vertexes.size() / VertexRecordSize, 32767));
+  // Linedefs, sidedefs and vertexes are numbered unsigned, as the
+  // limit-removing engines read them.
+  VertexCount = static_cast<int32_t>(std::min<size_t>(level.vertexes.size() / VertexRecordSize, 65536));
   LineDefCount = static_cast<int32_t>(std::min<size_t>(level.linedefs.size() / LineDefRecordSize, 65535));
   SideDefCount = static_cast<int32_t>(std::min<size_t>(level.sidedefs.size() / SideDefRecordSize, 65535));
   VertexTable = static_cast<Vertex*>(FarAlloc((VertexCount + 1) * sizeof(Vertex)));
@@ -81,7 +81,7 @@ std::string CheckReferences() {
   char text[120];
   for (int i = 0; i < LineDefCount; i++) {
     const LineDef& l = LineDefTable[i];
-    if (l.start < 0 || l.start >= VertexCount || l.end < 0 || l.end >= VertexCount) {
+    if (VertexNumber(l.start) >= VertexCount || VertexNumber(l.end) >= VertexCount) {
       std::snprintf(text, sizeof text, "linedef %d refers to a missing vertex", i);
       return text;
     }
@@ -132,8 +132,8 @@ std::string CheckBlockmap(const StoredLevel& level, std::string* note) {
   };
   char text[160];
   for (int i = 0; i < LineDefCount; i++) {
-    const Vertex& s = VertexTable[LineDefTable[i].start];
-    const Vertex& e = VertexTable[LineDefTable[i].end];
+    const Vertex& s = VertexTable[VertexNumber(LineDefTable[i].start)];
+    const Vertex& e = VertexTable[VertexNumber(LineDefTable[i].end)];
     int c0 = (std::min(s.x, e.x) - originX) / BlockSize, c1 = (std::max(s.x, e.x) - originX) / BlockSize;
     int r0 = (std::min(s.y, e.y) - originY) / BlockSize, r1 = (std::max(s.y, e.y) - originY) / BlockSize;
     if (std::min(s.x, e.x) < originX || std::min(s.y, e.y) < originY || c1 >= columns || r1 >= rows) {

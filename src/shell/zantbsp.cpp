@@ -65,11 +65,12 @@ void PrintBspUsage(FILE* out) {
                "  -q              print only errors\n"
                "  --check         build nothing: check the nodes the WAD holds\n"
                "  -h              print this text\n"
-               "Levels may have up to 65535 linedefs and sidedefs. Past 32767 segs or vertexes\n"
-               "the nodes are written in the extended form (XNOD) of the limit-removing\n"
-               "engines; where one BLOCKMAP list per block does not fit, equal lists are\n"
-               "shared, and where even that does not fit, the BLOCKMAP is left empty. Each is\n"
-               "told on a line.\n"
+               "Levels may have up to 65535 linedefs, sidedefs and vertexes. Past 32767 segs\n"
+               "or vertexes the nodes are written in the extended form (XNOD) of the\n"
+               "limit-removing engines; where one BLOCKMAP list per block does not fit, equal\n"
+               "lists are shared, and where even that does not fit, the BLOCKMAP is left\n"
+               "empty. Each is told on a line.\n"
+
                "Exit status: 0 every level written (or valid), 1 some level could not be\n"
                "rebuilt or failed its check, 2 bad arguments or an unreadable input.\n");
 }
@@ -479,7 +480,7 @@ int ZantBspMain(int argc, char** argv) {
   quiet = quieter = 1;
   // Its levels are never edited, so their linedef and sidedef numbers may
   // reach past the editor's 16-bit signed ones, up to the unsigned limit.
-  MaxLineDefsAndSideDefs = 65535;
+  MaxLevelNumbers = 65535;
   expert = 1;
   splitfactor = static_cast<int16_t>(options.splitFactor);
   if (options.threads > 0) {

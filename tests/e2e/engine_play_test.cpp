@@ -65,10 +65,10 @@ TEST(EnginePlay, RebuiltLevelsLoadAndPlayInDsdaDoom) {
 }
 
 // Levels past the classic limits, as our node builder writes them: 64
-// copies of E2M8 (extended nodes, no BLOCKMAP) in freedoom1, and five of
-// MAP28 (52,000 sidedefs and, with the split vertexes, 33,258 vertexes as
-// well) in freedoom2, renamed MAP01 for the game to find it. The engine
-// loads and plays them.
+// copies of E2M8 (extended nodes, no BLOCKMAP) in freedoom1, and six of
+// MAP28 (62,400 sidedefs, 41,190 linedefs, 35,742 vertexes of its own and
+// 66,561 segs) in freedoom2, renamed MAP01 for the game to find it. The
+// engine loads and plays them.
 TEST(EnginePlay, LevelsPastTheClassicLimitsLoadAndPlayInDsdaDoom) {
   if (!std::filesystem::exists(EngineProgram)) GTEST_SKIP() << "dsda-doom is not installed";
   ScratchDir dir;
@@ -79,7 +79,7 @@ TEST(EnginePlay, LevelsPastTheClassicLimitsLoadAndPlayInDsdaDoom) {
     const char* played;   // the marker the game looks for
   };
   const Case cases[] = {{FreedoomWad, "E2M8", 8, 8, "E1M1"},
-                        {"/usr/share/games/doom/freedoom2.wad", "MAP28", 5, 1, "MAP01"}};
+                        {"/usr/share/games/doom/freedoom2.wad", "MAP28", 3, 2, "MAP01"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     if (!std::filesystem::exists(c.iwad)) continue;

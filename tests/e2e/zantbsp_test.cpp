@@ -331,9 +331,9 @@ namespace {
 
 // Levels past the classic limits, made of copies of freedoom levels side by
 // side: past 32,767 segs (extended nodes), past 32,767 sidedefs (MAP28 four
-// times), past 32,767 vertexes with the split ones (five times), and too
-// large for any BLOCKMAP. Each is rebuilt with its notices and passes
-// --check.
+// times), past 32,767 vertexes with the split ones (five times) and of its
+// own (six times, with 62,400 sidedefs and 66,561 segs), and too large for
+// any BLOCKMAP. Each is rebuilt with its notices and passes --check.
 TEST_F(ZantBspTest, TiledLevelsPastTheClassicLimitsAreRebuiltAndPassTheCheck) {
   struct Case {
     const char* wad;
@@ -345,7 +345,8 @@ TEST_F(ZantBspTest, TiledLevelsPastTheClassicLimitsAreRebuiltAndPassTheCheck) {
   const Case cases[] = {{FreedoomWad, "E2M8", 8, 8, false, false},
                         {"/usr/share/games/doom/freedoom2.wad", "MAP28", 3, 1, true, false},
                         {"/usr/share/games/doom/freedoom2.wad", "MAP28", 4, 1, false, false},
-                        {"/usr/share/games/doom/freedoom2.wad", "MAP28", 5, 1, false, true}};
+                        {"/usr/share/games/doom/freedoom2.wad", "MAP28", 5, 1, false, true},
+                        {"/usr/share/games/doom/freedoom2.wad", "MAP28", 3, 2, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.level) + " " + std::to_string(c.columns) + "x" + std::to_string(c.rows));
     if (!std::filesystem::exists(c.wad)) {

@@ -442,15 +442,16 @@ TEST_F(LevelLoad, ObjectCountsUpTo32767) {
   ExpectNoLevel();
 }
 
-// Linedefs and sidedefs past 32767: refused by the editor, whose object
-// numbers are 16-bit signed, with its message as ever; read unsigned up to
-// 65535 where the batch node builder allows them, with 0xFFFF still "no
-// sidedef" and the vertex numbers past 32767 reached and renumbered.
-TEST_F(LevelLoad, LinedefsAndSidedefsPast32767WhereTheBatchBuilderAllowsThem) {
+// Linedefs, sidedefs and used vertexes past 32767: refused by the editor,
+// whose object numbers are 16-bit signed, with its message as ever; read
+// unsigned up to 65535 where the batch node builder allows them, with
+// 0xFFFF still "no sidedef" and the vertexes renumbered past 32767.
+TEST_F(LevelLoad, LinedefsSidedefsAndVertexesPast32767WhereTheBatchBuilderAllowsThem) {
   std::vector<std::pair<int, int>> vertexes(40000, {0, 0});
   vertexes[39999] = {64, 64};
-  std::vector<std::vector<int>> lines(33000, {0, 39999, 0, 0, 0, -1, -1});
-  lines[32999] = {39999, 0, 0, 0, 0, 32999, -1};   // the right side is sidedef 32999 (-32537 signed)
+  std::vector<std::vector<int>> lines;
+  for (int i = 0; i < 32999; i++) lines.push_back({i, i + 1, 0, 0, 0, -1, -1});
+  lines.push_back({39999, 0, 0, 0, 0, 32999, -1});   // sidedef 32999 (-32537 signed), vertex 39999 (-25537)
   FixtureWad wad;
   AddLevel(wad, "E1M1", {}, LineDefsLump(lines), SideDefsLump(std::vector<FixtureSideDef>(33000)),
            VertexesLump(vertexes), SectorsLump({{}}));
@@ -461,14 +462,15 @@ TEST_F(LevelLoad, LinedefsAndSidedefsPast32767WhereTheBatchBuilderAllowsThem) {
   ExpectNoLevel();
   CloseAllWads();
   Mount(wad);
-  MaxLineDefsAndSideDefs = 65535;
+  MaxLevelNumbers = 65535;
   LoadLevel(1, 1);
-  MaxLineDefsAndSideDefs = 32767;
+  MaxLevelNumbers = 32767;
   EXPECT_EQ(LineDefCount, 33000);
   EXPECT_EQ(SideDefCount, 33000);
-  ASSERT_EQ(VertexCount, 2);
-  EXPECT_EQ(VertexTable[1].x, 64);
-  EXPECT_EQ(LineDefTable[32999].start, 1);
+  ASSERT_EQ(VertexCount, 33001);   // 0 to 32999 and 39999
+  EXPECT_EQ(VertexTable[33000].x, 64);
+  EXPECT_EQ(VertexNumber(LineDefTable[32999].start), 33000);
+  EXPECT_EQ(VertexNumber(LineDefTable[32998].end), 32999);
   EXPECT_EQ(SideDefNumber(LineDefTable[32999].sidedef1), 32999);
   EXPECT_EQ(SideDefNumber(LineDefTable[32999].sidedef2), -1);
   EXPECT_EQ(SideDefNumber(LineDefTable[0].sidedef1), -1);
