@@ -64,8 +64,9 @@ TEST(EnginePlay, RebuiltLevelsLoadAndPlayInDsdaDoom) {
   }
 }
 
-// Levels past the classic limits, as our node builder writes them: 64
-// copies of E2M8 (extended nodes, no BLOCKMAP) in freedoom1, and six of
+// Levels past the classic limits, as our node builder writes them: 36
+// copies of E2M8 (a BLOCKMAP whose equal lists are shared) and 64 (extended
+// nodes, no BLOCKMAP) in freedoom1, and six of
 // MAP28 (62,400 sidedefs, 41,190 linedefs, 35,742 vertexes of its own and
 // 66,561 segs) in freedoom2, renamed MAP01 for the game to find it. The
 // engine loads and plays them.
@@ -78,7 +79,8 @@ TEST(EnginePlay, LevelsPastTheClassicLimitsLoadAndPlayInDsdaDoom) {
     int columns, rows;
     const char* played;   // the marker the game looks for
   };
-  const Case cases[] = {{FreedoomWad, "E2M8", 8, 8, "E1M1"},
+  const Case cases[] = {{FreedoomWad, "E2M8", 6, 6, "E1M1"},
+                        {FreedoomWad, "E2M8", 8, 8, "E1M1"},
                         {"/usr/share/games/doom/freedoom2.wad", "MAP28", 3, 2, "MAP01"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);

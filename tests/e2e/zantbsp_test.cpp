@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -341,8 +342,10 @@ TEST_F(ZantBspTest, TiledLevelsPastTheClassicLimitsAreRebuiltAndPassTheCheck) {
     int columns, rows;
     bool blockmap;       // whether a BLOCKMAP can be stored
     bool vertexesPast;   // whether the vertexes, split ones included, pass 32,767
+    bool extended = true;
   };
-  const Case cases[] = {{FreedoomWad, "E2M8", 8, 8, false, false},
+  const Case cases[] = {{FreedoomWad, "E2M8", 6, 6, true, false, false},   // shared BLOCKMAP lists, classic nodes
+                        {FreedoomWad, "E2M8", 8, 8, false, false},
                         {"/usr/share/games/doom/freedoom2.wad", "MAP28", 3, 1, true, false},
                         {"/usr/share/games/doom/freedoom2.wad", "MAP28", 4, 1, false, false},
                         {"/usr/share/games/doom/freedoom2.wad", "MAP28", 5, 1, false, true},
@@ -368,20 +371,31 @@ TEST_F(ZantBspTest, TiledLevelsPastTheClassicLimitsAreRebuiltAndPassTheCheck) {
 
     BspRun run = RunBsp("-q -o OUT.WAD TILED.WAD");
     EXPECT_EQ(run.status, 0) << run.errors;
-    std::string notices =
-        "E1M1: This level has too many segs or vertexes for the classic nodes: it now needs a limit-removing engine (extended "
-        "nodes).\n";
+    std::string notices;
+    if (c.extended)
+      notices += "E1M1: This level has too many segs or vertexes for the classic nodes: it now needs a limit-removing "
+                 "engine (extended nodes).\n";
     if (!c.blockmap) notices += "E1M1: The BLOCKMAP could not be made: the level is too large for one.\n";
     EXPECT_EQ(run.errors, notices);
     const std::vector<Entry> out = LevelOf(EntriesOf(ReadWholeFile("OUT.WAD")), "E1M1");
     ASSERT_EQ(out.size(), 11u);
-    EXPECT_TRUE(out[5].data.empty() && out[6].data.empty());   // SEGS, SSECTORS
-    ASSERT_GE(out[7].data.size(), 4u);
-    EXPECT_EQ(std::string(out[7].data.begin(), out[7].data.begin() + 4), "XNOD");
+    EXPECT_EQ(out[5].data.empty() && out[6].data.empty(), c.extended);   // SEGS, SSECTORS
     ASSERT_GE(out[7].data.size(), 12u);
-    EXPECT_EQ(WadInt32(out[7].data, 4) + WadInt32(out[7].data, 8) > 32767, c.vertexesPast);
+    EXPECT_EQ(std::string(out[7].data.begin(), out[7].data.begin() + 4) == "XNOD", c.extended);
+    if (c.extended) {
+      EXPECT_EQ(WadInt32(out[7].data, 4) + WadInt32(out[7].data, 8) > 32767, c.vertexesPast);
+    }
     EXPECT_EQ(out[3].data, in[3].data);   // the sidedefs as they were, past 32,767 too
     EXPECT_EQ(out[10].data.empty(), !c.blockmap);
+    if (c.blockmap) {
+      // One list per block reaches past the 16-bit offsets in every one of
+      // these levels: the lists are shared, fewer of them than blocks.
+      const std::vector<uint8_t>& b = out[10].data;
+      const int blocks = (b[4] | b[5] << 8) * (b[6] | b[7] << 8);
+      std::set<int> offsets;
+      for (int k = 0; k < blocks; k++) offsets.insert(b[8 + 2 * k] | b[9 + 2 * k] << 8);
+      EXPECT_LT(static_cast<int>(offsets.size()), blocks);
+    }
 
     BspRun check = RunBsp("--check OUT.WAD");
     EXPECT_EQ(check.status, 0) << check.errors;
