@@ -45,9 +45,10 @@ std::vector<uint8_t> TiledLevelWad(const TilingRequest& r, std::string* why) {
   if (copies < 1) return fail("no copies asked for");
   const int nv = static_cast<int>(vertexes->data.size() / 4), nl = static_cast<int>(linedefs->data.size() / 14),
             ns = static_cast<int>(sidedefs->data.size() / 30), nsec = static_cast<int>(sectors->data.size() / 26);
-  // 0xFFFF is "no sidedef", so sidedefs stop one short.
-  if (static_cast<int64_t>(nv) * copies > 65536 || static_cast<int64_t>(nl) * copies > 65536 ||
-      static_cast<int64_t>(ns) * copies > 65535 || static_cast<int64_t>(nsec) * copies > 32768)
+  // As many as a level may have (0xFFFF, "no sidedef", is the last
+  // sidedef number out of reach); sectors stay 16-bit signed.
+  if (static_cast<int64_t>(nv) * copies > 65535 || static_cast<int64_t>(nl) * copies > 65535 ||
+      static_cast<int64_t>(ns) * copies > 65535 || static_cast<int64_t>(nsec) * copies > 32767)
     return fail("too many objects for 16-bit numbers");
   int minx = 32767, miny = 32767, maxx = -32768, maxy = -32768;
   for (int i = 0; i < nv; i++) {

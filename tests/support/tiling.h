@@ -22,5 +22,5 @@ struct TilingRequest {
 // builder to make). Empty, with the reason in *why, when the level is not
 // in the WAD or the copies cannot be stored: more than 65,535 vertexes,
 // linedefs or sidedefs (numbers stored unsigned, 0xFFFF meaning no
-// sidedef), or coordinates beyond 16 bits.
+// sidedef), more than 32,767 sectors, or coordinates beyond 16 bits.
 std::vector<uint8_t> TiledLevelWad(const TilingRequest& request, std::string* why);
