@@ -16,14 +16,24 @@ BlockmapGrid BlockmapGridOf();
 // lines[first[b]] up to lines[first[b + 1]], in increasing order.
 struct BlockLists {
   std::vector<int32_t> first;
-  std::vector<int16_t> lines;
+  std::vector<uint16_t> lines;   // linedef numbers, unsigned as the entry holds them
 };
 BlockLists CollectBlockLists(const BlockmapGrid& grid);
-// False when the entry cannot be stored: a block list starting beyond the
-// reach of the 16-bit word offsets, or an origin beyond 16 bits.
+// How the lists are laid out in the entry. Plain: one list per block, in
+// table order, as long as every list starts within the reach of the 16-bit
+// word offsets. Shared: where the plain layout reaches past them, every
+// list is stored once and the blocks with equal lists (all the empty
+// blocks among them) point to the same copy; the game reads a block's list
+// from wherever its offset points, so the lists are the same to it.
+// None: even the shared layout reaches past them (or the origin lies
+// beyond 16 bits), and there is no BLOCKMAP to be had.
+enum class BlockmapLayout { Plain, Shared, None };
+BlockmapLayout BlockmapLayoutOf(const BlockmapGrid& grid, const BlockLists& lists);
+// False when the entry cannot be stored in either layout.
 bool BlockmapFits(const BlockmapGrid& grid, const BlockLists& lists);
 bool BlockmapFits();
-// Writes the entry with its progress box; returns its size in bytes. The
+// Writes the entry with its progress box, in the plain layout where it fits
+// and the shared one where only that fits; returns its size in bytes. The
 // caller has made sure that it fits. The second form takes the grid and
 // lists the caller collected already for the level as it is.
 int32_t BuildBlockmap(FILE* out);

@@ -13,6 +13,7 @@
 #include "level/geometry.h"
 #include "level/level.h"
 #include "level/records.h"
+#include "level/xnodes.h"
 
 namespace {
 
@@ -20,6 +21,9 @@ struct CSeg {
   int start, end, angle, linedef, flag, offset;
   int sx, sy, ex, ey;   // the end points, read once from the vertex table
 };
+// A node's children as the checker holds them, whichever form the tree was
+// read from: a node number, or a subsector number with this bit set.
+constexpr int SubsectorChild = ExtendedSubsectorChild;
 using CNode = NodeRecord;
 
 struct Ends { int sx, sy, ex, ey; };
@@ -123,7 +127,9 @@ struct Checker {
     // Try the piece's line and the linedef's: a short piece between rounded
     // split points can point a little off its linedef.
     const LineDef& ld = linedefs[s.linedef];
-    if (crossesNear(s.sx, s.sy, s.ex, s.ey) || crossesNear(V(ld.start).x, V(ld.start).y, V(ld.end).x, V(ld.end).y))
+    const Vertex& ls = V(VertexNumber(ld.start));
+    const Vertex& le = V(VertexNumber(ld.end));
+    if (crossesNear(s.sx, s.sy, s.ex, s.ey) || crossesNear(ls.x, ls.y, le.x, le.y))
       return true;
     // And the lines the seg had before later cuts shortened it: from one of
     // its ends to a vertex further along its side. (The cut refused at
@@ -140,7 +146,7 @@ struct Checker {
   }
 
   SegRun ChildRun(int child) const {
-    if (child & 0x8000) return {ssAt[child & 0x7FFF], ssectors[child & 0x7FFF].first};
+    if (child & SubsectorChild) return {ssAt[child & ~SubsectorChild], ssectors[child & ~SubsectorChild].first};
     return nodeRun[child];
   }
 
@@ -151,12 +157,12 @@ struct Checker {
     const int n = static_cast<int>(nodes.size());
     nodeRun.assign(n, {0, 0});
     ssAt.assign(ssectors.size(), 0);
-    auto size = [&](int child) { return child & 0x8000 ? ssectors[child & 0x7FFF].first : nodeRun[child].count; };
+    auto size = [&](int child) { return child & SubsectorChild ? ssectors[child & ~SubsectorChild].first : nodeRun[child].count; };
     for (int k = 0; k < n; k++) nodeRun[k].count = size(nodes[k].right) + size(nodes[k].left);
     for (int k = n - 1; k >= 0; k--) {
       int at = nodeRun[k].from;
       for (int child : {nodes[k].right, nodes[k].left}) {
-        if (child & 0x8000) ssAt[child & 0x7FFF] = at;
+        if (child & SubsectorChild) ssAt[child & ~SubsectorChild] = at;
         else nodeRun[child].from = at;
         at += size(child);
       }
@@ -180,7 +186,7 @@ struct Checker {
       for (int child : {nodes[k].right, nodes[k].left}) nodeBox[k].Add(BoxOf(child));
   }
 
-  const Box& BoxOf(int child) const { return child & 0x8000 ? ssBox[child & 0x7FFF] : nodeBox[child]; }
+  const Box& BoxOf(int child) const { return child & SubsectorChild ? ssBox[child & ~SubsectorChild] : nodeBox[child]; }
 
   // The exact side value in whole numbers (as Side, which is exact too):
   // positive right of the node's line.
@@ -226,7 +232,7 @@ struct Checker {
         }
       if (right ? low >= 0 : high <= 0) return;
     }
-    if (!(child & 0x8000)) {
+    if (!(child & SubsectorChild)) {
       SweepChild(n, nodes[child].right, right, stated, length);
       SweepChild(n, nodes[child].left, right, stated, length);
       return;
@@ -337,7 +343,7 @@ struct Checker {
           continue;
         }
         const int count = static_cast<int>(side.size());
-        int from = flag == 0 ? ld.start : ld.end, to = flag == 0 ? ld.end : ld.start;
+        int from = VertexNumber(flag == 0 ? ld.start : ld.end), to = VertexNumber(flag == 0 ? ld.end : ld.start);
         int16_t angle = DirectionAngle(V(to).x - V(from).x, V(to).y - V(from).y);
         byStart.clear();
         for (int k = 0; k < count; k++) byStart.push_back({segs[side[k]].start, k});
@@ -374,8 +380,16 @@ struct Checker {
     }
   }
 
+  // The tree in either form. An extended one names the vertexes of
+  // VERTEXES it uses and adds its own after them: the checker's vertexes
+  // are then those, which the caller's array must outlive.
+  std::vector<Vertex> extendedVertexes;
   void Run(const std::vector<uint8_t>& segBytes, const std::vector<uint8_t>& ssectorBytes,
            const std::vector<uint8_t>& nodeBytes) {
+    if (IsExtendedNodes(nodeBytes)) {
+      RunExtended(segBytes, ssectorBytes, nodeBytes);
+      return;
+    }
     segs.reserve(segBytes.size() / SegRecordSize);
     for (size_t i = 0; i + SegRecordSize <= segBytes.size(); i += SegRecordSize) {
       const SegRecord r = DecodeSeg(&segBytes[i]);
@@ -387,10 +401,44 @@ struct Checker {
       ssectors.push_back({r.count, r.first});
     }
     nodes.reserve(nodeBytes.size() / NodeRecordSize);
-    for (size_t i = 0; i + NodeRecordSize <= nodeBytes.size(); i += NodeRecordSize) nodes.push_back(DecodeNode(&nodeBytes[i]));
+    for (size_t i = 0; i + NodeRecordSize <= nodeBytes.size(); i += NodeRecordSize) {
+      CNode node = DecodeNode(&nodeBytes[i]);
+      for (int* child : {&node.right, &node.left})
+        if (*child & 0x8000) *child = (*child & 0x7FFF) | SubsectorChild;
+      nodes.push_back(node);
+    }
+    RunDecoded();
+  }
+
+  void RunExtended(const std::vector<uint8_t>& segBytes, const std::vector<uint8_t>& ssectorBytes,
+                   const std::vector<uint8_t>& nodeBytes) {
+    ExtendedNodes tree;
+    std::string why;
+    if (!DecodeExtendedNodes(nodeBytes, &tree, &why)) {
+      Problem("%s", why.c_str());
+      return;
+    }
+    if (!segBytes.empty() || !ssectorBytes.empty()) Problem("SEGS and SSECTORS are not empty beside extended nodes");
+    if (tree.levelVertexes > vertexCount) {
+      Problem("the extended nodes use %d vertexes of VERTEXES, which holds %d", tree.levelVertexes, vertexCount);
+      return;
+    }
+    extendedVertexes.assign(vertexes, vertexes + tree.levelVertexes);
+    extendedVertexes.insert(extendedVertexes.end(), tree.addedVertexes.begin(), tree.addedVertexes.end());
+    vertexes = extendedVertexes.data();
+    vertexCount = static_cast<int>(extendedVertexes.size());
+    // The form keeps no seg angles or offsets: the engines work them out.
+    foreign = true;
+    for (const SegRecord& r : tree.segs) segs.push_back({r.start, r.end, 0, r.linedef, r.flag, 0, 0, 0, 0, 0});
+    for (const SubSectorRecord& r : tree.ssectors) ssectors.push_back({r.count, r.first});
+    nodes = tree.nodes;
+    RunDecoded();
+  }
+
+  void RunDecoded() {
     splitVertex.assign(vertexCount, 1);
     for (int l = 0; l < linedefCount; l++)
-      for (int v : {linedefs[l].start, linedefs[l].end})
+      for (int v : {VertexNumber(linedefs[l].start), VertexNumber(linedefs[l].end)})
         if (v >= 0 && v < vertexCount) splitVertex[v] = 0;
     for (CSeg& s : segs) {
       if (s.start >= vertexCount || s.end >= vertexCount || s.linedef < 0 || s.linedef >= linedefCount) {
@@ -423,9 +471,9 @@ struct Checker {
     std::vector<int> ssUses(ssectors.size()), nodeUses(nodes.size());
     for (size_t n = 0; n < nodes.size(); n++) {
       for (int child : {nodes[n].right, nodes[n].left}) {
-        if (child & 0x8000) {
-          if ((child & 0x7FFF) >= static_cast<int>(ssectors.size())) Problem("node %d: no subsector %d", static_cast<int>(n), child & 0x7FFF);
-          else ssUses[child & 0x7FFF]++;
+        if (child & SubsectorChild) {
+          if ((child & ~SubsectorChild) >= static_cast<int>(ssectors.size())) Problem("node %d: no subsector %d", static_cast<int>(n), child & ~SubsectorChild);
+          else ssUses[child & ~SubsectorChild]++;
         } else if (child >= static_cast<int>(n)) {
           Problem("node %d: child %d is not written before it", static_cast<int>(n), child);
         } else {
@@ -483,9 +531,9 @@ std::vector<std::string> CheckWrittenBspEntries(const std::vector<uint8_t>& vert
   for (size_t i = 0; i < linedefs.size(); i++) linedefs[i] = DecodeLineDef(&linedefBytes[LineDefRecordSize * i]);
   Checker checker;
   checker.vertexes = vertexes.data();
-  checker.vertexCount = static_cast<int>(std::min<size_t>(vertexes.size(), 32767));
+  checker.vertexCount = static_cast<int>(std::min<size_t>(vertexes.size(), 65536));
   checker.linedefs = linedefs.data();
-  checker.linedefCount = static_cast<int>(std::min<size_t>(linedefs.size(), 32767));
+  checker.linedefCount = static_cast<int>(std::min<size_t>(linedefs.size(), 65536));
   checker.Run(segs, ssectors, nodes);
   return checker.problems;
 }

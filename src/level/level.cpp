@@ -22,10 +22,11 @@ LineDef* LineDefTable = nullptr;
 SideDef* SideDefTable = nullptr;
 Vertex* VertexTable = nullptr;
 Sector* SectorTable = nullptr;
-int16_t ThingCount = 0, LineDefCount = 0, SideDefCount = 0, VertexCount = 0, SectorCount = 0;
+int32_t ThingCount = 0, LineDefCount = 0, SideDefCount = 0, VertexCount = 0, SectorCount = 0;
 int16_t BoundsMinX = 32767, BoundsMinY = 32767, BoundsMaxX = -32767, BoundsMaxY = -32767;
 int16_t LevelChanged = 0, MapChanged = 0;
 int16_t LoadRenumberedVertexes = 0;
+int32_t MaxLevelNumbers = 32767;
 
 // A fatal exit forgets the level, and with it every swap file.
 [[maybe_unused]] static const bool LevelCleanupRegistered =
@@ -49,7 +50,8 @@ const SwappableArray LevelArrays[5] = {
 
 namespace {
 
-// Object numbers are 16-bit signed, so no kind can have more objects.
+// Object numbers are 16-bit signed, so no kind can have more objects;
+// linedefs, sidedefs and vertexes may reach MaxLevelNumbers.
 constexpr int32_t MaxObjects = 32767;
 
 // One data entry of the level being loaded.
@@ -59,7 +61,7 @@ struct LevelLump {
 };
 
 char LevelName[16];
-int16_t* UsageTable = nullptr;   // per entry vertex: 0 unused, 1 used, then its new number
+uint16_t* UsageTable = nullptr;  // per entry vertex: 0 unused, 1 used, then its new number (unsigned)
 
 LevelLump FindLump(const char* name, int recordSize) {
   LevelLump lump{FindMasterEntry(LevelEntry, name), 0};
@@ -124,19 +126,19 @@ template <typename Record, Record (*Decode)(const uint8_t*)> Record ReadRecord(W
   FatalError("%s", message);
 }
 
-void CheckCount(const LevelLump& lump, const char* what) {
-  if (lump.records > MaxObjects)
+void CheckCount(const LevelLump& lump, const char* what, int32_t limit = MaxObjects) {
+  if (lump.records > limit)
     RefuseLevel("level %s has %ld %s, more than the %ld that can be numbered", LevelName,
-                static_cast<long>(lump.records), what, static_cast<long>(MaxObjects));
+                static_cast<long>(lump.records), what, static_cast<long>(limit));
 }
 
 void ReadThings(const LevelLump& lump) {
   if (lump.records == 0) return;
   ThingTable = static_cast<Thing*>(FarAlloc(lump.records * sizeof(Thing)));
-  ThingCount = static_cast<int16_t>(lump.records);
+  ThingCount = lump.records;
   WadFile* wad = lump.entry->wadfile;
   SeekLump(lump);
-  for (int16_t i = 0; i < ThingCount; i++) ThingTable[i] = ReadRecord<Thing, DecodeThing>(wad);
+  for (int32_t i = 0; i < ThingCount; i++) ThingTable[i] = ReadRecord<Thing, DecodeThing>(wad);
 }
 
 // Marks the vertexes the linedefs use, refusing references to vertexes or
@@ -144,36 +146,43 @@ void ReadThings(const LevelLump& lump) {
 void ReadLineDefs(const LevelLump& lump, int32_t entryVertexes, int32_t sideDefs) {
   if (lump.records == 0) return;
   LineDefTable = static_cast<LineDef*>(FarAlloc(lump.records * sizeof(LineDef)));
-  LineDefCount = static_cast<int16_t>(lump.records);
+  LineDefCount = lump.records;
   WadFile* wad = lump.entry->wadfile;
   SeekLump(lump);
-  for (int16_t i = 0; i < LineDefCount; i++) {
+  // Vertex and sidedef numbers are read unsigned, as the limit-removing
+  // engines read them (0xFFFF is no sidedef): a level's vertexes past
+  // 32767 are reached, and renumbered below.
+  for (int32_t i = 0; i < LineDefCount; i++) {
     LineDef& l = LineDefTable[i];
     l = ReadRecord<LineDef, DecodeLineDef>(wad);
-    for (int16_t v : {l.start, l.end})
-      if (v < 0 || v >= entryVertexes)
-        RefuseLevel("linedef %d of level %s refers to vertex %d, but the level has %ld vertexes",
-                    i, LevelName, v, static_cast<long>(entryVertexes));
-    for (int16_t s : {l.sidedef1, l.sidedef2})
-      if (s < -1 || s >= sideDefs)
-        RefuseLevel("linedef %d of level %s refers to sidedef %d, but the level has %ld sidedefs",
-                    i, LevelName, s, static_cast<long>(sideDefs));
-    UsageTable[l.start] = 1;
-    UsageTable[l.end] = 1;
+    for (int16_t field : {l.start, l.end}) {
+      const int32_t v = static_cast<uint16_t>(field);
+      if (v >= entryVertexes)
+        RefuseLevel("linedef %ld of level %s refers to vertex %ld, but the level has %ld vertexes",
+                    static_cast<long>(i), LevelName, static_cast<long>(v), static_cast<long>(entryVertexes));
+    }
+    for (int16_t field : {l.sidedef1, l.sidedef2}) {
+      const int32_t s = SideDefNumber(field);
+      if (s >= sideDefs)
+        RefuseLevel("linedef %ld of level %s refers to sidedef %ld, but the level has %ld sidedefs",
+                    static_cast<long>(i), LevelName, static_cast<long>(s), static_cast<long>(sideDefs));
+    }
+    UsageTable[static_cast<uint16_t>(l.start)] = 1;
+    UsageTable[static_cast<uint16_t>(l.end)] = 1;
   }
 }
 
 void ReadSideDefs(const LevelLump& lump, int32_t sectors) {
   if (lump.records == 0) return;
   SideDefTable = static_cast<SideDef*>(FarAlloc(lump.records * sizeof(SideDef)));
-  SideDefCount = static_cast<int16_t>(lump.records);
+  SideDefCount = lump.records;
   WadFile* wad = lump.entry->wadfile;
   SeekLump(lump);
-  for (int16_t i = 0; i < SideDefCount; i++) {
+  for (int32_t i = 0; i < SideDefCount; i++) {
     SideDef& s = SideDefTable[i];
     s = ReadRecord<SideDef, DecodeSideDef>(wad);
     if (s.sector < -1 || s.sector >= sectors)
-      RefuseLevel("sidedef %d of level %s refers to sector %d, but the level has %ld sectors", i,
+      RefuseLevel("sidedef %ld of level %s refers to sector %d, but the level has %ld sectors", static_cast<long>(i),
                   LevelName, s.sector, static_cast<long>(sectors));
   }
 }
@@ -184,10 +193,10 @@ void ReadVertexes(const LevelLump& lump, int32_t cells) {
   int32_t used = 0;
   for (int32_t i = 0; i < cells; i++)
     if (UsageTable[i]) used++;
-  if (used > MaxObjects)
+  if (used > MaxLevelNumbers)
     RefuseLevel("level %s uses %ld vertexes, more than the %ld that can be numbered", LevelName,
-                static_cast<long>(used), static_cast<long>(MaxObjects));
-  VertexCount = static_cast<int16_t>(used);
+                static_cast<long>(used), static_cast<long>(MaxLevelNumbers));
+  VertexCount = used;
   if (VertexCount == 0) return;
   VertexTable = static_cast<Vertex*>(FarAlloc(used * sizeof(Vertex)));
   BoundsMaxX = BoundsMaxY = -32767;
@@ -215,16 +224,17 @@ void ReadVertexes(const LevelLump& lump, int32_t cells) {
 // number other than its place in the entry.
 bool RenumberVertexes(int32_t cells) {
   bool changed = false;
-  int16_t next = 0;
+  int32_t next = 0;
   for (int32_t i = 0; i < cells; i++) {
     if (!UsageTable[i]) continue;
     if (next != i) changed = true;
-    UsageTable[i] = next++;
+    UsageTable[i] = static_cast<uint16_t>(next++);
   }
   RequireObjects(KindLineDef);
-  for (int16_t i = 0; i < LineDefCount; i++) {
-    LineDefTable[i].start = UsageTable[LineDefTable[i].start];
-    LineDefTable[i].end = UsageTable[LineDefTable[i].end];
+  for (int32_t i = 0; i < LineDefCount; i++) {
+    // Past 32767 (where allowed) kept as the 16-bit pattern: VertexNumber.
+    LineDefTable[i].start = static_cast<int16_t>(UsageTable[VertexNumber(LineDefTable[i].start)]);
+    LineDefTable[i].end = static_cast<int16_t>(UsageTable[VertexNumber(LineDefTable[i].end)]);
   }
   RequireObjects(0);
   return changed;
@@ -233,10 +243,10 @@ bool RenumberVertexes(int32_t cells) {
 void ReadSectors(const LevelLump& lump) {
   if (lump.records == 0) return;
   SectorTable = static_cast<Sector*>(FarAlloc(lump.records * sizeof(Sector)));
-  SectorCount = static_cast<int16_t>(lump.records);
+  SectorCount = lump.records;
   WadFile* wad = lump.entry->wadfile;
   SeekLump(lump);
-  for (int16_t i = 0; i < SectorCount; i++) SectorTable[i] = ReadRecord<Sector, DecodeSector>(wad);
+  for (int32_t i = 0; i < SectorCount; i++) SectorTable[i] = ReadRecord<Sector, DecodeSector>(wad);
 }
 
 }  // namespace
@@ -263,15 +273,15 @@ void LoadLevel(int episode, int mission) {
   LevelLump sidedefs = FindLump("SIDEDEFS", SideDefRecordSize);
   LevelLump sectors = FindLump("SECTORS", SectorRecordSize);
   CheckCount(things, "things");
-  CheckCount(linedefs, "linedefs");
-  CheckCount(sidedefs, "sidedefs");
+  CheckCount(linedefs, "linedefs", MaxLevelNumbers);
+  CheckCount(sidedefs, "sidedefs", MaxLevelNumbers);
   CheckCount(sectors, "sectors");
 
-  // Linedefs can only name vertexes 0 to 32767, so the cells beyond those
+  // Linedefs can only name vertexes 0 to 65535, so the cells beyond those
   // (and the vertexes they stand for) could never be used.
-  int32_t cells = vertexes.records < MaxObjects + 1 ? vertexes.records : MaxObjects + 1;
+  int32_t cells = vertexes.records < 65536 ? vertexes.records : 65536;
   if (cells > 0) {
-    UsageTable = static_cast<int16_t*>(MemAlloc(cells * sizeof(int16_t)));
+    UsageTable = static_cast<uint16_t*>(MemAlloc(cells * sizeof(uint16_t)));
     for (int32_t i = 0; i < cells; i++) UsageTable[i] = 0;
   }
 
@@ -315,8 +325,8 @@ void ForgetLevel() {
   LoadRenumberedVertexes = 0;
 }
 
-bool AppendVertex(int16_t x, int16_t y) {
-  if (VertexCount >= MaxObjects) return false;
+bool AppendVertex(int16_t x, int16_t y, int32_t limit) {
+  if (VertexCount >= limit) return false;
   RequireObjects(KindVertex);
   LevelChanged = 1;
   const size_t bytes = (static_cast<size_t>(VertexCount) + 1) * sizeof(Vertex);

@@ -22,6 +22,13 @@ struct LineDef {     // LINEDEFS, 14 bytes
   int16_t sidedef1;     // right side, -1 for none
   int16_t sidedef2;     // left side, -1 for none
 };
+// A sidedef field as the number it stands for. The fields are unsigned in
+// the entry, as the limit-removing engines read them, so that a level may
+// have up to 65,535 sidedefs; 0xFFFF (-1 in the signed field) stays "no
+// sidedef" (-1 here). Code that may see more than 32,767 sidedefs (the
+// loader, the node builder and checker) reads them through this; the
+// editor's levels stay within 32,767, where the field is the number.
+inline int32_t SideDefNumber(int16_t field) { return field == -1 ? -1 : static_cast<uint16_t>(field); }
 
 struct SideDef {     // SIDEDEFS, 30 bytes
   int16_t xoff, yoff;
@@ -68,7 +75,9 @@ extern LineDef* LineDefTable;
 extern SideDef* SideDefTable;
 extern Vertex* VertexTable;
 extern Sector* SectorTable;
-extern int16_t ThingCount, LineDefCount, SideDefCount, VertexCount, SectorCount;
+// Counts are 32-bit: linedefs and sidedefs may number up to 65,535 (see
+// LoadLevel); things, vertexes and sectors stay within 32,767.
+extern int32_t ThingCount, LineDefCount, SideDefCount, VertexCount, SectorCount;
 extern int16_t BoundsMinX, BoundsMinY, BoundsMaxX, BoundsMaxY;
 extern int16_t LevelChanged;   // anything differs from what was loaded or saved
 extern int16_t MapChanged;     // the derived data (nodes, blockmap...) must be rebuilt
@@ -87,14 +96,29 @@ extern int16_t LoadRenumberedVertexes;
 // LevelChanged; the bounds and MapChanged are left alone (the node
 // builder's split points are no part of the map; CreateObject sees to them
 // for the user's vertexes). The table may move. False, and nothing
-// changed, when the level holds 32767 vertexes already.
-bool AppendVertex(int16_t x, int16_t y);
+// changed, when the level holds `limit` vertexes already: 32767 for the
+// editor's own, up to 65535 for the node builder's split vertexes, which
+// the extended node form numbers unsigned.
+bool AppendVertex(int16_t x, int16_t y, int32_t limit = 32767);
+
+// How many linedefs, sidedefs and (used) vertexes a level may have: 32767
+// in the editor, whose object numbers are 16-bit signed; up to 65535 for
+// the batch node builder, which reads them unsigned as the limit-removing
+// engines do.
+extern int32_t MaxLevelNumbers;
+// A vertex field of a linedef as the number it stands for, unsigned: past
+// 32767 only where MaxLevelNumbers allows it. Code that may see such levels
+// (the batch node builder's path) indexes the vertexes through this.
+inline int32_t VertexNumber(int16_t field) { return static_cast<uint16_t>(field); }
 
 // Loads the five object arrays of level "E<episode>M<mission>" (of "MAPxx"
 // for episode 0, mission xx). A level that
 // lacks its marker, or whose records refer to objects that do not exist, or
-// that has more objects of a kind than can be numbered (32767), ends the
-// program with a message naming the problem; nothing is read out of bounds.
+// that has more objects of a kind than can be numbered (32767, or
+// MaxLevelNumbers for linedefs, sidedefs and the vertexes the linedefs
+// use), ends the program with a message naming the
+// problem; nothing is read out of bounds. Vertex and sidedef numbers in
+// LINEDEFS are read unsigned (0xFFFF: no sidedef).
 void LoadLevel(int episode, int mission);
 // Releases the five arrays (and so every swap file); counts become 0.
 void ForgetLevel();

@@ -34,7 +34,7 @@ template <typename T> using BuilderVector = std::vector<T, BuilderAllocator<T>>;
 // One side of a linedef, or a piece of one. The fields are those of a SEGS
 // record, in its order.
 struct Seg {
-  int16_t start, end;   // vertex numbers
+  uint16_t start, end;  // vertex numbers, unsigned (split vertexes may pass 32767)
   int16_t angle;        // game angle of end minus start
   int16_t linedef;
   int16_t flag;         // 0: the first sidedef (start to end); 1: the second
@@ -93,7 +93,10 @@ std::vector<uint8_t> NodeTreeBytes();
 // Releases the pool, the lists and the tree; the counts go back to 0.
 void ReleaseNodeBuilderOutput();
 // True when the output cannot be stored in the 16-bit fields of the entries
-// (more than 32767 segs, subsectors, nodes or vertexes).
+// (more than 32767 subsectors or nodes, or 65535 vertexes). More than
+// 32767 segs or vertexes are stored in the extended form (level/xnodes.h);
+// SSector::first is then no longer exact past 32767, and only the counts
+// are written.
 bool NodeBuilderOverflowed();
 
 // How many threads may build (at least 1): the calling thread and helpers,

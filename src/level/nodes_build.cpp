@@ -46,14 +46,14 @@ BuildContext MainContext{&SegPool,   &LineNumbers,     0,          &MainScratch,
 constinit thread_local BuildContext* Current = &MainContext;
 
 // A new last vertex at (x, y): its number.
-int16_t NewVertex(int16_t x, int16_t y) {
+uint16_t NewVertex(int16_t x, int16_t y) {
   if (Current->vertexes) {
     Current->vertexes->push_back(Vertex{x, y});
-    return static_cast<int16_t>(Current->vertexes->size() - 1);
+    return static_cast<uint16_t>(Current->vertexes->size() - 1);
   }
-  AppendVertex(x, y);
+  AppendVertex(x, y, MaxVertexes);
   RequireObjects(KindVertex);
-  return static_cast<int16_t>(VertexCount - 1);
+  return static_cast<uint16_t>(VertexCount - 1);
 }
 
 void ReleaseCandidates(CandidateList& list) {
@@ -85,18 +85,23 @@ SegList CreateInitialSegs() {
   RequireObjects(KindLineDef, KindVertex);
   FirstSplitVertex = VertexCount;
   SegList list;
-  for (int16_t i = 0; i < LineDefCount; i++) {
+  // Linedef numbers past 32767 are kept as their 16-bit pattern, which
+  // the SEGS record and the extended form store unsigned.
+  for (int32_t k = 0; k < LineDefCount; k++) {
+    const int16_t i = static_cast<int16_t>(k);
     // Copies: growing the pool may swap the arrays out and read them back
     // elsewhere.
-    const LineDef ld = LineDefTable[i];
-    const Vertex s = VertexTable[ld.start];
-    const Vertex e = VertexTable[ld.end];
+    const LineDef ld = LineDefTable[k];
+    const Vertex s = VertexTable[VertexNumber(ld.start)];
+    const Vertex e = VertexTable[VertexNumber(ld.end)];
     if (ld.sidedef1 != -1) {
-      SegPool.push_back({ld.start, ld.end, DirectionAngle(e.x - s.x, e.y - s.y), i, 0, 0});
+      SegPool.push_back({static_cast<uint16_t>(ld.start), static_cast<uint16_t>(ld.end),
+                         DirectionAngle(e.x - s.x, e.y - s.y), i, 0, 0});
       list.push_back(static_cast<int32_t>(SegPool.size() - 1));
     }
     if (ld.sidedef2 != -1) {
-      SegPool.push_back({ld.end, ld.start, DirectionAngle(s.x - e.x, s.y - e.y), i, 1, 0});
+      SegPool.push_back({static_cast<uint16_t>(ld.end), static_cast<uint16_t>(ld.start),
+                         DirectionAngle(s.x - e.x, s.y - e.y), i, 1, 0});
       list.push_back(static_cast<int32_t>(SegPool.size() - 1));
     }
   }
@@ -119,7 +124,7 @@ void BuildNodes(SegList initial) {
     int16_t child = 0;
     bool divided = CreateNodes(&RootNode, &child, initial);
     if (NodeBuilderOverflowed()) {
-      WriteLog("\tThe level needs more than 32767 segs, subsectors, nodes or vertexes.\n");
+      WriteLog("\tThe level needs more than 32767 subsectors or nodes, or 65535 vertexes.\n");
     } else if (!divided) {
       SoundBeep();
       SoundBeep();
@@ -244,8 +249,8 @@ int16_t MakeSubsector(const SegList& list) {
   BuilderVector<SSector>& ssectors = *Current->ssectors;
   ssectors.push_back({CountOf(list.size()), CountOf(output.size())});
   output.insert(output.end(), list.begin(), list.end());
-  if (output.size() > static_cast<size_t>(MaxObjects) || ssectors.size() > static_cast<size_t>(MaxObjects))
-    *Current->overflowed = true;
+  // Segs past 32767 go into the extended nodes (level/xnodes.h).
+  if (ssectors.size() > static_cast<size_t>(MaxObjects)) *Current->overflowed = true;
   if (!Current->helper) {
     SSectorCount = CountOf(SSectorList.size());
     SegCount = CountOf(OutputSegs.size());
@@ -263,7 +268,7 @@ void ComputeSegListBounds(const SegList& list, int16_t* minx, int16_t* maxx, int
   const BuilderVector<Seg>& pool = *Current->pool;
   const Vertex* vertexes = Vertexes();
   for (int32_t s : list) {
-    for (int16_t v : {pool[s].start, pool[s].end}) {
+    for (int32_t v : {pool[s].start, pool[s].end}) {
       const Vertex& p = vertexes[v];
       *minx = std::min(*minx, p.x);
       *maxx = std::max(*maxx, p.x);

@@ -89,7 +89,7 @@ inline bool Overflowed() { return *Current->overflowed || *Current->nodesMade > 
 inline SegLine LineOf(const Seg& seg) { return LineOf(seg, Vertexes()); }
 
 // A new last vertex at (x, y): its number.
-int16_t NewVertex(int16_t x, int16_t y);
+uint16_t NewVertex(int16_t x, int16_t y);
 
 // The number of the line of `l` (see CandidateList), numbering new lines on
 // from `base`: a subtree built in a context of its own numbers its new lines

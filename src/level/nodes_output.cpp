@@ -12,7 +12,7 @@
 #include "wad/memory.h"
 #include "wad/utilities.h"
 
-static int16_t ProgressBaseVertexCount = 0;
+static int32_t ProgressBaseVertexCount = 0;
 
 // The records of the tree below `node`, children first, numbered on from
 // NodeCount.

@@ -115,7 +115,7 @@ void Distribute(const SegLine& partition, const SegList& list, const CandidateLi
     }
     int near = 0;
     bool cut = CrossingPoint(partition, line, &x, &y, &near);
-    if (cut && VertexTotal() >= MaxObjects) {   // no room for another vertex number
+    if (cut && VertexTotal() >= MaxVertexes) {   // no room for another vertex number
       *Current->overflowed = true;
       cut = false;
     }
@@ -128,7 +128,7 @@ void Distribute(const SegLine& partition, const SegList& list, const CandidateLi
     const bool startRight = f1 > 0;
     const SegLine first{line.sx, line.sy, x, y, (line.split & 1) | 2};
     const SegLine second{x, y, line.ex, line.ey, 1 | (line.split & 2)};
-    const int16_t vertex = NewVertex(x, y);
+    const uint16_t vertex = NewVertex(x, y);
     Seg piece = pool[t];
     piece.start = vertex;
     piece.offset = static_cast<int16_t>(piece.offset + VectorLength(x - line.sx, y - line.sy));

@@ -167,7 +167,7 @@ void MergeSubtree(Subtree& subtree, Node** nodeOut, int16_t* childOut) {
   const int32_t base = subtree.baseVertexes;
   const int32_t shift = VertexTotal() - base;
   for (size_t v = static_cast<size_t>(base); v < subtree.vertexes.size(); v++) {
-    if (VertexTotal() >= MaxObjects) {   // no room for another vertex number
+    if (VertexTotal() >= MaxVertexes) {   // no room for another vertex number
       *Current->overflowed = true;
       break;
     }
@@ -178,8 +178,8 @@ void MergeSubtree(Subtree& subtree, Node** nodeOut, int16_t* childOut) {
   const int32_t poolBase = static_cast<int32_t>(pool.size());
   pool.reserve(pool.size() + subtree.pool.size());
   for (Seg seg : subtree.pool) {
-    if (seg.start >= base) seg.start = static_cast<int16_t>(seg.start + shift);
-    if (seg.end >= base) seg.end = static_cast<int16_t>(seg.end + shift);
+    if (seg.start >= base) seg.start = static_cast<uint16_t>(seg.start + shift);
+    if (seg.end >= base) seg.end = static_cast<uint16_t>(seg.end + shift);
     pool.push_back(seg);
   }
   SegList& output = *Current->output;
@@ -189,8 +189,8 @@ void MergeSubtree(Subtree& subtree, Node** nodeOut, int16_t* childOut) {
   BuilderVector<SSector>& ssectors = *Current->ssectors;
   const int32_t subsectorBase = static_cast<int32_t>(ssectors.size());
   for (const SSector& ss : subtree.ssectors) ssectors.push_back({ss.count, CountOf(ss.first + segBase)});
-  if (output.size() > static_cast<size_t>(MaxObjects) || ssectors.size() > static_cast<size_t>(MaxObjects))
-    *Current->overflowed = true;
+  // Segs past 32767 go into the extended nodes (level/xnodes.h).
+  if (ssectors.size() > static_cast<size_t>(MaxObjects)) *Current->overflowed = true;
   *Current->nodesMade += subtree.nodesMade;
   *childOut = subtree.root ? 0 : RenumberedSubsector(subtree.child, subsectorBase);
   CopyTree(subtree.root, nodeOut, subsectorBase);

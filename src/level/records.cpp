@@ -94,8 +94,8 @@ void EncodeSeg(const SegRecord& seg, uint8_t* out) {
 }
 
 SegRecord DecodeSeg(const uint8_t* in) {
-  return {LoadInt16(in) & 0xFFFF, LoadInt16(in + 2) & 0xFFFF, LoadInt16(in + 4),
-          LoadInt16(in + 6),      LoadInt16(in + 8),          LoadInt16(in + 10)};
+  return {LoadInt16(in) & 0xFFFF,     LoadInt16(in + 2) & 0xFFFF, LoadInt16(in + 4),
+          LoadInt16(in + 6) & 0xFFFF, LoadInt16(in + 8),          LoadInt16(in + 10)};
 }
 
 void EncodeSubSector(const SubSectorRecord& ssector, uint8_t* out) {

@@ -10,9 +10,9 @@
 #include "level/level.h"
 
 // The node builder's three records, written by the builder and read back
-// by the BSP checker. Seg vertex numbers and node children are unsigned on
-// disk (a child's top bit marks a subsector): the decoders give them as
-// 0..65535; every other field is signed.
+// by the BSP checker. Seg vertex and linedef numbers and node children are
+// unsigned on disk (a child's top bit marks a subsector): the decoders give
+// them as 0..65535; every other field is signed.
 constexpr int SegRecordSize = 12, SubSectorRecordSize = 4, NodeRecordSize = 28;
 struct SegRecord { int start, end, angle, linedef, flag, offset; };
 struct SubSectorRecord { int count, first; };

@@ -169,7 +169,7 @@ void PutHeader() {
 
 // The five object arrays as they are; the derived entries empty.
 void PutObjectsOnly(const char* levelName, bool* lost) {
-  int16_t vertexes = LevelVertexesDuringSave();
+  int32_t vertexes = LevelVertexesDuringSave();
   if (vertexes < 0 || vertexes > VertexCount) vertexes = VertexCount;
   int32_t sizes[10] = {};
   PutHeader();
@@ -273,7 +273,7 @@ const char* ReasonAgainstRebuild() {
   if (LevelVertexesDuringSave() >= 0) return "the program stopped during a save";
   struct Kind {
     const void* table;
-    int16_t count;
+    int32_t count;
     ObjectKind kind;
   };
   const Kind kinds[] = {{ThingTable, ThingCount, KindThing}, {LineDefTable, LineDefCount, KindLineDef},

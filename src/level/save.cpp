@@ -18,6 +18,7 @@
 #include "level/nodes.h"
 #include "level/records.h"
 #include "level/reject.h"
+#include "level/xnodes.h"
 #include "platform/files.h"
 #include "services/notices.h"
 #include "services/settings.h"
@@ -51,11 +52,11 @@ int32_t WriteBytes(FILE* out, const std::vector<uint8_t>& bytes) {
 
 // The object tables as their entries hold them (level/records.h).
 template <typename Record>
-std::vector<uint8_t> TableBytes(ObjectKind kind, const Record* const& table, const int16_t& count) {
+std::vector<uint8_t> TableBytes(ObjectKind kind, const Record* const& table, const int32_t& count) {
   RequireObjects(kind);
   return EncodeRecords(table, count);
 }
-template <typename Record> int32_t WriteTable(ObjectKind kind, const Record* const& table, const int16_t& count) {
+template <typename Record> int32_t WriteTable(ObjectKind kind, const Record* const& table, const int32_t& count) {
   return WriteBytes(SaveStream, TableBytes(kind, table, count));
 }
 
@@ -104,7 +105,7 @@ void RecomputeBounds() {
 }
 
 // The split vertexes belong to the saved file only.
-void DropSplitVertexes(int16_t count) {
+void DropSplitVertexes(int32_t count) {
   if (VertexCount <= count) return;
   RequireObjects(KindVertex);
   VertexCount = count;
@@ -114,10 +115,29 @@ void DropSplitVertexes(int16_t count) {
 // The rebuilt SEGS, SSECTORS and NODES of the level in memory (split
 // vertexes included, before they are dropped): the save checks the tree
 // before it writes it.
-void CaptureNodeEntries(std::vector<uint8_t>& segs, std::vector<uint8_t>& ssectors, std::vector<uint8_t>& nodes) {
+// Where the segs cannot be numbered in the classic entries, the tree goes
+// into NODES in the extended form, SEGS and SSECTORS stay empty, and the
+// split vertexes go with the tree, not into VERTEXES.
+void CaptureNodeEntries(std::vector<uint8_t>& segs, std::vector<uint8_t>& ssectors, std::vector<uint8_t>& nodes,
+                        bool extended, int32_t levelVertexes) {
+  if (extended) {
+    segs.clear();
+    ssectors.clear();
+    nodes = ExtendedNodeBytes(levelVertexes);
+    return;
+  }
   segs = SegBytes();
   ssectors = SSectorBytes();
   nodes = NodeTreeBytes();
+}
+
+// The notices of a save or rebuild, shown as two lines where the text
+// parts at its first ": ".
+void NotifyNotice(const std::string& notice) {
+  size_t cut = notice.find(": ");
+  WriteLog("\t%s\n", notice.c_str());
+  if (cut == std::string::npos) Notify(notice.c_str(), "");
+  else Notify(notice.substr(0, cut + 1).c_str(), notice.substr(cut + 2).c_str());
 }
 
 std::string LevelNameOf(const MasterEntry* entry) {
@@ -147,16 +167,17 @@ void ShowProgressScreen() {
 // What a save that ends without a file puts back: the level exactly as it
 // was before (the split vertexes were no edit; the bounds were recomputed).
 struct LevelBeforeSave {
-  int16_t vertexCount, levelChanged, mapChanged;
+  int32_t vertexCount;
+  int16_t levelChanged, mapChanged;
   int16_t minX, minY, maxX, maxY;
 };
 
-int16_t VertexesOfLevelInSave = -1;
+int32_t VertexesOfLevelInSave = -1;
 
 // Marks a save or rebuild as under way for as long as it lives, however
 // it ends (a fatal error in tests throws through it).
 struct SaveUnderWay {
-  int16_t outer;
+  int32_t outer;
   SaveUnderWay() : outer(VertexesOfLevelInSave) {
     if (outer < 0) VertexesOfLevelInSave = VertexCount;
   }
@@ -271,18 +292,25 @@ bool SaveLevel(const char* fileName) {
     WriteLog("\tThe level's NODES, SEGS, SSECTORS, REJECT or BLOCKMAP are missing: rebuilding them.\n");
     rebuild = true;
   }
-  if (rebuild && !BlockmapFits()) return RefuseSave(output, before, "This level is too large for a BLOCKMAP.");
+  // A level too large for a BLOCKMAP is saved all the same, with its
+  // nodes: only the BLOCKMAP is left empty, and the user is told.
+  const bool blockmapMade = !rebuild || BlockmapFits();
+  bool extended = false;
   if (rebuild) {
     ShowProgressScreen();
     BuildNodes(CreateInitialSegs());
     SetProgressMeter(0, 1.0f);
     if (NodeBuilderOverflowed())
-      return RefuseSave(output, before, "This level needs more than 32767 segs, subsectors, nodes or vertexes.");
+      return RefuseSave(output, before, NodeBuilderOverflowText);
+    extended = ExtendedNodesNeeded();
   }
 
   sizes[LineDefs] = WriteLineDefs();
   sizes[SideDefs] = WriteSideDefs();
-  if (MapChanged || rebuild) {
+  if (extended) {
+    RequireObjects(KindVertex);
+    sizes[Vertexes] = WriteBytes(out, EncodeRecords(VertexTable, before.vertexCount));
+  } else if (MapChanged || rebuild) {
     sizes[Vertexes] = WriteVertexes();
   } else {
     RequireObjects(0);
@@ -293,7 +321,7 @@ bool SaveLevel(const char* fileName) {
     // finds: the user's level comes first, and the notice says what to
     // look at.
     std::vector<uint8_t> segs, ssectors, nodes;
-    CaptureNodeEntries(segs, ssectors, nodes);
+    CaptureNodeEntries(segs, ssectors, nodes, extended, before.vertexCount);
     // Once a write has failed the writers skip everything (the save is
     // lost anyway), and what they captured is no tree to check.
     std::string fault = failed() ? std::string() : CheckRebuiltNodes(segs, ssectors, nodes);
@@ -312,7 +340,11 @@ bool SaveLevel(const char* fileName) {
   sizes[Sectors] = WriteSectors();
   if (failed()) return writeFailure();
   sizes[Reject] = rebuild ? BuildReject(out) : CopyEntry(sources[Reject]);
-  sizes[Blockmap] = rebuild ? BuildBlockmap(out) : CopyEntry(sources[Blockmap]);
+  sizes[Blockmap] = !rebuild ? CopyEntry(sources[Blockmap]) : blockmapMade ? BuildBlockmap(out) : 0;
+  if (rebuild && !failed()) {
+    if (extended) NotifyNotice(ExtendedNodesNotice());
+    if (!blockmapMade) NotifyNotice(BlockmapNotMadeNotice());
+  }
 
   std::vector<uint8_t> directory;
   int32_t position = 12;
@@ -361,9 +393,12 @@ bool SaveLevel(const char* fileName) {
   return true;
 }
 
-int16_t LevelVertexesDuringSave() { return VertexesOfLevelInSave; }
+int32_t LevelVertexesDuringSave() { return VertexesOfLevelInSave; }
 
-bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal, std::string* checkFault) {
+std::string BlockmapNotMadeNotice() { return "The BLOCKMAP could not be made: the level is too large for one."; }
+
+bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal, std::string* checkFault,
+                         std::vector<std::string>* notices) {
   if (!LevelEntry) FatalError("BUG: there is no level to rebuild");
   SaveUnderWay underWay;
   const LevelBeforeSave before = RememberLevel();
@@ -400,18 +435,24 @@ bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal,
   // nor the bounds (the split vertexes are not part of the map).
   const BlockmapGrid grid = BlockmapGridOf();
   const BlockLists blockLists = CollectBlockLists(grid);
-  if (!BlockmapFits(grid, blockLists)) return giveUp("This level is too large for a BLOCKMAP.");
+  const bool blockmapMade = BlockmapFits(grid, blockLists);
   BuildNodes(CreateInitialSegs());
-  if (NodeBuilderOverflowed())
-    return giveUp("This level needs more than 32767 segs, subsectors, nodes or vertexes.");
+  if (NodeBuilderOverflowed()) return giveUp(NodeBuilderOverflowText);
+  const bool extended = ExtendedNodesNeeded();
   entries[LineDefs] = TableBytes(KindLineDef, LineDefTable, LineDefCount);
   entries[SideDefs] = TableBytes(KindSideDef, SideDefTable, SideDefCount);
-  entries[Vertexes] = TableBytes(KindVertex, VertexTable, VertexCount);
-  CaptureNodeEntries(entries[Segs], entries[SSectors], entries[Nodes]);
+  entries[Vertexes] = TableBytes(KindVertex, VertexTable, extended ? before.vertexCount : VertexCount);
+  CaptureNodeEntries(entries[Segs], entries[SSectors], entries[Nodes], extended, before.vertexCount);
+  if (notices) {
+    notices->clear();
+    if (extended) notices->push_back(ExtendedNodesNotice());
+    if (!blockmapMade) notices->push_back(BlockmapNotMadeNotice());
+  }
   if (checkFault) *checkFault = CheckRebuiltNodes(entries[Segs], entries[SSectors], entries[Nodes]);
   entries[Sectors] = TableBytes(KindSector, SectorTable, SectorCount);
   capture(Reject, [](FILE* f) { return BuildReject(f); });
-  capture(Blockmap, [&](FILE* f) { return BuildBlockmap(f, grid, blockLists); });
+  if (blockmapMade) capture(Blockmap, [&](FILE* f) { return BuildBlockmap(f, grid, blockLists); });
+  else entries[Blockmap].clear();
   putBack();
   return true;
 }

@@ -28,8 +28,21 @@ bool SaveLevel(const char* fileName);
 // the reason, when the format cannot hold the rebuilt level.
 // With checkFault, the rebuilt nodes are checked as a save checks them
 // (CheckRebuiltNodes); the notice text is left there, empty when valid.
+// With notices, what the user is to be told of a level that the classic
+// entries could not hold whole is left there, one line each (none for a
+// level of the classic sizes): its nodes written in the extended form
+// (level/xnodes.h), its BLOCKMAP left empty (BlockmapNotMadeNotice).
 bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal,
-                         std::string* checkFault = nullptr);
+                         std::string* checkFault = nullptr, std::vector<std::string>* notices = nullptr);
+
+// Why a level cannot be rebuilt at all: the builder's output cannot be
+// numbered even in the extended form.
+constexpr const char* NodeBuilderOverflowText =
+    "This level needs more than 32767 subsectors or nodes, or 65535 vertexes.";
+// "The BLOCKMAP could not be made: the level is too large for one."
+// The level is written all the same, its nodes rebuilt and its BLOCKMAP
+// empty (the limit-removing engines then make their own).
+std::string BlockmapNotMadeNotice();
 
 // The check every rebuild of a save runs on its SEGS, SSECTORS and NODES
 // (level/bspcheck.h), with the split vertexes still in memory. Empty when
@@ -42,4 +55,4 @@ std::string CheckRebuiltNodes(const std::vector<uint8_t>& segs, const std::vecto
 // While SaveLevel or RebuildLevelEntries runs: the number of the level's
 // own vertexes (the node builder appends its split vertexes after them);
 // -1 otherwise. An emergency save during a save writes only these.
-int16_t LevelVertexesDuringSave();
+int32_t LevelVertexesDuringSave();

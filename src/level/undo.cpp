@@ -34,7 +34,7 @@ int SaveGeneration = 0;
 
 struct ArrayRef {
   void** table;
-  int16_t* count;
+  int32_t* count;
   size_t recordSize;
 };
 

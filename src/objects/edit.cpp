@@ -22,7 +22,7 @@
 namespace {
 
 // Grows an array by one element; returns the new element's number.
-template <typename T> int16_t GrowArray(T** table, int16_t* count) {
+template <typename T> int32_t GrowArray(T** table, int32_t* count) {
   size_t bytes = (size_t(*count) + 1) * sizeof(T);
   *table = static_cast<T*>(*count == 0 || !*table ? FarAlloc(bytes) : FarRealloc(*table, bytes));
   std::memset(&(*table)[*count], 0, sizeof(T));
@@ -31,7 +31,7 @@ template <typename T> int16_t GrowArray(T** table, int16_t* count) {
 
 // Removes element n; the later elements move down and the array shrinks by
 // one, disappearing when it becomes empty.
-template <typename T> void ShrinkArray(T** table, int16_t* count, int n) {
+template <typename T> void ShrinkArray(T** table, int32_t* count, int n) {
   std::memmove(&(*table)[n], &(*table)[n + 1], (size_t(*count) - n - 1) * sizeof(T));
   (*count)--;
   if (*count == 0) {

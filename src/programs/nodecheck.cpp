@@ -4,11 +4,13 @@
 // SEGS refer to the stored numbering, split vertexes included.
 #include "programs/nodecheck.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "level/blockmap.h"
 #include "level/bspcheck.h"
 #include "level/geometry.h"
 #include "level/level.h"
@@ -60,9 +62,11 @@ StoredLevel ReadStoredLevel(WadFile* wad, int32_t at) {
 // The stored records, as the level's tables, for the node checker.
 void SetTables(const StoredLevel& level) {
   ForgetLevel();
-  VertexCount = static_cast<int16_t>(std::min<size_t>(level.vertexes.size() / VertexRecordSize, 32767));
-  LineDefCount = static_cast<int16_t>(std::min<size_t>(level.linedefs.size() / LineDefRecordSize, 32767));
-  SideDefCount = static_cast<int16_t>(std::min<size_t>(level.sidedefs.size() / SideDefRecordSize, 32767));
+  // Linedefs, sidedefs and vertexes are numbered unsigned, as the
+  // limit-removing engines read them.
+  VertexCount = static_cast<int32_t>(std::min<size_t>(level.vertexes.size() / VertexRecordSize, 65536));
+  LineDefCount = static_cast<int32_t>(std::min<size_t>(level.linedefs.size() / LineDefRecordSize, 65535));
+  SideDefCount = static_cast<int32_t>(std::min<size_t>(level.sidedefs.size() / SideDefRecordSize, 65535));
   VertexTable = static_cast<Vertex*>(FarAlloc((VertexCount + 1) * sizeof(Vertex)));
   LineDefTable = static_cast<LineDef*>(FarAlloc((LineDefCount + 1) * sizeof(LineDef)));
   SideDefTable = static_cast<SideDef*>(FarAlloc((SideDefCount + 1) * sizeof(SideDef)));
@@ -77,12 +81,12 @@ std::string CheckReferences() {
   char text[120];
   for (int i = 0; i < LineDefCount; i++) {
     const LineDef& l = LineDefTable[i];
-    if (l.start < 0 || l.start >= VertexCount || l.end < 0 || l.end >= VertexCount) {
+    if (VertexNumber(l.start) >= VertexCount || VertexNumber(l.end) >= VertexCount) {
       std::snprintf(text, sizeof text, "linedef %d refers to a missing vertex", i);
       return text;
     }
     for (int16_t s : {l.sidedef1, l.sidedef2})
-      if (s < -1 || s >= SideDefCount) {
+      if (SideDefNumber(s) >= SideDefCount) {
         std::snprintf(text, sizeof text, "linedef %d refers to a missing sidedef", i);
         return text;
       }
@@ -93,7 +97,23 @@ std::string CheckReferences() {
 // Every block that a linedef passes through lists it. A linedef that only
 // touches a block's border may be listed or not, so the test looks at the
 // block's inside (its border moved in by one unit).
-std::string CheckBlockmap(const StoredLevel& level) {
+// An empty BLOCKMAP is what a rebuild writes for a level too large for
+// one (the limit-removing engines then make their own): it passes, with a
+// note, only where no BLOCKMAP can be stored.
+std::string CheckBlockmap(const StoredLevel& level, std::string* note) {
+  if (level.hasBlockmap && level.blockmap.empty()) {
+    BoundsMaxX = BoundsMaxY = -32767;
+    BoundsMinX = BoundsMinY = 32767;
+    for (int i = 0; i < VertexCount; i++) {
+      BoundsMinX = std::min(BoundsMinX, VertexTable[i].x);
+      BoundsMaxX = std::max(BoundsMaxX, VertexTable[i].x);
+      BoundsMinY = std::min(BoundsMinY, VertexTable[i].y);
+      BoundsMaxY = std::max(BoundsMaxY, VertexTable[i].y);
+    }
+    if (BlockmapFits()) return "the BLOCKMAP is empty";
+    *note = " (the level is too large for a BLOCKMAP; the engine makes its own)";
+    return "";
+  }
   if (!level.hasBlockmap || level.blockmap.size() < 8) return "there is no BLOCKMAP";
   const std::vector<uint8_t>& b = level.blockmap;
   const int originX = LoadInt16(&b[0]), originY = LoadInt16(&b[2]);
@@ -112,8 +132,8 @@ std::string CheckBlockmap(const StoredLevel& level) {
   };
   char text[160];
   for (int i = 0; i < LineDefCount; i++) {
-    const Vertex& s = VertexTable[LineDefTable[i].start];
-    const Vertex& e = VertexTable[LineDefTable[i].end];
+    const Vertex& s = VertexTable[VertexNumber(LineDefTable[i].start)];
+    const Vertex& e = VertexTable[VertexNumber(LineDefTable[i].end)];
     int c0 = (std::min(s.x, e.x) - originX) / BlockSize, c1 = (std::max(s.x, e.x) - originX) / BlockSize;
     int r0 = (std::min(s.y, e.y) - originY) / BlockSize, r1 = (std::max(s.y, e.y) - originY) / BlockSize;
     if (std::min(s.x, e.x) < originX || std::min(s.y, e.y) < originY || c1 >= columns || r1 >= rows) {
@@ -166,7 +186,8 @@ int CheckWadNodes(const char* input, const std::vector<std::string>& levels, boo
           quirks.push_back(problem + " [" + kind.name + "]");
       }
     }
-    if (fault.empty()) fault = CheckBlockmap(level);
+    std::string note;
+    if (fault.empty()) fault = CheckBlockmap(level, &note);
     ForgetLevel();
     if (!fault.empty()) {
       failed++;
@@ -176,11 +197,12 @@ int CheckWadNodes(const char* input, const std::vector<std::string>& levels, boo
       warned++;
       if (!quiet) {
         std::string more = quirks.size() > 1 ? " (and " + std::to_string(quirks.size() - 1) + " more)" : "";
-        std::fprintf(stderr, "%s: valid, with a warning: %s%s\n", name, quirks.front().c_str(), more.c_str());
+        std::fprintf(stderr, "%s: valid%s, with a warning: %s%s\n", name, note.c_str(), quirks.front().c_str(),
+                     more.c_str());
       }
     } else {
       valid++;
-      if (!quiet) std::fprintf(stderr, "%s: valid\n", name);
+      if (!quiet) std::fprintf(stderr, "%s: valid%s\n", name, note.c_str());
     }
   }
   for (const std::string& l : levels) {

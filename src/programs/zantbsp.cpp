@@ -22,6 +22,7 @@
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/save.h"
+#include "level/xnodes.h"
 #include "platform/cpu.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -69,6 +70,12 @@ void PrintBspUsage(FILE* out) {
                "  --check         build nothing: check the nodes the WAD holds; faults fail\n"
                "                  a level, what the game tolerates is a warning\n"
                "  -h              print this text\n"
+               "Levels may have up to 65535 linedefs, sidedefs and vertexes. Past 32767 segs\n"
+               "or vertexes the nodes are written in the extended form (XNOD) of the\n"
+               "limit-removing engines; where one BLOCKMAP list per block does not fit, equal\n"
+               "lists are shared, and where even that does not fit, the BLOCKMAP is left\n"
+               "empty. Each is told on a line.\n"
+
                "Exit status: 0 every level written (or valid), 1 some level could not be\n"
                "rebuilt or failed its check, or no level was found, 2 bad arguments or an\n"
                "unreadable input.\n");
@@ -280,9 +287,10 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 struct PendingLevel {
   bool active = false;
   char marker[8] = {};
-  int16_t linedefs = 0;
+  int32_t linedefs = 0;
   std::vector<uint8_t> data[10];
   std::vector<std::string> problems;
+  std::vector<std::string> notices;   // extended nodes, no BLOCKMAP
   bool checkFailed = false;        // the check's thread ran out of memory
   std::thread check;
   double buildSeconds = 0, checkSeconds = 0;
@@ -372,16 +380,28 @@ void WritePending(WadStream& w, PendingLevel& p, bool quiet, int* failedChecks) 
     std::fprintf(stderr, "%s: %s\n", name, RebuiltNodesNotice(name, p.problems).c_str());
     (*failedChecks)++;
   }
+  // Told even when quiet: the level is not what a classic engine can play.
+  for (const std::string& notice : p.notices) std::fprintf(stderr, "%s: %s\n", name, notice.c_str());
   AddBytes(w, p.marker, {});
   for (int k = 0; k < 10; k++) {
     char entryName[8] = {};
     std::memcpy(entryName, LevelEntryNames[k], std::strlen(LevelEntryNames[k]));
     AddBytes(w, entryName, p.data[k]);
   }
-  if (!quiet)
-    std::fprintf(stderr, "%s: %d linedefs, %zu segs, %zu subsectors, %zu nodes, %.3f s\n", name, p.linedefs,
-                 p.data[EntryIndex("SEGS")].size() / 12, p.data[EntryIndex("SSECTORS")].size() / 4,
-                 p.data[EntryIndex("NODES")].size() / 28, p.buildSeconds + p.checkSeconds);
+  if (!quiet) {
+    size_t segs = p.data[EntryIndex("SEGS")].size() / 12, ssectors = p.data[EntryIndex("SSECTORS")].size() / 4,
+           nodes = p.data[EntryIndex("NODES")].size() / 28;
+    ExtendedNodes tree;
+    std::string why;
+    if (IsExtendedNodes(p.data[EntryIndex("NODES")]) && DecodeExtendedNodes(p.data[EntryIndex("NODES")], &tree, &why)) {
+      segs = tree.segs.size();
+      ssectors = tree.ssectors.size();
+      nodes = tree.nodes.size();
+    }
+    std::fprintf(stderr, "%s: %d linedefs, %zu segs, %zu subsectors, %zu nodes, %.3f s\n", name, p.linedefs, segs,
+                 ssectors, nodes, p.buildSeconds + p.checkSeconds);
+  }
+  p.notices.clear();
   for (std::vector<uint8_t>& d : p.data) std::vector<uint8_t>().swap(d);
 }
 
@@ -389,10 +409,11 @@ void WritePending(WadStream& w, PendingLevel& p, bool quiet, int* failedChecks) 
 // back: everything the writing of the level needs.
 struct LevelOutcome {
   enum Kind { Built, Refused, Ended } kind = Built;   // Ended: the program's own message has been printed
-  int16_t linedefs = 0;
+  int32_t linedefs = 0;
   double buildSeconds = 0, checkSeconds = 0;
   std::string refusal;
   std::vector<std::string> problems;
+  std::vector<std::string> notices;   // extended nodes, no BLOCKMAP
   std::vector<uint8_t> data[10];
 };
 
@@ -406,6 +427,7 @@ void PutBlock(std::vector<uint8_t>& out, const void* bytes, size_t size) {
 std::vector<uint8_t> OutcomeBytes(const LevelOutcome& o) {
   size_t size = 64 + o.refusal.size();
   for (const std::string& p : o.problems) size += 4 + p.size();
+  for (const std::string& n : o.notices) size += 4 + n.size();
   for (const std::vector<uint8_t>& d : o.data) size += 4 + d.size();
   std::vector<uint8_t> out;
   out.reserve(size);
@@ -416,6 +438,8 @@ std::vector<uint8_t> OutcomeBytes(const LevelOutcome& o) {
   PutBlock(out, o.refusal.data(), o.refusal.size());
   AppendInt32(out, static_cast<int32_t>(o.problems.size()));
   for (const std::string& p : o.problems) PutBlock(out, p.data(), p.size());
+  AppendInt32(out, static_cast<int32_t>(o.notices.size()));
+  for (const std::string& n : o.notices) PutBlock(out, n.data(), n.size());
   for (const std::vector<uint8_t>& d : o.data) PutBlock(out, d.data(), d.size());
   return out;
 }
@@ -437,7 +461,7 @@ LevelOutcome OutcomeOf(const std::vector<uint8_t>& in) {
   };
   LevelOutcome o;
   o.kind = static_cast<LevelOutcome::Kind>(int32());
-  o.linedefs = static_cast<int16_t>(int32());
+  o.linedefs = int32();
   std::vector<uint8_t> b = block();
   if (b.size() == sizeof o.buildSeconds) std::memcpy(&o.buildSeconds, b.data(), b.size());
   b = block();
@@ -447,6 +471,10 @@ LevelOutcome OutcomeOf(const std::vector<uint8_t>& in) {
   for (int32_t n = int32(); n > 0; n--) {
     b = block();
     o.problems.emplace_back(b.begin(), b.end());
+  }
+  for (int32_t n = int32(); n > 0; n--) {
+    b = block();
+    o.notices.emplace_back(b.begin(), b.end());
   }
   for (std::vector<uint8_t>& d : o.data) d = block();
   return o;
@@ -474,7 +502,7 @@ LevelOutcome RebuildInWorker(const WadFile* wad, int32_t marker) {
     LoadLevel(episode, mission);
     o.linedefs = LineDefCount;
     const char* refusal = nullptr;
-    const bool ok = RebuildLevelEntries(o.data, &refusal);
+    const bool ok = RebuildLevelEntries(o.data, &refusal, nullptr, &o.notices);
     ForgetLevel();
     o.buildSeconds = SecondsSince(started);
     if (!ok) {
@@ -539,13 +567,14 @@ int RunRebuild(const Options& options, WadFile* wad, LevelWorkers* workers) {
     int32_t last = i;
     while (last + 1 < wad->dirSize && IsLevelEntryName(wad->directory[last + 1].name)) last++;
 
-    int16_t linedefs = 0;
+    int32_t linedefs = 0;
     std::vector<uint8_t> data[10];
     const char* refusal = nullptr;
     std::string refusalText;
     bool ok = false, checked = false;
     double buildSeconds = 0, checkSeconds = 0;
     std::vector<std::string> problems;
+    std::vector<std::string> notices;
     if (workers) {
       std::vector<uint8_t> bytes;
       if (!WorkerResult(workers->workers, workers->next++, &bytes))
@@ -562,6 +591,7 @@ int RunRebuild(const Options& options, WadFile* wad, LevelWorkers* workers) {
       buildSeconds = o.buildSeconds;
       checkSeconds = o.checkSeconds;
       problems.swap(o.problems);
+      notices.swap(o.notices);
       checked = true;
     } else {
       const auto levelStarted = std::chrono::steady_clock::now();
@@ -569,7 +599,7 @@ int RunRebuild(const Options& options, WadFile* wad, LevelWorkers* workers) {
       linedefs = LineDefCount;
       // Checked here, not by the rebuild, so that the check may run beside
       // the next level's rebuild.
-      ok = RebuildLevelEntries(data, &refusal);
+      ok = RebuildLevelEntries(data, &refusal, nullptr, &notices);
       ForgetLevel();
       buildSeconds = SecondsSince(levelStarted);
     }
@@ -587,6 +617,7 @@ int RunRebuild(const Options& options, WadFile* wad, LevelWorkers* workers) {
       std::memcpy(pending.marker, e.name, 8);
       pending.linedefs = linedefs;
       for (int k = 0; k < 10; k++) pending.data[k].swap(data[k]);
+      pending.notices.swap(notices);
       pending.buildSeconds = buildSeconds;
       if (checked) {
         pending.problems.swap(problems);
@@ -670,6 +701,9 @@ int ZantBspMain(int argc, char** argv) {
   InstallOutOfMemoryHandler();
   // A batch program: no sounds, no questions, messages on standard error.
   quiet = quieter = 1;
+  // Its levels are never edited, so their linedef and sidedef numbers may
+  // reach past the editor's 16-bit signed ones, up to the unsigned limit.
+  MaxLevelNumbers = 65535;
   expert = 1;
   splitfactor = static_cast<int16_t>(options.splitFactor);
   if (options.threads > 0) {

@@ -18,7 +18,7 @@
 struct SwappableArray {
   ObjectKind kind;
   void** table;
-  int16_t* count;
+  int32_t* count;
   size_t recordSize;
 };
 // The level's five arrays in slot order (Thing, LineDef, SideDef, Vertex,

@@ -1,7 +1,9 @@
 // BLOCKMAP and REJECT on small levels built in the arrays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "level/blockmap.h"
 #include "level/level.h"
@@ -70,8 +72,50 @@ TEST_F(BlockmapTest, ListsHoldEveryTouchingLinedefInOrder) {
 TEST_F(BlockmapTest, OffsetsBeyondSixteenBitsDoNotFit) {
   SetLevelTooLargeForABlockmap();
   EXPECT_FALSE(BlockmapFits());
+  EXPECT_EQ(BlockmapLayoutOf(BlockmapGridOf(), CollectBlockLists(BlockmapGridOf())), BlockmapLayout::None);
   SetArrayLevel({{0, 0}, {1000, 500}}, {{0, 1}});
   EXPECT_TRUE(BlockmapFits());
+  EXPECT_EQ(BlockmapLayoutOf(BlockmapGridOf(), CollectBlockLists(BlockmapGridOf())), BlockmapLayout::Plain);
+}
+
+// Two small rooms at opposite corners of a wide grid: one list per block
+// reaches past the 16-bit offsets, so equal lists are stored once. Every
+// block still reads the same list as in the plain layout, and the empty
+// blocks all point at one list.
+TEST_F(BlockmapTest, ASparseLevelSharesEqualListsAndEveryBlockReadsItsOwnList) {
+  std::vector<Vertex> vertexes;
+  std::vector<ArrayLine> lines;
+  for (int16_t corner : {int16_t{-12800}, int16_t{12544}}) {
+    const int v = static_cast<int>(vertexes.size());
+    for (Vertex p : {Vertex{corner, corner}, Vertex{corner, static_cast<int16_t>(corner + 256)},
+                     Vertex{static_cast<int16_t>(corner + 256), static_cast<int16_t>(corner + 256)},
+                     Vertex{static_cast<int16_t>(corner + 256), corner}})
+      vertexes.push_back(p);
+    for (int k = 0; k < 4; k++) lines.push_back({v + k, v + (k + 1) % 4});
+  }
+  SetArrayLevel(vertexes, lines);
+  const BlockmapGrid g = BlockmapGridOf();
+  const BlockLists lists = CollectBlockLists(g);
+  ASSERT_EQ(BlockmapLayoutOf(g, lists), BlockmapLayout::Shared);
+  std::vector<uint8_t> b = BuildRealBlockmap();
+  ASSERT_FALSE(b.empty());
+  const int blocks = g.columns * g.rows;
+  std::set<int> emptyOffsets, offsets;
+  for (int k = 0; k < blocks; k++) {
+    std::vector<int> expected(lists.lines.begin() + lists.first[k], lists.lines.begin() + lists.first[k + 1]);
+    ASSERT_EQ(BlockList(b, k), expected) << "block " << k;
+    offsets.insert(static_cast<uint16_t>(Word(b, 4 + k)));
+    if (expected.empty()) emptyOffsets.insert(static_cast<uint16_t>(Word(b, 4 + k)));
+  }
+  EXPECT_EQ(emptyOffsets.size(), 1u);
+  // The lists follow the table back to back, each stored once.
+  size_t listWords = 0;
+  for (int offset : offsets) {
+    size_t w = static_cast<size_t>(offset) + 1;
+    while (Word(b, w) != -1) w++;
+    listWords += w + 1 - static_cast<size_t>(offset);
+  }
+  EXPECT_EQ(b.size(), 8u + 2 * blocks + 2 * listWords);
 }
 
 TEST_F(BlockmapTest, RejectIsAllClearWithOneBitPerPairOfSectors) {

@@ -393,14 +393,15 @@ TEST_F(LevelLoad, BadReferencesRefuseTheLevelNamingTheObject) {
   const Case cases[] = {
       {"vertex past the entry", withLine(2, {2, 4, 1, 0, 0, 2, -1}), FourSides(), vertexes, SectorsLump({{}}),
        "linedef 2 of level E1M1 refers to vertex 4, but the level has 4 vertexes"},
-      {"negative vertex", withLine(1, {-1, 2, 1, 0, 0, 1, -1}), FourSides(), vertexes, SectorsLump({{}}),
-       "linedef 1 of level E1M1 refers to vertex -1, but the level has 4 vertexes"},
+      // Numbers are read unsigned, as the limit-removing engines read them.
+      {"vertex 0xFFFF", withLine(1, {-1, 2, 1, 0, 0, 1, -1}), FourSides(), vertexes, SectorsLump({{}}),
+       "linedef 1 of level E1M1 refers to vertex 65535, but the level has 4 vertexes"},
       {"no vertexes at all", room, FourSides(), {}, SectorsLump({{}}),
        "linedef 0 of level E1M1 refers to vertex 0, but the level has 0 vertexes"},
       {"right sidedef past the array", withLine(3, {3, 0, 1, 0, 0, 4, -1}), FourSides(), vertexes,
        SectorsLump({{}}), "linedef 3 of level E1M1 refers to sidedef 4, but the level has 4 sidedefs"},
-      {"left sidedef below -1", withLine(0, {0, 1, 1, 0, 0, 0, -2}), FourSides(), vertexes, SectorsLump({{}}),
-       "linedef 0 of level E1M1 refers to sidedef -2, but the level has 4 sidedefs"},
+      {"left sidedef 0xFFFE", withLine(0, {0, 1, 1, 0, 0, 0, -2}), FourSides(), vertexes, SectorsLump({{}}),
+       "linedef 0 of level E1M1 refers to sidedef 65534, but the level has 4 sidedefs"},
       {"sector past the array", room, FourSides(1), vertexes, SectorsLump({{}}),
        "sidedef 0 of level E1M1 refers to sector 1, but the level has 1 sectors"},
       {"sector without SECTORS", room, FourSides(0), vertexes, {},
@@ -439,6 +440,41 @@ TEST_F(LevelLoad, ObjectCountsUpTo32767) {
   EXPECT_NE(out.find("level E1M2 has 32768 things, more than the 32767 that can be numbered"), std::string::npos)
       << out;
   ExpectNoLevel();
+}
+
+// Linedefs, sidedefs and used vertexes past 32767: refused by the editor,
+// whose object numbers are 16-bit signed, with its message as ever; read
+// unsigned up to 65535 where the batch node builder allows them, with
+// 0xFFFF still "no sidedef" and the vertexes renumbered past 32767.
+TEST_F(LevelLoad, LinedefsSidedefsAndVertexesPast32767WhereTheBatchBuilderAllowsThem) {
+  std::vector<std::pair<int, int>> vertexes(40000, {0, 0});
+  vertexes[39999] = {64, 64};
+  std::vector<std::vector<int>> lines;
+  for (int i = 0; i < 32999; i++) lines.push_back({i, i + 1, 0, 0, 0, -1, -1});
+  lines.push_back({39999, 0, 0, 0, 0, 32999, -1});   // sidedef 32999 (-32537 signed), vertex 39999 (-25537)
+  FixtureWad wad;
+  AddLevel(wad, "E1M1", {}, LineDefsLump(lines), SideDefsLump(std::vector<FixtureSideDef>(33000)),
+           VertexesLump(vertexes), SectorsLump({{}}));
+  Mount(wad);
+  std::string out = LoadRefused(1, 1);
+  EXPECT_NE(out.find("level E1M1 has 33000 linedefs, more than the 32767 that can be numbered"), std::string::npos)
+      << out;
+  ExpectNoLevel();
+  CloseAllWads();
+  Mount(wad);
+  MaxLevelNumbers = 65535;
+  LoadLevel(1, 1);
+  MaxLevelNumbers = 32767;
+  EXPECT_EQ(LineDefCount, 33000);
+  EXPECT_EQ(SideDefCount, 33000);
+  ASSERT_EQ(VertexCount, 33001);   // 0 to 32999 and 39999
+  EXPECT_EQ(VertexTable[33000].x, 64);
+  EXPECT_EQ(VertexNumber(LineDefTable[32999].start), 33000);
+  EXPECT_EQ(VertexNumber(LineDefTable[32998].end), 32999);
+  EXPECT_EQ(SideDefNumber(LineDefTable[32999].sidedef1), 32999);
+  EXPECT_EQ(SideDefNumber(LineDefTable[32999].sidedef2), -1);
+  EXPECT_EQ(SideDefNumber(LineDefTable[0].sidedef1), -1);
+  ForgetLevel();
 }
 
 TEST_F(LevelLoad, VertexEntriesBeyondTheOldLimitLoad) {

@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "level/bspcheck.h"
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/save.h"
@@ -28,6 +29,7 @@
 #include "support/reference_nodes.h"
 #include "support/screen.h"
 #include "support/testenv.h"
+#include "support/tiling.h"
 #include "support/wadwriter.h"
 #include "wad/memory.h"
 #include "wad/swap.h"
@@ -248,21 +250,67 @@ TEST_F(SaveTest, AMarkerWithoutItsEntriesIsRebuiltNotCopiedFromAnotherLevel) {
   EXPECT_STREQ(FindMasterEntry(MasterDirectory, "E5M1")->wadfile->fileName, "ALONE.WAD");
 }
 
-TEST_F(SaveTest, ALevelTooLargeForABlockmapIsRefusedAndNothingIsWritten) {
+// Only the BLOCKMAP is left out of a level too large for one (the
+// limit-removing engines make their own from an empty entry): the nodes are
+// rebuilt and saved, and the notice says what is missing.
+TEST_F(SaveTest, ALevelTooLargeForABlockmapIsSavedWithItsNodesAndAnEmptyBlockmap) {
   Load(1, 1);
   ClearArrayLevel();
   SetLevelTooLargeForABlockmap();
   MapChanged = LevelChanged = 1;
   expert = 1;
-  // In text mode the refusal goes to standard error, for a batch caller.
+  // In text mode the notice goes to standard error, for a batch caller.
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(SaveLevel(Keep("HUGE.WAD")));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "This level is too large for a BLOCKMAP. Nothing was saved.\n");
-  EXPECT_FALSE(std::filesystem::exists(dir.File("HUGE.WAD")));
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path));
-  EXPECT_EQ(MapChanged, 1);
-  EXPECT_EQ(LevelChanged, 1);
+  EXPECT_TRUE(SaveLevel(Keep("HUGE.WAD")));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "The BLOCKMAP could not be made: the level is too large for one.\n");
+  std::vector<Entry> saved = LevelEntries(ReadWholeFile(dir.File("HUGE.WAD")), "E1M1");
+  ASSERT_EQ(saved.size(), 11u);
+  EXPECT_EQ(saved[Blockmap].size, 0);
+  EXPECT_GT(saved[Nodes].size, 0);
+  EXPECT_GT(saved[Segs].size, 0);
+  EXPECT_EQ(MapChanged, 0);
+  EXPECT_EQ(LevelChanged, 0);
   EXPECT_EQ(VertexCount, 800);
+}
+
+// A level whose segs the classic SEGS and SSECTORS cannot number (64 copies
+// of a freedoom level side by side) is saved with its tree in NODES in the
+// extended form: SEGS and SSECTORS empty, VERTEXES only the level's own
+// vertexes (the split vertexes are in the tree), and one notice.
+TEST_F(SaveTest, ALevelPastTheClassicSegNumbersIsSavedWithExtendedNodes) {
+  TilingRequest tiles;
+  tiles.wadPath = FreedoomWad;
+  tiles.level = "E2M8";
+  tiles.columns = tiles.rows = 8;
+  std::string why;
+  const std::vector<uint8_t> tiled = TiledLevelWad(tiles, &why);
+  ASSERT_FALSE(tiled.empty()) << why;
+  std::FILE* f = std::fopen(dir.File("TILED.WAD").c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fwrite(tiled.data(), 1, tiled.size(), f);
+  std::fclose(f);
+  MountPatchWad(Keep("TILED.WAD"));
+  Load(1, 1);
+  const int16_t own = VertexCount;
+  MapChanged = LevelChanged = 1;
+  expert = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(SaveLevel(Keep("BIG.WAD")));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "This level has too many segs or vertexes for the classic nodes: it now needs a limit-removing engine (extended "
+            "nodes).\nThe BLOCKMAP could not be made: the level is too large for one.\n");
+  std::vector<Entry> saved = LevelEntries(ReadWholeFile(dir.File("BIG.WAD")), "E1M1");
+  ASSERT_EQ(saved.size(), 11u);
+  EXPECT_EQ(saved[Segs].size, 0);
+  EXPECT_EQ(saved[SSectors].size, 0);
+  ASSERT_GE(saved[Nodes].data.size(), 8u);
+  EXPECT_EQ(std::string(saved[Nodes].data.begin(), saved[Nodes].data.begin() + 4), "XNOD");
+  EXPECT_EQ(WadInt32(saved[Nodes].data, 4), own);   // the tree uses VERTEXES whole
+  EXPECT_EQ(saved[Vertexes].size, 4 * own);
+  EXPECT_EQ(CheckWrittenBspEntries(saved[Vertexes].data, saved[LineDefs].data, saved[Segs].data,
+                                   saved[SSectors].data, saved[Nodes].data),
+            std::vector<std::string>());
+  EXPECT_EQ(VertexCount, own);
 }
 
 // Permissions do not stop the super-user, who may write anything: a test
@@ -423,13 +471,14 @@ TEST_F(SaveTest, AFailureIsANoticeNamingTheFile) {
   EXPECT_TRUE(std::filesystem::is_fifo("PIPE.WAD"));
 }
 
-// Levels the node builder cannot finish within the format's 16-bit
-// numbers: a closed saw-toothed chain of 32767 linedefs (every vertex
-// number is taken, and the teeth's lines cut the long closing wall), and
-// 150 x 150 crossing two-sided lines (each crossing cuts four segs, some
-// 90,000 vertexes). The save is refused like any level too large for the
-// format, with the level and its flags as they were.
-TEST_F(SaveTest, ALevelPastTheFormatsLimitsIsRefusedAndNothingIsWritten) {
+// Levels past the 16-bit numbers of the classic nodes: a closed
+// saw-toothed chain of 32767 linedefs (every vertex number is taken, and
+// the teeth's lines cut the long closing wall, so the split vertexes pass
+// 32767) is saved with extended nodes; 150 x 150 crossing two-sided lines
+// (each crossing cuts four segs, some 90,000 vertexes) pass even the
+// extended form's 65535 vertexes, and the save is refused like any level
+// too large for the format, with the level and its flags as they were.
+TEST_F(SaveTest, PastTheClassicNumbersExtendedNodesAndPastThoseNothingIsWritten) {
   struct Case {
     const char* name;
     std::vector<Vertex> vertexes;
@@ -449,7 +498,32 @@ TEST_F(SaveTest, ALevelPastTheFormatsLimitsIsRefusedAndNothingIsWritten) {
     grid.lines.push_back({first, first + 1, 0, 0});
     grid.lines.push_back({first + 2, first + 3, 0, 0});
   }
-  for (const Case& c : {chain, grid}) {
+  {
+    Load(1, 1);
+    ClearArrayLevel();
+    SetArrayLevel(chain.vertexes, chain.lines);
+    MapChanged = LevelChanged = 1;
+    expert = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(SaveLevel(Keep("CHAIN.WAD")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "This level has too many segs or vertexes for the classic nodes: it now needs a limit-removing engine "
+              "(extended nodes).\n");
+    std::vector<Entry> saved = LevelEntries(ReadWholeFile(dir.File("CHAIN.WAD")), "E1M1");
+    ASSERT_EQ(saved.size(), 11u);
+    ASSERT_GE(saved[Nodes].data.size(), 12u);
+    EXPECT_EQ(std::string(saved[Nodes].data.begin(), saved[Nodes].data.begin() + 4), "XNOD");
+    EXPECT_EQ(WadInt32(saved[Nodes].data, 4), n);
+    EXPECT_GT(n + WadInt32(saved[Nodes].data, 8), 32767);   // the split vertexes pass the classic numbers
+    EXPECT_EQ(saved[Vertexes].size, 4 * n);
+    EXPECT_EQ(CheckWrittenBspEntries(saved[Vertexes].data, saved[LineDefs].data, saved[Segs].data,
+                                     saved[SSectors].data, saved[Nodes].data),
+              std::vector<std::string>());
+    EXPECT_EQ(VertexCount, n);
+    ForgetLevel();
+    std::filesystem::remove(dir.File("CHAIN.WAD"));
+  }
+  for (const Case& c : {grid}) {
     SCOPED_TRACE(c.name);
     Load(1, 1);
     ClearArrayLevel();
@@ -463,7 +537,7 @@ TEST_F(SaveTest, ALevelPastTheFormatsLimitsIsRefusedAndNothingIsWritten) {
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(saved);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "This level needs more than 32767 segs, subsectors, nodes or vertexes. Nothing was saved.\n");
+              "This level needs more than 32767 subsectors or nodes, or 65535 vertexes. Nothing was saved.\n");
     EXPECT_EQ(printed.find("BUG"), std::string::npos) << printed;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path));
     EXPECT_EQ(MapChanged, 1);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "services/settings.h"
 #include "support/rawwad.h"
 #include "support/testenv.h"
+#include "support/tiling.h"
 #include "support/wadwriter.h"
 #include "wad/memory.h"
 #include "wad/wadfile.h"
@@ -179,33 +181,54 @@ TEST_F(ZantBspTest, ExitStatusesAndMessages) {
   }
 }
 
-// A level whose BLOCKMAP the format cannot address is reported and kept as
-// it was; the other levels are still written.
-TEST_F(ZantBspTest, ALevelTooLargeIsKeptAndTheOthersWritten) {
+// A level whose BLOCKMAP the format cannot address in any layout is still
+// rebuilt and written, with an empty BLOCKMAP and a notice saying only
+// that; one that fits only with its lists shared gets them shared; and
+// --check accepts both.
+TEST_F(ZantBspTest, LevelsTooLargeForAPlainBlockmapAreWrittenWithTheirNodes) {
   FixtureWad wad;
   wad.type = "PWAD";
-  auto room = [&](const std::string& marker, int size) {
-    AddLevel(wad, marker, ThingsLump({{0, 0, 0, 1, 7}}),
-             LineDefsLump({{0, 1, 1, 0, 0, 0, -1}, {1, 2, 1, 0, 0, 1, -1}, {2, 3, 1, 0, 0, 2, -1}, {3, 0, 1, 0, 0, 3, -1}}),
-             SideDefsLump({{}, {}, {}, {}}), VertexesLump({{-size, -size}, {-size, size}, {size, size}, {size, -size}}),
-             SectorsLump({{}}));
+  auto rooms = [&](const std::string& marker, std::vector<std::pair<int, int>> corners, int size) {
+    std::vector<std::vector<int>> lines;
+    std::vector<std::pair<int, int>> vertexes;
+    std::vector<FixtureSideDef> sides;
+    for (auto [x, y] : corners) {
+      const int v = static_cast<int>(vertexes.size());
+      for (std::pair<int, int> p : {std::pair{x, y}, {x, y + size}, {x + size, y + size}, {x + size, y}})
+        vertexes.push_back(p);
+      for (int k = 0; k < 4; k++) {
+        lines.push_back({v + k, v + (k + 1) % 4, 1, 0, 0, static_cast<int>(sides.size()), -1});
+        sides.push_back({});
+      }
+    }
+    AddLevel(wad, marker, ThingsLump({{corners[0].first + 32, corners[0].second + 32, 0, 1, 7}}), LineDefsLump(lines),
+             SideDefsLump(sides), VertexesLump(vertexes), SectorsLump({{}}));
   };
-  room("E1M1", 30000);   // 469 x 469 blocks: word offsets beyond 16 bits
-  room("E1M2", 256);
+  rooms("E1M1", {{-30000, -30000}}, 60000);                   // 469 x 469 blocks: no layout fits
+  rooms("E1M2", {{-256, -256}}, 512);
+  rooms("E1M3", {{-12800, -12800}, {12544, 12544}}, 256);     // 202 x 202 blocks, nearly all empty
   wad.Write("ROOMS.WAD");
   for (const char* threads : {"-t 1", "-t 2"}) {
     SCOPED_TRACE(threads);
-    BspRun run = RunBsp(std::string(threads) + " -o OUT.WAD ROOMS.WAD");
-    EXPECT_EQ(run.status, 1) << run.errors;
-    EXPECT_NE(run.errors.find("E1M1: not rebuilt: This level is too large for a BLOCKMAP."), std::string::npos)
-        << run.errors;
-    std::vector<Entry> in = EntriesOf(ReadWholeFile("ROOMS.WAD")), out = EntriesOf(ReadWholeFile("OUT.WAD"));
-    EXPECT_TRUE(LevelOf(out, "E1M1") == LevelOf(in, "E1M1"));
-    std::vector<Entry> second = LevelOf(out, "E1M2");
-    ASSERT_EQ(second.size(), 11u);
-    EXPECT_FALSE(second[5].data.empty());    // SEGS built
-    EXPECT_FALSE(second[10].data.empty());   // BLOCKMAP built
+    BspRun run = RunBsp(std::string("-q ") + threads + " -o OUT.WAD ROOMS.WAD");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "E1M1: The BLOCKMAP could not be made: the level is too large for one.\n");
+    std::vector<Entry> out = EntriesOf(ReadWholeFile("OUT.WAD"));
+    for (const char* level : {"E1M1", "E1M2", "E1M3"}) {
+      std::vector<Entry> entries = LevelOf(out, level);
+      ASSERT_EQ(entries.size(), 11u) << level;
+      EXPECT_FALSE(entries[5].data.empty()) << level;   // SEGS built
+      EXPECT_EQ(entries[10].data.empty(), std::string(level) == "E1M1") << level;
+    }
+    // E1M3: the empty blocks share one list, so the entry is hardly larger
+    // than its offset table.
+    const std::vector<uint8_t> shared = LevelOf(out, "E1M3")[10].data;
+    EXPECT_LT(shared.size(), 8u + 2 * 202 * 202 + 200);
   }
+  BspRun check = RunBsp("--check OUT.WAD");
+  EXPECT_EQ(check.status, 0) << check.errors;
+  EXPECT_NE(check.errors.find("E1M1: valid (the level is too large for a BLOCKMAP"), std::string::npos) << check.errors;
+  EXPECT_NE(check.errors.find("E1M3: valid\n"), std::string::npos) << check.errors;
 }
 
 // The levels of a WAD are built side by side, one process each, as many as
@@ -419,6 +442,83 @@ TEST_F(ZantBspTest, CheckTellsFaultsFromQuirksTheGameTolerates) {
   BspRun damaged = RunBsp("--check DAMAGED.WAD");
   EXPECT_EQ(damaged.status, 1) << damaged.errors;
   EXPECT_NE(damaged.errors.find("[seg-outside-box]"), std::string::npos) << damaged.errors;
+}
+
+}  // namespace
+
+namespace {
+
+// Levels past the classic limits, made of copies of freedoom levels side by
+// side: past 32,767 segs (extended nodes), past 32,767 sidedefs (MAP28 four
+// times), past 32,767 vertexes with the split ones (five times) and of its
+// own (six times, with 62,400 sidedefs and 66,561 segs), and too large for
+// any BLOCKMAP. Each is rebuilt with its notices and passes --check.
+TEST_F(ZantBspTest, TiledLevelsPastTheClassicLimitsAreRebuiltAndPassTheCheck) {
+  struct Case {
+    const char* wad;
+    const char* level;
+    int columns, rows;
+    bool blockmap;       // whether a BLOCKMAP can be stored
+    bool vertexesPast;   // whether the vertexes, split ones included, pass 32,767
+    bool extended = true;
+  };
+  const Case cases[] = {{FreedoomWad, "E2M8", 6, 6, true, false, false},   // shared BLOCKMAP lists, classic nodes
+                        {FreedoomWad, "E2M8", 8, 8, false, false},
+                        {"/usr/share/games/doom/freedoom2.wad", "MAP28", 3, 1, true, false},
+                        {"/usr/share/games/doom/freedoom2.wad", "MAP28", 4, 1, false, false},
+                        {"/usr/share/games/doom/freedoom2.wad", "MAP28", 5, 1, false, true},
+                        {"/usr/share/games/doom/freedoom2.wad", "MAP28", 3, 2, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.level) + " " + std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    if (!std::filesystem::exists(c.wad)) {
+      std::printf("skipped: %s is not installed\n", c.wad);
+      continue;
+    }
+    TilingRequest tiles;
+    tiles.wadPath = c.wad;
+    tiles.level = c.level;
+    tiles.columns = c.columns;
+    tiles.rows = c.rows;
+    std::string why;
+    std::vector<uint8_t> tiled = TiledLevelWad(tiles, &why);
+    ASSERT_FALSE(tiled.empty()) << why;
+    std::ofstream("TILED.WAD", std::ios::binary).write(reinterpret_cast<const char*>(tiled.data()), long(tiled.size()));
+    const std::vector<Entry> in = LevelOf(EntriesOf(tiled), "E1M1");
+    const std::vector<Entry> source = LevelOf(EntriesOf(ReadWholeFile(c.wad)), c.level);
+    ASSERT_EQ(in[2].data.size(), source[2].data.size() * c.columns * c.rows);   // every copy's linedefs
+
+    BspRun run = RunBsp("-q -o OUT.WAD TILED.WAD");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    std::string notices;
+    if (c.extended)
+      notices += "E1M1: This level has too many segs or vertexes for the classic nodes: it now needs a limit-removing "
+                 "engine (extended nodes).\n";
+    if (!c.blockmap) notices += "E1M1: The BLOCKMAP could not be made: the level is too large for one.\n";
+    EXPECT_EQ(run.errors, notices);
+    const std::vector<Entry> out = LevelOf(EntriesOf(ReadWholeFile("OUT.WAD")), "E1M1");
+    ASSERT_EQ(out.size(), 11u);
+    EXPECT_EQ(out[5].data.empty() && out[6].data.empty(), c.extended);   // SEGS, SSECTORS
+    ASSERT_GE(out[7].data.size(), 12u);
+    EXPECT_EQ(std::string(out[7].data.begin(), out[7].data.begin() + 4) == "XNOD", c.extended);
+    if (c.extended) {
+      EXPECT_EQ(WadInt32(out[7].data, 4) + WadInt32(out[7].data, 8) > 32767, c.vertexesPast);
+    }
+    EXPECT_EQ(out[3].data, in[3].data);   // the sidedefs as they were, past 32,767 too
+    EXPECT_EQ(out[10].data.empty(), !c.blockmap);
+    if (c.blockmap) {
+      // One list per block reaches past the 16-bit offsets in every one of
+      // these levels: the lists are shared, fewer of them than blocks.
+      const std::vector<uint8_t>& b = out[10].data;
+      const int blocks = (b[4] | b[5] << 8) * (b[6] | b[7] << 8);
+      std::set<int> offsets;
+      for (int k = 0; k < blocks; k++) offsets.insert(b[8 + 2 * k] | b[9 + 2 * k] << 8);
+      EXPECT_LT(static_cast<int>(offsets.size()), blocks);
+    }
+
+    BspRun check = RunBsp("--check OUT.WAD");
+    EXPECT_EQ(check.status, 0) << check.errors;
+    EXPECT_NE(check.errors.find("E1M1: valid"), std::string::npos) << check.errors;
+  }
 }
 
 }  // namespace

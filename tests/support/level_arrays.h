@@ -13,7 +13,7 @@
 
 // Replaces one table with copies of the records; no records leave it null,
 // as an empty array of a loaded level is.
-template <typename T> void FillTable(T** table, int16_t* count, const std::vector<T>& items);
+template <typename T> void FillTable(T** table, int32_t* count, const std::vector<T>& items);
 
 // The five record lists of a level, as a test writes them down and reads
 // them back.
@@ -91,7 +91,7 @@ std::string DifferenceFromReference(const ReferenceNodes& fast, const std::vecto
 // The real BLOCKMAP entry, written to a scratch file and read back.
 std::vector<uint8_t> BuildRealBlockmap();
 
-template <typename T> void FillTable(T** table, int16_t* count, const std::vector<T>& items) {
+template <typename T> void FillTable(T** table, int32_t* count, const std::vector<T>& items) {
   if (*table) FarFree(*table);
   *table = nullptr;
   *count = static_cast<int16_t>(items.size());

@@ -25,7 +25,7 @@ namespace {
 struct ArrayRef {
   int kind;
   void** table;
-  int16_t* count;
+  int32_t* count;
   size_t recordSize;
 };
 const ArrayRef Arrays[5] = {
