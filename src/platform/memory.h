@@ -16,8 +16,9 @@ void PlatformFailNextAllocations(int n);
 size_t PlatformBytesInUse();
 
 // The bytes that can still be allocated: what the budget leaves when one is
-// set, otherwise the memory the system reports as available (0 when it
-// reports nothing).
+// set, otherwise the memory available to the process: the least of what
+// the system reports as available, what its memory cgroup still allows and
+// what its address-space limit leaves (0 when the system reports nothing).
 uint64_t PlatformFreeMemory();
 
 // Lets the threads allocate from at most `heaps` heaps instead of a heap
