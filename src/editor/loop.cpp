@@ -249,6 +249,13 @@ void SetZoom(EditorState* s, float factor) {
   s->fullRedraw = true;
 }
 
+// The wheel zooms around the pointer by the steps of + and -: away from the
+// user in, towards the user out, as far as those keys go.
+void ZoomByWheel(EditorState* s, int notches) {
+  for (; notches < 0 && ZoomFactor < 4.0; notches++) SetZoom(s, ZoomedIn(ZoomFactor));
+  for (; notches > 0 && ZoomFactor > 0.05; notches--) SetZoom(s, ZoomedOut(ZoomFactor));
+}
+
 // ---- Commands that stay within the loop ----
 
 void MovePointerBy(int dx, int dy) {
@@ -669,6 +676,8 @@ bool EditorCycle(EditorState* s) {
     GetMouseState(&CursorX, &CursorY, &buttons);
     ShowPointerMark(s);
     TranslateButtons(s, buttons);
+    const int notches = GetMouseWheel();
+    if (notches != 0 && !s->dragging && !s->selectingBox) ZoomByWheel(s, notches);
   }
   if (s->dragging)
     DragStep(s);

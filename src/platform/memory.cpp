@@ -138,8 +138,13 @@ uint64_t AddressSpaceRoom() {
 
 }  // namespace
 
+uint64_t PretendedAvailable = 0;
+
+void PlatformPretendAvailableMemory(uint64_t bytes) { PretendedAvailable = bytes; }
+
 uint64_t PlatformFreeMemory() {
   if (AllocBudget != 0) return BytesInUse < AllocBudget ? AllocBudget - BytesInUse : 0;
+  if (PretendedAvailable != 0) return PretendedAvailable;
   uint64_t free = SystemAvailableMemory();
   free = std::min(free, CgroupRoom());
   free = std::min(free, AddressSpaceRoom());
