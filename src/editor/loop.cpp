@@ -594,7 +594,7 @@ void HandleKey(EditorState* s) {
     s->fullRedraw = true;
   } else if (UndoOrRedoKey(s)) {
   } else if (keys::ScanCodeOf(s->pendingKey) == keys::ScanF4) {
-    TestPlayLevel(s->episode, s->mission);
+    TestPlayLevel(s->episode, s->mission, [s] { RedrawScreen(s); });
     s->fullRedraw = true;
   } else if (!RunCommand(s, command) && s->pendingKey != 0) {
     SoundBeep();
