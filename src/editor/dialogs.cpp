@@ -311,12 +311,14 @@ void ChooseFromList(int x, int y, const char* title, int count, char** names, in
 
   auto take = [&](int n) { std::strcpy(name, names[n]); };
   // The mouse: the row under a moving pointer is highlighted, a click takes
-  // its name, a second click on it soon after takes it and ends the
-  // chooser, and the wheel moves through the names as Up and Down do.
+  // its name, a second click on the same row soon after (a double click)
+  // ends the chooser with the name the first one took, even though the
+  // list has moved on to start at that name; the wheel moves through the
+  // names as Up and Down do.
   const int listLeft = x + 110, listRight = x + 110 + l * 8, listTop = y + 30;
   int hoverRow = -1;
   int16_t lastX = -1, lastY = -1, lastButtons = 0;
-  int clickedName = -1;
+  int clickedRow = -1, clickedName = -1;
   uint32_t clickedAt = 0;
   bool first = true;
   for (;;) {
@@ -368,10 +370,10 @@ void ChooseFromList(int x, int y, const char* title, int count, char** names, in
         if (hoverRow >= 0) drawRow(hoverRow, 15);
       }
       if ((buttons & MouseLeft) && !(lastButtons & MouseLeft) && overRow >= 0) {
-        pick = i + overRow;
         const uint32_t now = PlatformTicks();
-        confirm = pick == clickedName && now - clickedAt <= DoubleClickMs;
-        clickedName = pick, clickedAt = now;
+        confirm = overRow == clickedRow && now - clickedAt <= DoubleClickMs;
+        pick = confirm ? clickedName : i + overRow;
+        clickedRow = confirm ? -1 : overRow, clickedName = pick, clickedAt = now;
       }
       if (const int notches = GetMouseWheel(); notches != 0 && pick < 0 && i >= 0) {
         const int to = std::clamp(i + notches, 0, count - 1);

@@ -398,9 +398,9 @@ int RecordName(int, int, int, int, const char* name) {
 }
 
 // The mouse in a chooser at (100, 100) whose list rows start at y = 130,
-// x = 210: a click takes the name of its row, a second click on the same
-// name at once takes it and ends the chooser, the wheel moves through the
-// names; the keys keep working as before in between.
+// x = 210: a click takes the name of its row (and the list then starts at
+// that name), a second click on the same row at once ends the chooser with
+// the name the first one took, the wheel moves through the names.
 TEST_F(Dialogs, ChooserWithTheMouse) {
   WithMouse();
   NameList names({"N0", "N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9"});
@@ -414,15 +414,16 @@ TEST_F(Dialogs, ChooserWithTheMouse) {
     return std::string(name);
   };
   const std::vector<int> row0 = {215, 135, 1}, row2 = {215, 155, 1}, row1 = {215, 145, 1}, up = {215, 155, 0};
-  // A click on the third row takes N5; the same name clicked again (now at
-  // the top) ends the chooser with it.
-  EXPECT_EQ(choose("N3", {row2, up, row0, {215, 135, 0}}), "N5");
+  // A double click on the third row: N5, though the list starts at N5 by
+  // the second click.
+  EXPECT_EQ(choose("N3", {row2, up, row2, up}), "N5");
   EXPECT_EQ(Previewed, (std::vector<std::string>{"N3", "N5"}));
-  // Clicks on two different names take each in turn, and end nothing; with
-  // nothing more to come the chooser is left as Esc leaves it.
+  // Clicks on two different rows take each name in turn, and end nothing;
+  // with nothing more to come the chooser is left as Esc leaves it.
   EXPECT_EQ(choose("N3", {row2, up, row1, up}), "");
   EXPECT_EQ(Previewed, (std::vector<std::string>{"N3", "N5", "N6"}));
-  // The wheel: two notches towards the user, one away; then a double click.
+  // The wheel: two notches towards the user, one away; then a double click
+  // on the first row.
   EXPECT_EQ(choose("N3", {{215, 135, 0, 2}, {215, 135, 0, -1}, row0, {215, 135, 0}, row0, {215, 135, 0}}), "N4");
   EXPECT_EQ(Previewed, (std::vector<std::string>{"N3", "N5", "N4", "N4"}));
   // Not beyond the ends; and clicks beside the list or below its rows take nothing.
