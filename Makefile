@@ -38,7 +38,7 @@ install: build
 uninstall:
 	rm -f "$(DESTDIR)$(PREFIX)/bin/zant" "$(DESTDIR)$(PREFIX)/bin/zantbsp" \
 	      "$(DESTDIR)$(PREFIX)/share/man/man6/zant.6" "$(DESTDIR)$(PREFIX)/share/man/man6/zantbsp.6" \
-	      "$(DESTDIR)$(PREFIX)/share/doc/zant/ZANT.TXT"
+	      "$(DESTDIR)$(PREFIX)/share/doc/zant/ZANT.TXT" "$(DESTDIR)$(PREFIX)/share/doc/zant/ZANT.INI"
 	-rmdir "$(DESTDIR)$(PREFIX)/share/doc/zant" 2>/dev/null
 
 clean:

@@ -46,6 +46,7 @@ namespace {
 constexpr int ScanMiscMenu = 0x17, ScanObjectsMenu = 0x18, ScanCheckMenu = 0x2E;
 // The longest an idle cycle waits for an event before it polls again.
 constexpr int IdleWaitMs = 50;
+constexpr int MessageTop = 20;   // just below the menu bar
 
 // For the end-to-end tests only: with ZANT_TEST_IDLE_LOG naming a file, each
 // turn to idle appends "idle N X Y" there (X, Y: the pointer) once the
@@ -186,9 +187,22 @@ void PickHotObject(EditorState* s) {
 
 // ---- Redraw ----
 
+// The message box sits under the menu bar, in the middle, over the map.
+void DrawMessage(const std::string& text) {
+  const int width = static_cast<int>(text.size()) * 8 + 20;
+  const int x = std::max(0, (ScreenMaxX - width) / 2);
+  DrawRaisedBox(x, MessageTop, x + width, MessageTop + 16);
+  UseColour(0);
+  ScreenTextAt(x + 10, MessageTop + 5, "%s", text.c_str());
+}
+
 void RedrawScreen(EditorState* s) {
   MouseHide();
   RenderMap(s->activeKind, s->gridStep, s->showGrid ? 1 : 0);
+  if (!s->message.empty()) {
+    DrawMessage(s->message);
+    s->message.clear();   // shown until the next redraw
+  }
   s->pointerDrawn = false;   // the new screen has none
   MarkSelection(s->activeKind, s->selection);
   MouseShow();
@@ -247,6 +261,13 @@ void SetZoom(EditorState* s, float factor) {
   ViewX = ClampedView(ViewX - static_cast<int>((CursorX - MidScreenX) / ZoomFactor));
   ViewY = ClampedView(ViewY - static_cast<int>((MidScreenY - CursorY) / ZoomFactor));
   s->fullRedraw = true;
+}
+
+// The wheel zooms around the pointer by the steps of + and -: away from the
+// user in, towards the user out, as far as those keys go.
+void ZoomByWheel(EditorState* s, int notches) {
+  for (; notches < 0 && ZoomFactor < 4.0; notches++) SetZoom(s, ZoomedIn(ZoomFactor));
+  for (; notches > 0 && ZoomFactor > 0.05; notches--) SetZoom(s, ZoomedOut(ZoomFactor));
 }
 
 // ---- Commands that stay within the loop ----
@@ -536,10 +557,14 @@ bool UndoOrRedoKey(EditorState* s) {
   const bool ctrlZ = key == keys::CtrlZ, ctrlY = key == keys::CtrlY;
   if (!ctrlZ && !ctrlY) return false;
   const bool redo = ctrlY || ShiftHeld(s->keyShift);
-  if (!(redo ? RedoLevelAction() : UndoLevelAction())) {
+  std::string what;
+  if (!(redo ? RedoLevelAction(&what) : UndoLevelAction(&what))) {
     SoundBeep();
+    s->message = redo ? "Nothing to redo" : "Nothing to undo";
+    s->fullRedraw = true;
     return true;
   }
+  s->message = (redo ? "Redone: " : "Undone: ") + what;
   ClearSelectionList(&s->selection);
   s->hotObject = -1;
   s->prevHotObject = -1;
@@ -569,7 +594,7 @@ void HandleKey(EditorState* s) {
     s->fullRedraw = true;
   } else if (UndoOrRedoKey(s)) {
   } else if (keys::ScanCodeOf(s->pendingKey) == keys::ScanF4) {
-    TestPlayLevel(s->episode, s->mission);
+    TestPlayLevel(s->episode, s->mission, [s] { RedrawScreen(s); });
     s->fullRedraw = true;
   } else if (!RunCommand(s, command) && s->pendingKey != 0) {
     SoundBeep();
@@ -669,6 +694,8 @@ bool EditorCycle(EditorState* s) {
     GetMouseState(&CursorX, &CursorY, &buttons);
     ShowPointerMark(s);
     TranslateButtons(s, buttons);
+    const int notches = GetMouseWheel();
+    if (notches != 0 && !s->dragging && !s->selectingBox) ZoomByWheel(s, notches);
   }
   if (s->dragging)
     DragStep(s);

@@ -2,6 +2,7 @@
 // code handled per cycle.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "level/level.h"
 #include "objects/edit.h"
@@ -30,6 +31,9 @@ struct EditorState {
   int16_t episode = 0, mission = 0;    // the level saves go to (Save As may change them)
   DragPoint dragReference;             // the point the dragged objects follow
   bool quit = false;                   // the run ends after this cycle
+  // A short message ("Undone: move of 3 vertices") that the next full
+  // redraw shows over the map, until the one after it.
+  std::string message;
   // On the headless backend, once nothing is left queued, the cycle reads
   // a key (which the backend answers with Esc) instead of polling for
   // ever. Tests that step through the loop themselves turn it off.

@@ -4,6 +4,7 @@
 #include "editor/mapdraw.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -172,37 +173,98 @@ void DrawThings(ObjectKind mode) {
   }
 }
 
+std::string Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Formatted(const char* format, ...) {
+  char text[128];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+constexpr int CharWidth = 8;
+constexpr int TextGap = 8;   // at least one blank character between two texts
+
+int TextEnd(const InfoBarText& t) { return t.x + static_cast<int>(t.text.size()) * CharWidth; }
+
+// The figure of free memory: bytes while they are few, as the colours of low
+// memory count them, else in KB, MB or GB with at most five digits, so that
+// the text keeps a width its place can hold whatever the machine has.
+std::string MemoryFigure(uint64_t free, bool compact) {
+  if (free < 1000000) return std::to_string(free);
+  const char* const units[] = {"KB", "MB", "GB", "TB", "PB"};
+  int unit = 0;
+  uint64_t amount = free / 1024;
+  while (amount >= 100000 && unit < 4) {
+    amount /= 1024;
+    unit++;
+  }
+  return std::to_string(amount) + (compact ? std::string(1, units[unit][0]) : std::string(" ") + units[unit]);
+}
+
+}  // namespace
+
+std::string FreeMemoryText(uint64_t free) { return "Free mem: " + MemoryFigure(free, false); }
+
+// The three texts where the bar's usual places hold them; on a narrow
+// screen, where they would run into each other, shorter forms of them (the
+// memory, if need be, left out) rather than texts drawn over texts.
+std::vector<InfoBarText> InfoBarLayout(ObjectKind mode, int gridStep, uint64_t free) {
+  char level[9] = "";
+  if (LevelEntry != nullptr) std::memcpy(level, LevelEntry->dir.name, 8);
+  const std::string kinds = ObjectKindPluralName(mode);
+  const char* marker = MapChanged == 1 ? " #" : LevelChanged == 1 ? " *" : "";
+  const std::string lefts[] = {
+      Formatted("Editing %s on %s%s", kinds.c_str(), level, marker),
+      Formatted("%s %s%s", kinds.c_str(), level, marker),
+      Formatted("%s %s%s", kinds.substr(0, kinds.find(' ')).c_str(), level, marker),
+  };
+  const bool small = ZoomFactor < 1.0f;
+  const int scale = small ? static_cast<int>(1.0f / ZoomFactor + 0.5f) : static_cast<int>(ZoomFactor);
+  const std::string scales[] = {
+      Formatted(small ? "Scale: 1/%d  Grid: %d" : "Scale: %d/1  Grid: %d", scale, gridStep),
+      Formatted(small ? "1/%d G:%d" : "%d/1 G:%d", scale, gridStep),
+  };
+  const int memoryColour = free >= 50000 ? -1 : free >= 20000 ? 4 : 12;
+  const std::string memories[] = {FreeMemoryText(free), "Mem: " + MemoryFigure(free, true)};
+  // The mode name "LineDefs & SideDefs" is long.
+  const int memoryX = mode == KindLineDef ? MidScreenX - 10 : MidScreenX - 50;
+  const int y = ScreenMaxY - 8;
+
+  std::vector<InfoBarText> layout;
+  for (const std::string& leftText : lefts) {
+    InfoBarText left{5, y, -1, leftText};
+    for (size_t s = 0; s < 2; s++) {
+      const int width = static_cast<int>(scales[s].size()) * CharWidth;
+      InfoBarText right{s == 0 ? ScreenMaxX - 176 : ScreenMaxX - 4 - width, y, -1, scales[s]};
+      if (right.x < TextEnd(left) + TextGap || right.x + width > ScreenMaxX) continue;
+      layout = {left, right};
+      for (const std::string& memory : memories) {
+        // As near its usual place as the texts beside it let it be.
+        const int lowest = TextEnd(left) + TextGap;
+        const int highest = right.x - TextGap - static_cast<int>(memory.size()) * CharWidth;
+        if (lowest > highest) continue;
+        layout.push_back({std::clamp(memoryX, lowest, highest), y, memoryColour, memory});
+        return layout;
+      }
+      return layout;
+    }
+  }
+  // Too narrow for any two texts: the shortest mode text alone.
+  return {{5, y, -1, lefts[2]}};
+}
+
+namespace {
+
 // The texts draw in the black the raised box leaves, except the free memory
 // when it runs short.
 void DrawInfoBar(ObjectKind mode, int gridStep) {
   DrawRaisedBox(0, ScreenMaxY - 11, ScreenMaxX, ScreenMaxY);
-  char level[9] = "";
-  if (LevelEntry != nullptr) std::memcpy(level, LevelEntry->dir.name, 8);
-  const char* kinds = ObjectKindPluralName(mode);
-  if (MapChanged == 1) {
-    ScreenText(5, ScreenMaxY - 8, "Editing %s on %s #", kinds, level);
-  } else if (LevelChanged == 1) {
-    ScreenText(5, ScreenMaxY - 8, "Editing %s on %s *", kinds, level);
-  } else {
-    ScreenText(5, ScreenMaxY - 8, "Editing %s on %s", kinds, level);
+  for (const InfoBarText& t : InfoBarLayout(mode, gridStep, FreeFarMemory())) {
+    if (t.colour >= 0) UseColour(t.colour);
+    ScreenText(t.x, t.y, "%s", t.text.c_str());
   }
-  const int scaleX = ScreenMaxX - 176;
-  if (ZoomFactor < 1.0f) {
-    ScreenText(scaleX, ScreenMaxY - 8, "Scale: 1/%d  Grid: %d",
-               static_cast<int>(1.0f / ZoomFactor + 0.5f), gridStep);
-  } else {
-    ScreenText(scaleX, ScreenMaxY - 8, "Scale: %d/1  Grid: %d", static_cast<int>(ZoomFactor),
-               gridStep);
-  }
-  unsigned long free = FreeFarMemory();
-  if (free < 50000) UseColour(free >= 20000 ? 4 : 12);
-  // The mode name "LineDefs & SideDefs" is long. A ten-digit amount would
-  // run into the scale there, so it moves left just enough to end before it.
-  char text[32];
-  int length = std::snprintf(text, sizeof text, "Free mem: %lu", free);
-  int x = mode == KindLineDef ? MidScreenX - 10 : MidScreenX - 50;
-  x = std::min(x, scaleX - length * 8);
-  ScreenText(x, ScreenMaxY - 8, "%s", text);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "toolkit/dialogs.h"
 #include "toolkit/mouse.h"
@@ -43,8 +44,13 @@ std::vector<std::string> SplitWords(const char* text) {
   return words;
 }
 
+// Redraws the map before a notice, so that the notice does not stand over
+// what the build and the engine left on the screen.
+std::function<void()> RedrawMap;
+
 void Notice(const std::string& line1, const std::string& line2) {
   WriteLog("\t%s %s\n", line1.c_str(), line2.c_str());
+  if (RedrawMap) RedrawMap();
   ShowNotice(-1, -1, line1.c_str(), line2.c_str());
 }
 
@@ -74,7 +80,11 @@ std::vector<std::string> EngineCommand(const char* setting, const char* mainWad,
   return words;
 }
 
-void TestPlayLevel(int episode, int mission) {
+void TestPlayLevel(int episode, int mission, const std::function<void()>& redrawMap) {
+  RedrawMap = redrawMap;
+  struct Forget {
+    ~Forget() { RedrawMap = nullptr; }
+  } forget;
   if (SplitWords(engine).empty()) {
     Notice("No game engine is set for playing the level.",
            "Add a line \"engine = <command>\" to ZANT.INI (see ZANT.TXT).");
@@ -117,8 +127,12 @@ void TestPlayLevel(int episode, int mission) {
                                                    episode, mission);
   WriteLog(": Playing E%dM%d with \"%s\"...\n", episode, mission, command[0].c_str());
   if (MousePresent) MouseHide();
-  int status = RunProgramAndWait(command, &why);
+  // What the engine prints belongs to the log (kept with -d), not into the
+  // terminal of the prompt.
+  if (LogStream) WriteLog("\tThe game engine's output:\n");
+  int status = RunProgramAndWait(command, &why, LogStream);
   if (MousePresent) MouseShow();
+  if (RedrawMap) RedrawMap();
   RemoveFile(pwad.c_str());
   RemoveFile(reserved.c_str());
   if (status < 0) {
@@ -126,6 +140,7 @@ void TestPlayLevel(int episode, int mission) {
   } else if (status != 0) {
     char line[80];
     std::snprintf(line, sizeof line, "The game engine ended with status %d.", status);
-    Notice(line, command[0]);
+    Notice(line, LogStream ? command[0] + " (its output is in ZANT.LOG)"
+                           : command[0] + " (-d keeps its output in ZANT.LOG)");
   }
 }

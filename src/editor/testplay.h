@@ -1,5 +1,6 @@
 // Playing the level being edited in a game engine, from the editor (F4).
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@ std::vector<std::string> EngineCommand(const char* setting, const char* mainWad,
 
 // Writes the level, rebuilt, into a temporary patch WAD (never one of the
 // user's files; the level and its change flags are left as they were),
-// runs the engine on it, waits for it, and removes the file. Every problem
-// is told in a notice; the editor redraws afterwards.
-void TestPlayLevel(int episode, int mission);
+// runs the engine on it, waits for it, and removes the file. The engine's
+// output goes to the log when there is one, else nowhere. Every problem is
+// told in a notice, over the map as `redrawMap` draws it again (the build's
+// and the engine's boxes gone); the editor redraws fully afterwards.
+void TestPlayLevel(int episode, int mission, const std::function<void()>& redrawMap = {});

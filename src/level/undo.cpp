@@ -5,7 +5,10 @@
 // levels, and it finds exactly whether an action changed anything.
 #include "level/undo.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <string>
 #include <deque>
 #include <memory>
 #include <unordered_set>
@@ -23,14 +26,16 @@ struct LevelState {
   Block arrays[5];   // things, linedefs, sidedefs, vertexes, sectors
   int16_t bounds[4];
   int16_t levelChanged, mapChanged;
-  int saveGeneration;   // how many saves had happened when it was taken
 };
 
 std::deque<LevelState> UndoSteps;   // oldest first
 std::vector<LevelState> RedoSteps;  // newest undo last
 LevelState Current;                 // the state recorded last
+// The level as it was loaded or last saved: what the master directory
+// holds. Whether a state differs from it, and how, is what the change
+// flags say after an undo or a redo.
+LevelState Baseline;
 bool Started = false;
-int SaveGeneration = 0;
 
 struct ArrayRef {
   void** table;
@@ -71,13 +76,40 @@ LevelState TakeState(const LevelState& like) {
   s.bounds[3] = BoundsMaxY;
   s.levelChanged = LevelChanged;
   s.mapChanged = MapChanged;
-  s.saveGeneration = SaveGeneration;
   return s;
 }
 
 bool SameLevel(const LevelState& a, const LevelState& b) {
   for (int k = 0; k < 5; k++)
     if (a.arrays[k] != b.arrays[k]) return false;
+  return std::memcmp(a.bounds, b.bounds, sizeof a.bounds) == 0;
+}
+
+bool SameBlockBytes(const Block& a, const Block& b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  return *a == *b;
+}
+
+// The same level, whether or not the two states share their blocks.
+bool SameContents(const LevelState& a, const LevelState& b) {
+  for (int k = 0; k < 5; k++)
+    if (!SameBlockBytes(a.arrays[k], b.arrays[k])) return false;
+  return std::memcmp(a.bounds, b.bounds, sizeof a.bounds) == 0;
+}
+
+size_t BlockSize(const Block& b) { return b ? b->size() : 0; }
+
+// The same for the node builder, REJECT and BLOCKMAP: linedefs, vertexes,
+// the sectors of the sidedefs and the number of sectors. Things, textures,
+// offsets and sector heights do not enter them.
+bool SameGeometry(const LevelState& a, const LevelState& b) {
+  if (!SameBlockBytes(a.arrays[1], b.arrays[1]) || !SameBlockBytes(a.arrays[3], b.arrays[3])) return false;
+  if (BlockSize(a.arrays[4]) != BlockSize(b.arrays[4])) return false;
+  const size_t sides = BlockSize(a.arrays[2]);
+  if (sides != BlockSize(b.arrays[2])) return false;
+  for (size_t at = offsetof(SideDef, sector); at < sides; at += sizeof(SideDef))
+    if (std::memcmp(a.arrays[2]->data() + at, b.arrays[2]->data() + at, sizeof(int16_t)) != 0) return false;
   return std::memcmp(a.bounds, b.bounds, sizeof a.bounds) == 0;
 }
 
@@ -104,14 +136,16 @@ void RestoreState(const LevelState& s) {
   BoundsMinY = s.bounds[1];
   BoundsMaxX = s.bounds[2];
   BoundsMaxY = s.bounds[3];
-  if (s.saveGeneration == SaveGeneration) {
-    LevelChanged = s.levelChanged;
-    MapChanged = s.mapChanged;
+  // The flags tell how the level now differs from the one the master
+  // directory holds (loaded or saved since): not at all, in what the node
+  // builder does not read, or in its geometry, whose nodes a save must then
+  // rebuild rather than copy.
+  if (SameContents(s, Baseline)) {
+    LevelChanged = Baseline.levelChanged;
+    MapChanged = Baseline.mapChanged;
   } else {
-    // Saved since: the file now holds another level than this state, and
-    // the nodes a save would copy belong to that other level.
     LevelChanged = 1;
-    MapChanged = 1;
+    MapChanged = SameGeometry(s, Baseline) ? Baseline.mapChanged : int16_t{1};
   }
 }
 
@@ -133,6 +167,7 @@ void TrimHistory() {
 void StartUndoHistory() {
   ForgetUndoHistory();
   Current = TakeState(LevelState{});
+  Baseline = Current;
   Started = true;
 }
 
@@ -140,6 +175,7 @@ void ForgetUndoHistory() {
   UndoSteps.clear();
   RedoSteps.clear();
   Current = LevelState{};
+  Baseline = LevelState{};
   Started = false;
 }
 
@@ -151,7 +187,6 @@ bool NoteLevelAction() {
     // state to go back to carries them from now on.
     Current.levelChanged = now.levelChanged;
     Current.mapChanged = now.mapChanged;
-    Current.saveGeneration = now.saveGeneration;
     return false;
   }
   UndoSteps.push_back(std::move(Current));
@@ -161,9 +196,84 @@ bool NoteLevelAction() {
   return true;
 }
 
-void NoteLevelSaved() { SaveGeneration++; }
+void NoteLevelSaved() {
+  if (Started) Baseline = TakeState(Current);   // the level as written
+}
 
 namespace {
+
+// How many records of a kind differ between two states of the same count,
+// and whether all of them differ in their position alone (the first two
+// fields of things and vertexes are x and y).
+struct RecordChanges {
+  int changed = 0;
+  bool positionsOnly = true;
+};
+
+RecordChanges CompareRecords(const Block& a, const Block& b, size_t recordSize, bool hasPosition) {
+  RecordChanges c;
+  if (a == b) return c;
+  const size_t size = std::min(BlockSize(a), BlockSize(b));
+  for (size_t at = 0; at + recordSize <= size; at += recordSize) {
+    const uint8_t *x = a->data() + at, *y = b->data() + at;
+    if (std::memcmp(x, y, recordSize) == 0) continue;
+    c.changed++;
+    if (!hasPosition || std::memcmp(x + 4, y + 4, recordSize - 4) != 0) c.positionsOnly = false;
+  }
+  return c;
+}
+
+std::string Counted(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// What turns `before` into `after`, as a user would name it: "move of 3
+// vertices", "insertion of 1 thing", "deletion of 1 vertex, 2 linedefs and
+// 2 sidedefs", the kinds in the order a user thinks of them. A deletion
+// renumbers the objects after it and the references to them, which is no
+// change of the user's: records are compared one for one only where no
+// such renumbering can have happened (new objects are appended, so an
+// insertion renumbers nothing).
+std::string DescribeChange(const LevelState& before, const LevelState& after) {
+  struct KindName {
+    int array;
+    const char *one, *many;
+    bool hasPosition;
+    int refers[2];   // the arrays its records refer to by number (-1: none)
+  };
+  constexpr KindName kinds[] = {{0, "thing", "things", true, {-1, -1}},
+                                {3, "vertex", "vertices", true, {-1, -1}},
+                                {1, "linedef", "linedefs", false, {3, 2}},
+                                {2, "sidedef", "sidedefs", false, {4, -1}},
+                                {4, "sector", "sectors", false, {-1, -1}}};
+  auto count = [](const LevelState& s, int array) {
+    return static_cast<int>(BlockSize(s.arrays[array]) / ArrayOf(array).recordSize);
+  };
+  auto shrank = [&](int array) { return array >= 0 && count(after, array) < count(before, array); };
+  std::vector<std::string> inserted, deleted, moved, changed;
+  for (const KindName& k : kinds) {
+    const int was = count(before, k.array), now = count(after, k.array);
+    if (now > was) inserted.push_back(Counted(now - was, k.one, k.many));
+    if (now < was) deleted.push_back(Counted(was - now, k.one, k.many));
+    if (shrank(k.array) || shrank(k.refers[0]) || shrank(k.refers[1])) continue;
+    RecordChanges c = CompareRecords(before.arrays[k.array], after.arrays[k.array], ArrayOf(k.array).recordSize,
+                                     k.hasPosition);
+    if (c.changed > 0) (c.positionsOnly ? moved : changed).push_back(Counted(c.changed, k.one, k.many));
+  }
+  std::string text;
+  auto add = [&](const char* what, const std::vector<std::string>& parts) {
+    if (parts.empty()) return;
+    if (!text.empty()) text += "; ";
+    text += what;
+    for (size_t i = 0; i < parts.size(); i++)
+      text += (i == 0 ? " " : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+  };
+  add("insertion of", inserted);
+  add("deletion of", deleted);
+  add("move of", moved);
+  add("change of", changed);
+  return text.empty() ? "change of the level's bounds" : text;
+}
 
 // One step from `from` to `to`: the current state joins `back`, the level
 // takes the state `from` held last, which is then the current one with the
@@ -173,24 +283,26 @@ template <typename From, typename Back> void StepTo(From& from, Back& back) {
   Current = std::move(from.back());
   from.pop_back();
   RestoreState(Current);
-  Current.saveGeneration = SaveGeneration;
   Current.levelChanged = LevelChanged;
   Current.mapChanged = MapChanged;
 }
 
 }  // namespace
 
-bool UndoLevelAction() {
+bool UndoLevelAction(std::string* what) {
   if (!Started) return false;
   NoteLevelAction();   // an action not yet noted is undone first
   if (UndoSteps.empty()) return false;
+  // What is undone is the action that led from the step to the level now.
+  if (what) *what = DescribeChange(UndoSteps.back(), Current);
   StepTo(UndoSteps, RedoSteps);
   return true;
 }
 
-bool RedoLevelAction() {
+bool RedoLevelAction(std::string* what) {
   if (!Started || RedoSteps.empty()) return false;
   if (!SameLevel(TakeState(Current), Current)) return false;   // changed since: the redo steps no longer apply
+  if (what) *what = DescribeChange(Current, RedoSteps.back());
   StepTo(RedoSteps, UndoSteps);
   return true;
 }

@@ -6,6 +6,7 @@
 // what it changed.
 #pragma once
 #include <cstddef>
+#include <string>
 
 // The history starts (again) from the level as it is now.
 void StartUndoHistory();
@@ -16,14 +17,19 @@ void ForgetUndoHistory();
 // A change of the change flags alone (a save) is no action of its own.
 // Returns true when a step was recorded.
 bool NoteLevelAction();
-// The level's data in the master directory changed (it was saved): a state
-// from before that point no longer matches the data a save would copy, so
-// going back to it marks the level changed and its nodes for a rebuild.
+// The level's data in the master directory changed (it was saved): the
+// level as it is now is what later undo and redo steps are measured
+// against; going back to a state whose geometry differs from it marks the
+// nodes for a rebuild.
 void NoteLevelSaved();
 // Back one step / forward one step; false when there is none (nothing
-// changes). The level's arrays, counts, bounds and flags are replaced.
-bool UndoLevelAction();
-bool RedoLevelAction();
+// changes). The level's arrays, counts, bounds and flags are replaced; the
+// flags then say how the level differs from the one last loaded or saved
+// (none, LevelChanged alone, or MapChanged too when its geometry differs).
+// `what` receives the action undone or redone as a user would name it,
+// "move of 3 vertices".
+bool UndoLevelAction(std::string* what = nullptr);
+bool RedoLevelAction(std::string* what = nullptr);
 
 int UndoStepCount();
 int RedoStepCount();

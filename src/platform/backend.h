@@ -65,3 +65,4 @@ void KeyboardClearQueue();
 int KeyboardLastKeyFlags();
 void MouseMovedTo(int x, int y);      // framebuffer pixels (may lie outside)
 void MouseButtonsChanged(int buttons);
+void MouseWheelTurned(int notches);   // positive towards the user

@@ -147,6 +147,13 @@ void HandleEvent(const SDL_Event& e) {
       MouseButtonsChanged(W.buttons);
       break;
     }
+    case SDL_MOUSEWHEEL: {
+      if (!Screen.active) break;
+      // SDL counts away from the user as positive; the driver the other way.
+      int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y : -e.wheel.y;
+      if (notches != 0) MouseWheelTurned(notches);
+      break;
+    }
     default: break;
   }
 }

@@ -161,6 +161,23 @@ int RenameFile(const char* from, const char* to) {
   return std::rename(ResolveFileName(from).c_str(), NameForWriting(to).c_str());
 }
 
+std::string UserConfigDirectory() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg) return xdg;
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.config";
+  return std::string();
+}
+
+std::string ProgramDirectory() {
+  char path[4096];
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return std::string();
+  std::string name(path, static_cast<size_t>(n));
+  size_t slash = name.rfind('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash);
+}
+
 std::string MakeTempFileName(const char* prefix) {
   const char* dir = std::getenv("TMPDIR");
   if (!dir || !*dir) dir = "/tmp";

@@ -105,6 +105,12 @@ CopyStatus CopyFileRange(FILE* out, FILE* in, int64_t from, int64_t size);
 // the write fails instead and the program reports it like a full disk.
 void IgnoreFileSizeSignal();
 
+// Where the user's own configuration lives: $XDG_CONFIG_HOME, or ~/.config
+// when it is unset or empty ($HOME). Empty when neither is known.
+std::string UserConfigDirectory();
+// The directory that holds the running program's file; empty when unknown.
+std::string ProgramDirectory();
+
 // A fresh, unused temporary file name in $TMPDIR (or /tmp) whose file part
 // begins with the prefix. Empty when none can be had.
 std::string MakeTempFileName(const char* prefix);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/backend.h"
+#include "platform/mousedriver.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ int RefusedWidth = 0, RefusedHeight = 0;
 int BaseShiftFlags = 0;
 
 struct MouseState {
-  int x, y, buttons;
+  int x, y, buttons, wheel;
 };
 std::deque<MouseState> QueuedMouse;
 bool MousePresent = true;
@@ -75,6 +76,7 @@ void TakeMouseState() {
   QueuedMouse.pop_front();
   MouseMovedTo(s.x, s.y);
   MouseButtonsChanged(s.buttons);
+  if (s.wheel != 0) MouseWheelTurned(s.wheel);
   ResetGuards();
 }
 
@@ -115,7 +117,7 @@ void HeadlessPushKey(int code, int shiftFlags) {
   ResetGuards();
 }
 
-void HeadlessPushMouse(int x, int y, int buttons) { QueuedMouse.push_back({x, y, buttons}); }
+void HeadlessPushMouse(int x, int y, int buttons, int wheel) { QueuedMouse.push_back({x, y, buttons, wheel}); }
 void HeadlessSetShiftFlags(int shiftFlags) { BaseShiftFlags = shiftFlags; }
 int HeadlessPendingKeys() { return KeyboardQueuedKeys(); }
 bool HeadlessInputQueued() { return !QueuedMouse.empty() || KeyboardQueuedKeys() > 0; }
@@ -127,6 +129,7 @@ void HeadlessClearInput() {
   ResetGuards();
   QueuedMouse.clear();
   MouseButtonsChanged(0);
+  MouseDriverReadWheel();
   RecordedTones.clear();
 }
 

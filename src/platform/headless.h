@@ -23,8 +23,10 @@ void UseWindowBackend();
 // next key). With no key queued a waiting read returns Esc (see keyboard.h).
 void HeadlessPushKey(int code, int shiftFlags = 0);
 // Mouse: every MouseDriverGetState takes the next queued state (clamped to
-// the limits); with none queued it reports the last state again.
-void HeadlessPushMouse(int x, int y, int buttons);
+// the limits); with none queued it reports the last state again. A state
+// with wheel notches (positive towards the user) turns the wheel as it is
+// taken.
+void HeadlessPushMouse(int x, int y, int buttons, int wheel = 0);
 void HeadlessSetShiftFlags(int shiftFlags);
 void HeadlessClearInput();         // keys, mouse states, shift flags and recorded tones
 int HeadlessPendingKeys();

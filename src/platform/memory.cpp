@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -94,11 +97,58 @@ uint64_t SystemAvailableMemory() {
   return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
 }
 
+// One number from a file of the system (a cgroup's limit or usage); false
+// when it cannot be read or says "max".
+bool ReadNumberFile(const char* name, uint64_t& value) {
+  std::FILE* f = std::fopen(name, "r");
+  if (!f) return false;
+  unsigned long long number = 0;
+  bool read = std::fscanf(f, "%llu", &number) == 1;
+  std::fclose(f);
+  value = number;
+  return read;
+}
+
+// What the process's memory cgroup still allows (version 2, else version
+// 1, as the container sees its own group at the root); UINT64_MAX without
+// a limit. A container's limit is often far below the machine's memory.
+uint64_t CgroupRoom() {
+  uint64_t limit = 0, usage = 0;
+  if ((ReadNumberFile("/sys/fs/cgroup/memory.max", limit) && ReadNumberFile("/sys/fs/cgroup/memory.current", usage)) ||
+      (ReadNumberFile("/sys/fs/cgroup/memory/memory.limit_in_bytes", limit) &&
+       ReadNumberFile("/sys/fs/cgroup/memory/memory.usage_in_bytes", usage)))
+    return usage < limit ? limit - usage : 0;
+  return UINT64_MAX;
+}
+
+// What the address-space limit (ulimit -v) leaves; UINT64_MAX without one.
+uint64_t AddressSpaceRoom() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+  unsigned long long kb = 0;
+  if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[128];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "VmSize: %llu kB", &kb) == 1;
+    std::fclose(f);
+  }
+  uint64_t used = kb * 1024;
+  return used < limit.rlim_cur ? limit.rlim_cur - used : 0;
+}
+
 }  // namespace
+
+uint64_t PretendedAvailable = 0;
+
+void PlatformPretendAvailableMemory(uint64_t bytes) { PretendedAvailable = bytes; }
 
 uint64_t PlatformFreeMemory() {
   if (AllocBudget != 0) return BytesInUse < AllocBudget ? AllocBudget - BytesInUse : 0;
-  return SystemAvailableMemory();
+  if (PretendedAvailable != 0) return PretendedAvailable;
+  uint64_t free = SystemAvailableMemory();
+  free = std::min(free, CgroupRoom());
+  free = std::min(free, AddressSpaceRoom());
+  return free;
 }
 
 void PlatformLimitHeaps(int heaps) { mallopt(M_ARENA_MAX, heaps > 1 ? heaps : 1); }

@@ -16,9 +16,14 @@ void PlatformFailNextAllocations(int n);
 size_t PlatformBytesInUse();
 
 // The bytes that can still be allocated: what the budget leaves when one is
-// set, otherwise the memory the system reports as available (0 when it
-// reports nothing).
+// set, otherwise the memory available to the process: the least of what
+// the system reports as available, what its memory cgroup still allows and
+// what its address-space limit leaves (0 when the system reports nothing).
 uint64_t PlatformFreeMemory();
+// Test hook: without a budget, PlatformFreeMemory reports this figure
+// instead of the system's, which changes from one moment to the next and
+// would make two drawings of the same screen differ. 0: the system's.
+void PlatformPretendAvailableMemory(uint64_t bytes);
 
 // Lets the threads allocate from at most `heaps` heaps instead of a heap
 // per thread: each heap adds to the memory a program takes, but threads

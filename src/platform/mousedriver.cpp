@@ -17,6 +17,7 @@ struct Driver {
   // Buttons pressed since the last state was read: a click shorter than one
   // poll of the program is still seen, as pressed once.
   int latched = 0;
+  int wheel = 0;   // notches turned since the wheel was last read
 };
 Driver M;
 
@@ -43,6 +44,7 @@ bool MouseDriverReset() {
   M.x = w / 2;
   M.y = h / 2;
   M.showCount = -1;
+  M.wheel = 0;
   UpdatePointer();
   return true;
 }
@@ -86,6 +88,12 @@ void MouseDriverSetYLimits(int min, int max) {
 
 bool MouseDriverPointerVisible() { return M.showCount >= 0; }
 
+int MouseDriverReadWheel() {
+  int turned = M.wheel;
+  M.wheel = 0;
+  return turned;
+}
+
 void MouseMovedTo(int x, int y) {
   M.x = x;
   M.y = y;
@@ -96,3 +104,5 @@ void MouseButtonsChanged(int buttons) {
   M.latched |= buttons & ~M.buttons;
   M.buttons = buttons;
 }
+
+void MouseWheelTurned(int notches) { M.wheel += notches; }

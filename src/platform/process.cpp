@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-int RunProgramAndWait(const std::vector<std::string>& argv, std::string* why) {
+int RunProgramAndWait(const std::vector<std::string>& argv, std::string* why, FILE* output) {
   if (argv.empty() || argv[0].empty()) {
     *why = "No program was given";
     return -1;
@@ -26,6 +26,9 @@ int RunProgramAndWait(const std::vector<std::string>& argv, std::string* why) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  // What the file holds so far comes before what the program adds.
+  if (output) std::fflush(output);
+  const int outputFd = output ? ::fileno(output) : -1;
   pid_t child = ::fork();
   if (child < 0) {
     *why = std::strerror(errno);
@@ -36,6 +39,13 @@ int RunProgramAndWait(const std::vector<std::string>& argv, std::string* why) {
   if (child == 0) {
     ::close(report[0]);
     ::signal(SIGPIPE, SIG_DFL);
+    const int nothing = ::open("/dev/null", O_RDWR);
+    const int out = outputFd >= 0 ? outputFd : nothing;
+    if (nothing >= 0) ::dup2(nothing, STDIN_FILENO);
+    if (out >= 0) {
+      ::dup2(out, STDOUT_FILENO);
+      ::dup2(out, STDERR_FILENO);
+    }
     ::execvp(args[0], args.data());
     int error = errno;
     ssize_t ignored = ::write(report[1], &error, sizeof error);

@@ -16,14 +16,15 @@
 constexpr char LogFileName[] = "ZANT.LOG";
 
 // Only the exact "-config" followed by another argument names the file read
-// before the command line is applied.
-static void FindConfigFileName(int argc, char** argv) {
+// before the command line is applied; true when one was named.
+static bool FindConfigFileName(int argc, char** argv) {
   for (int i = 1; i < argc - 1; i++) {
     if (std::strcmp(argv[i], "-config") == 0) {
       config = argv[i + 1];
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 static void OpenLog() {
@@ -45,8 +46,7 @@ static int ZantMain(int argc, char** argv) {
   InstallOutOfMemoryHandler();
   // A fatal error or a stop signal saves an edited level before it ends.
   InstallEmergencySave();
-  FindConfigFileName(argc, argv);
-  ReadConfigFile(config);
+  ReadStartupConfiguration(FindConfigFileName(argc, argv));
   ApplyCommandLine(argc - 1, argv + 1);
   if (debug) OpenLog();
   if (quieter) quiet = 1;

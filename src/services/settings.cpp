@@ -233,7 +233,8 @@ static OptionEntry* FindLongName(const char* key) {
   return nullptr;
 }
 
-static void ApplyConfigValue(const OptionEntry& entry, const char* key, const char* value) {
+// What was wrong with a value, or an empty text when it was applied.
+static std::string ApplyConfigValue(const OptionEntry& entry, const char* key, const char* value) {
   switch (entry.type) {
     case OptBoolean: {
       int16_t flag;
@@ -244,7 +245,7 @@ static void ApplyConfigValue(const OptionEntry& entry, const char* key, const ch
                SameIgnoringCase(value, "0"))
         flag = 0;
       else
-        FatalError("invalid value for option %s: \"%s\"", key, value);
+        return "invalid value for option " + std::string(key) + ": \"" + value + "\"";
       *static_cast<int16_t*>(entry.target) = flag;
       ConfirmBoolean(entry, flag);
       break;
@@ -279,6 +280,7 @@ static void ApplyConfigValue(const OptionEntry& entry, const char* key, const ch
     default:
       FatalError("unknown option type (BUG!)");
   }
+  return std::string();
 }
 
 // Lines up to 1022 characters plus the line feed fit the line buffer; the
@@ -299,46 +301,91 @@ static bool ReadConfigLine(FILE* file, std::string& line) {
   return !line.empty();
 }
 
-static void ParseConfigLine(const char* fileName, std::string& line) {
-  if (line.empty() || line[0] == '#' || line.size() < 2) return;
+// Applies one line; what was wrong with it, or an empty text when it was
+// applied or is a comment.
+static std::string ParseConfigLine(std::string& line) {
+  if (line.empty() || line[0] == '#' || line.size() < 2) return std::string();
   if (line.back() == '\n') line.pop_back();
   // A longer line would reach us in pieces, and a piece parsed as a line of
   // its own could set an option nobody wrote; refuse it as a whole.
-  if (line.size() > LongestConfigLine) FatalError("invalid line in %s (too long)", fileName);
+  if (line.size() > LongestConfigLine) return "invalid line (too long)";
 
   char* p = line.data();
   while (IsBlank(*p)) p++;
   char* key = p;
   while (*p != '\0' && *p != '=' && !IsBlank(*p)) p++;
-  if (*p == '\0') FatalError("invalid line in %s (ends prematurely)", fileName);
+  if (*p == '\0') return "invalid line (ends prematurely)";
   if (IsBlank(*p)) {
     *p++ = '\0';
     while (IsBlank(*p)) p++;
-    if (*p != '=') FatalError("invalid line in %s (no '=')", fileName);
+    if (*p != '=') return "invalid line (no '=')";
   }
   *p++ = '\0';
   while (IsBlank(*p)) p++;
   const char* value = p;
 
   OptionEntry* entry = FindLongName(key);
-  if (!entry) FatalError("Invalid option in %s: \"%s\"", fileName, key);
-  ApplyConfigValue(*entry, key, value);
+  if (!entry) return "invalid option \"" + std::string(key) + "\"";
+  return ApplyConfigValue(*entry, key, value);
 }
 
-void ReadConfigFile(const char* fileName) {
+// Reads the file if it can be opened; false when it cannot. A line that
+// cannot be applied is reported with its place and skipped, so that one
+// slip (or an option of a newer version) does not keep the rest from
+// counting.
+static bool ReadConfigFileIfThere(const char* fileName) {
   FILE* file = OpenFile(fileName, "r");
-  if (!file) {
-    std::printf("Warning: Configuration file not found (%s)\n", fileName);
-    return;
-  }
-  // Closed however reading ends: a malformed line is fatal, and where the
-  // fatal exit is a throw (tests, fuzzing) the file must not stay open.
+  if (!file) return false;
+  // Closed however reading ends: a fatal error inside may be a throw
+  // (tests, fuzzing), and the file must not stay open then.
   struct Closer {
     FILE* file;
     ~Closer() { std::fclose(file); }
   } closer{file};
   std::string line;
-  while (ReadConfigLine(file, line)) ParseConfigLine(fileName, line);
+  for (int number = 1; ReadConfigLine(file, line); number++) {
+    std::string problem = ParseConfigLine(line);
+    if (!problem.empty())
+      std::printf("Warning: %s, line %d: %s; the line is skipped.\n", fileName, number, problem.c_str());
+  }
+  return true;
+}
+
+void ReadConfigFile(const char* fileName) {
+  if (!ReadConfigFileIfThere(fileName))
+    std::printf("Warning: Configuration file not found (%s)\n", fileName);
+}
+
+std::string UserConfigFileName() {
+  std::string dir = UserConfigDirectory();
+  return dir.empty() ? std::string() : dir + "/zant/" + DefaultConfig;
+}
+
+// The commented sample that comes with the program: beside the installed
+// manual, or at the top of the source tree for a program run from its
+// build directory.
+static std::string SampleConfigFileName() {
+  std::string dir = ProgramDirectory();
+  if (dir.empty()) return std::string();
+  std::string parent = dir.substr(0, dir.rfind('/'));
+  for (const std::string& name : {parent + "/share/doc/zant/" + DefaultConfig, parent + "/" + DefaultConfig})
+    if (FileExists(name.c_str())) return name;
+  return std::string();
+}
+
+void ReadStartupConfiguration(bool named) {
+  if (named) {
+    ReadConfigFile(config);
+    return;
+  }
+  if (ReadConfigFileIfThere(config)) return;
+  std::string user = UserConfigFileName();
+  if (!user.empty() && ReadConfigFileIfThere(user.c_str())) return;
+  std::printf("Warning: Configuration file not found (%s)\n", config);
+  std::string sample = SampleConfigFileName();
+  std::printf("         nor %s; a sample with every option is %s\n",
+              user.empty() ? "in the user's configuration directory" : user.c_str(),
+              sample.empty() ? "the ZANT.INI that comes with the manual" : sample.c_str());
 }
 
 // ---- the command line ----

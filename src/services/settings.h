@@ -3,6 +3,7 @@
 // command line.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Booleans are 0 or 1, integers 16-bit signed.
 extern int16_t debug, quiet, quieter, expert, swapbuttons;
@@ -41,7 +42,18 @@ struct OptionEntry {
 };
 extern OptionEntry OptionTable[];
 
+// Applies a configuration file. A missing file is a warning; a line that
+// cannot be applied is reported with the file's name and its line number
+// and skipped, the rest still read.
 void ReadConfigFile(const char* fileName);
+// The start-up's reading of the configuration: the file named with -config
+// (`named`) alone; otherwise `config` in the current directory, or else the
+// user's own one (UserConfigFileName), with a warning naming both places
+// and the sample that comes with the program when neither is there.
+void ReadStartupConfiguration(bool named);
+// $XDG_CONFIG_HOME/zant/ZANT.INI (default ~/.config/zant/ZANT.INI); empty
+// when no such directory is known.
+std::string UserConfigFileName();
 void ApplyCommandLine(int argc, char** argv);  // arguments after the program name
 void AppendToStringList(char*** list, char* string);
 // Back to the built-in defaults (for tests that apply several option sets).

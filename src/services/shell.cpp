@@ -47,6 +47,15 @@ constexpr const char* UsageLines[] = {
     "   -pw   To add one patch wad file to be loaded; may be repeated (also -pwad).\n",
     "   -file To add a list of patch wad files to be loaded.\n",
     "   -config Gives the name of the config file.\n",
+    "   -sf   Set the node builder's split factor (also -splitfactor).\n",
+    "   -s0   Select object 0 when the edit mode changes (also -select0).\n",
+    "   -cc   Accepted for old configurations, no effect (also -cirruscursor).\n",
+    "   -walltexture, -lowertexture, -uppertexture <name>  Default wall textures.\n",
+    "   -floortexture, -ceiltexture <name>  Default floor and ceiling flats.\n",
+    "   -floorheight, -ceilheight <number>  Default floor and ceiling heights.\n",
+    "   -engine <command>  The game engine that F4 plays the level in.\n",
+    "   -reminder1  Show the reminder box at start-up (+reminder1 hides it).\n",
+    "   -?    Print this text (also -h, -help).\n",
     "Put a '+' instead of a '-' before boolean options to reverse their effect.\n",
 };
 

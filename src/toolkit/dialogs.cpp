@@ -12,6 +12,8 @@
 #include "toolkit/graphics.h"
 #include "toolkit/keys.h"
 #include "toolkit/mouse.h"
+#include "platform/clock.h"
+#include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "services/shell.h"
 
@@ -21,6 +23,8 @@ constexpr int MaxMenuItems = 30;
 
 constexpr int MouseLeft = 1;
 constexpr int MouseRight = 2;
+// Two clicks on one name within this time are a double click.
+constexpr uint32_t DoubleClickMs = 500;
 
 using keys::CharacterOf;
 using keys::ScanCodeOf;
@@ -97,20 +101,32 @@ int PopupMenu(int x, int y, const char* title, int count, const char* hotKeys,
 
   int c = 0, highlighted = -1;
   int16_t lastButtons = 0;
+  int16_t lastX = -1, lastY = -1;   // where the pointer was at the last poll (-1: not polled yet)
   bool done = false;
   while (!done) {
     if (MousePresent) {
       int16_t buttons = 0;
       GetMouseState(&CursorX, &CursorY, &buttons);
+      const int row = (CursorY - y - (title ? 24 : 8)) / 10;
+      const bool overItem = x <= CursorX && CursorX <= x2 && CursorY >= top + 8 && isItem(row);
+      const bool moved = lastX >= 0 && (CursorX != lastX || CursorY != lastY);
       if (buttons & MouseRight) {
         c = -1;
         done = true;
       } else if (buttons == MouseLeft && x <= CursorX && CursorX <= x2) {
-        c = (CursorY - y - (title ? 24 : 8)) / 10;
+        c = row;
       } else if (buttons == 0 && lastButtons == MouseLeft) {
         done = true;
+      } else if (buttons == 0 && moved && overItem) {
+        c = row;   // the item under a moving pointer is the current one
+      }
+      // The wheel walks the items as Up and Down do, without going round.
+      if (!done) {
+        for (int notches = GetMouseWheel(); notches != 0; notches += notches < 0 ? 1 : -1)
+          c = notches < 0 ? std::max(isItem(c) ? c - 1 : 0, 0) : std::min(isItem(c) ? c + 1 : 0, count - 1);
       }
       lastButtons = buttons;
+      lastX = CursorX, lastY = CursorY;
     }
     // A key waiting in the same cycle counts too, even after the mouse ended
     // the menu: a right click with "3" typed ahead chooses item 3.
@@ -294,6 +310,16 @@ void ChooseFromList(int x, int y, const char* title, int count, char** names, in
   }
 
   auto take = [&](int n) { std::strcpy(name, names[n]); };
+  // The mouse: the row under a moving pointer is highlighted, a click takes
+  // its name, a second click on the same row soon after (a double click)
+  // ends the chooser with the name the first one took, even though the
+  // list has moved on to start at that name; the wheel moves through the
+  // names as Up and Down do.
+  const int listLeft = x + 110, listRight = x + 110 + l * 8, listTop = y + 30;
+  int hoverRow = -1;
+  int16_t lastX = -1, lastY = -1, lastButtons = 0;
+  int clickedRow = -1, clickedName = -1;
+  uint32_t clickedAt = 0;
   bool first = true;
   for (;;) {
     // The list shows the first name not below the typed text.
@@ -317,6 +343,50 @@ void ChooseFromList(int x, int y, const char* title, int count, char** names, in
       UseColour(0);
       ScreenBox(px0, py0, px1, py1);
       preview(px0, py0, px1, py1, name);
+    }
+    const int shown = i >= 0 ? std::min(rows, count - i) : 0;
+    auto drawRow = [&](int row, int colour) {
+      MouseHide();
+      UseColour(colour);
+      ScreenTextAt(listLeft, listTop + row * 10, "%s", names[i + row]);
+      MouseShow();
+    };
+    if (hoverRow >= shown) hoverRow = -1;
+    if (hoverRow >= 0) drawRow(hoverRow, 15);
+
+    // The caller hid the pointer; it shows while the chooser waits.
+    MouseShow();
+    int pick = -1;         // a name the mouse took
+    bool confirm = false;  // and ended the chooser with
+    while (MousePresent && pick < 0 && !bioskey(KEYBOARD_READY)) {
+      if (HeadlessBackend() && !HeadlessInputQueued()) break;   // nothing more will come: the key read says so
+      int16_t mx = 0, my = 0, buttons = 0;
+      GetMouseState(&mx, &my, &buttons);
+      const int row = my >= listTop && mx >= listLeft && mx <= listRight ? (my - listTop) / 10 : -1;
+      const int overRow = row >= 0 && row < shown ? row : -1;
+      if (lastX >= 0 && (mx != lastX || my != lastY) && overRow != hoverRow) {
+        if (hoverRow >= 0) drawRow(hoverRow, 0);
+        hoverRow = overRow;
+        if (hoverRow >= 0) drawRow(hoverRow, 15);
+      }
+      if ((buttons & MouseLeft) && !(lastButtons & MouseLeft) && overRow >= 0) {
+        const uint32_t now = PlatformTicks();
+        confirm = overRow == clickedRow && now - clickedAt <= DoubleClickMs;
+        pick = confirm ? clickedName : i + overRow;
+        clickedRow = confirm ? -1 : overRow, clickedName = pick, clickedAt = now;
+      }
+      if (const int notches = GetMouseWheel(); notches != 0 && pick < 0 && i >= 0) {
+        const int to = std::clamp(i + notches, 0, count - 1);
+        if (to != i) pick = to;
+      }
+      lastX = mx, lastY = my, lastButtons = buttons;
+    }
+    MouseHide();
+    if (pick >= 0) {
+      take(pick);
+      first = false;
+      if (confirm) return;
+      continue;
     }
 
     int key = ReadKey();

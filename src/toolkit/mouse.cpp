@@ -36,3 +36,5 @@ void SetMouseLimitsToScreen() {
   MouseDriverSetXLimits(0, ScreenMaxX);
   MouseDriverSetYLimits(0, ScreenMaxY);
 }
+
+int GetMouseWheel() { return MousePresent ? MouseDriverReadWheel() : 0; }

@@ -103,10 +103,7 @@ void* FarRealloc(void* block, size_t size) {
 
 void FarFree(void* block) { PlatformFree(block); }
 
-uint32_t FreeFarMemory() {
-  uint64_t free = PlatformFreeMemory();
-  return free > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(free);
-}
+uint64_t FreeFarMemory() { return PlatformFreeMemory(); }
 
 namespace {
 std::thread::id HandlerThread;

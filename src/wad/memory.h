@@ -16,9 +16,9 @@ void FarFree(void* block);
 // then on its way out): the emergency save must not allocate any more.
 bool AllocatorFailed();
 
-// The bytes still free for the allocators, as the info bar shows them:
-// clamped to what a 32-bit unsigned number holds.
-uint32_t FreeFarMemory();
+// The bytes the allocators can still give before they must swap, as the
+// info bar shows them.
+uint64_t FreeFarMemory();
 
 // Allocations outside the guarded allocators (the standard containers of the
 // save, the REJECT and BLOCKMAP builders...) fail the same way: a refused

@@ -115,6 +115,44 @@ TEST_F(LoopTest, ZoomKeepsThePointUnderThePointer) {
   }
 }
 
+// The wheel zooms by the steps of + and - around the pointer, as far as
+// they go: towards the user out, away from the user in.
+TEST_F(LoopTest, WheelZoomsAsPlusAndMinusAroundThePointer) {
+  WithMouse();
+  zoom = 4;
+  Begin(TwoRooms());
+  HeadlessPushMouse(500, 100, 0);
+  Cycle();
+  const int mapX = ScreenToMapX(500), mapY = ScreenToMapY(100);
+  struct Step { int notches; const char* scale; };
+  const Step steps[] = {{-1, "1/3"}, {-2, "1/1"}, {-4, "4/1"}, {-1, "4/1"}, {1, "2/1"},
+                        {3, "1/3"}, {30, "1/21"}, {1, "1/21"}};
+  for (const Step& step : steps) {
+    HeadlessPushMouse(500, 100, 0, step.notches);
+    Cycle();
+    EXPECT_EQ(Scale(), step.scale) << step.notches;
+    // Each step rounds the view to whole map units; over this many steps
+    // that adds up to a few pixels at the largest scale.
+    EXPECT_NEAR(MapToScreenX(mapX), 500, 4) << Scale();
+    EXPECT_NEAR(MapToScreenY(mapY), 100, 4) << Scale();
+  }
+  // The same as the keys give, position included.
+  EndEditorRun(&state);
+  Begin(TwoRooms());
+  HeadlessPushMouse(500, 100, 0);
+  Cycle();
+  Keys({'+', '+', '+'});
+  const int16_t keysX = ViewX, keysY = ViewY;
+  EndEditorRun(&state);
+  Begin(TwoRooms());
+  HeadlessPushMouse(500, 100, 0);
+  Cycle();
+  HeadlessPushMouse(500, 100, 0, -3);
+  Cycle();
+  EXPECT_EQ(ViewX, keysX);
+  EXPECT_EQ(ViewY, keysY);
+}
+
 // ---- Grid, next and previous ----
 
 TEST_F(LoopTest, GridCycles) {

@@ -318,15 +318,73 @@ TEST_F(MapDraw, InfoBarFreeMemoryAndItsColours) {
   // Without a budget the system's memory shows, which is plenty.
   RenderMap(KindThing, 0, 0);
   EXPECT_TRUE(TextShown(MidScreenX - 50, ScreenMaxY - 8, "Free mem: ", 0));
-  // The most there is to show still leaves the scale readable in the
-  // linedef mode, and the longest mode text too.
+  // Plenty shows as a true figure in a unit, never a wrapped or clamped
+  // number, and the longest mode text and the scale stay readable beside it.
   MapChanged = 1;
-  PlatformSetAllocBudget(PlatformBytesInUse() + UINT32_MAX);
+  PlatformSetAllocBudget(PlatformBytesInUse() + (uint64_t(5) << 30));
   RenderMap(KindLineDef, 0, 0);
   PlatformSetAllocBudget(0);
-  EXPECT_TRUE(TextShown(ScreenMaxX - 176 - 160, ScreenMaxY - 8, "Free mem: 4294967295", 0));
+  EXPECT_TRUE(TextShown(MidScreenX - 10, ScreenMaxY - 8, "Free mem: 5120 MB", 0));
   EXPECT_TRUE(TextShown(ScreenMaxX - 176, ScreenMaxY - 8, "Scale: 1/1  Grid: 0", 0));
   EXPECT_TRUE(TextShown(5, ScreenMaxY - 8, "Editing LineDefs & SideDefs on E1M1 #", 0));
+}
+
+TEST(FreeMemoryText, BytesWhileFewThenUnitsOfAtMostFiveDigits) {
+  const std::pair<uint64_t, const char*> cases[] = {
+      {0, "Free mem: 0"},
+      {49999, "Free mem: 49999"},
+      {999999, "Free mem: 999999"},
+      {1000000, "Free mem: 976 KB"},
+      {uint64_t(100000) * 1024 - 1, "Free mem: 99999 KB"},
+      {uint64_t(100000) * 1024, "Free mem: 97 MB"},
+      {uint64_t(4294967295), "Free mem: 4095 MB"},
+      {uint64_t(24) << 30, "Free mem: 24576 MB"},
+      {uint64_t(1) << 50, "Free mem: 1024 TB"},
+      {UINT64_MAX, "Free mem: 16383 PB"},
+  };
+  for (const auto& [free, text] : cases) EXPECT_EQ(FreeMemoryText(free), text) << free;
+}
+
+// On every screen the editor has, in every edit mode, with the longest
+// texts there are, no text of the info bar runs into another or off the
+// screen; from 640 pixels up they are the usual texts at their usual places.
+TEST_F(MapDraw, InfoBarTextsNeverOverlap) {
+  MapChanged = 1;
+  ZoomFactor = 1.0f / 21;
+  const int16_t saved[] = {ScreenMaxX, ScreenMaxY, MidScreenX, MidScreenY};
+  const int sizes[][2] = {{320, 200}, {640, 400}, {640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
+  for (const auto& size : sizes) {
+    ScreenMaxX = static_cast<int16_t>(size[0] - 1), ScreenMaxY = static_cast<int16_t>(size[1] - 1);
+    MidScreenX = static_cast<int16_t>(ScreenMaxX / 2), MidScreenY = static_cast<int16_t>(ScreenMaxY / 2);
+    for (ObjectKind mode : {KindThing, KindLineDef, KindVertex, KindSector}) {
+      for (uint64_t free : {uint64_t(0), uint64_t(19999), uint64_t(999999), uint64_t(99999) << 20, UINT64_MAX}) {
+        SCOPED_TRACE(std::to_string(size[0]) + " mode " + std::to_string(mode) + " free " + std::to_string(free));
+        std::vector<InfoBarText> texts = InfoBarLayout(mode, 256, free);
+        ASSERT_FALSE(texts.empty());
+        for (size_t i = 0; i < texts.size(); i++) {
+          const int end = texts[i].x + int(texts[i].text.size()) * 8;
+          EXPECT_GE(texts[i].x, 0) << texts[i].text;
+          EXPECT_LE(end, ScreenMaxX + 1) << texts[i].text;
+          for (size_t j = i + 1; j < texts.size(); j++) {
+            const int otherEnd = texts[j].x + int(texts[j].text.size()) * 8;
+            EXPECT_TRUE(end < texts[j].x || otherEnd < texts[i].x) << texts[i].text << " / " << texts[j].text;
+          }
+        }
+        if (size[0] >= 640) {
+          ASSERT_EQ(texts.size(), 3u);
+          EXPECT_EQ(texts[0].text.rfind("Editing ", 0), 0u);
+          EXPECT_EQ(texts[1].x, ScreenMaxX - 176);
+          EXPECT_EQ(texts[2].text, FreeMemoryText(free));
+          EXPECT_EQ(texts[2].x, mode == KindLineDef ? MidScreenX - 10 : MidScreenX - 50);
+        } else {
+          // The narrow screen keeps the scale and the change marker.
+          ASSERT_GE(texts.size(), 2u);
+          EXPECT_EQ(texts[0].text.substr(texts[0].text.size() - 2), " #");
+        }
+      }
+    }
+  }
+  ScreenMaxX = saved[0], ScreenMaxY = saved[1], MidScreenX = saved[2], MidScreenY = saved[3];
 }
 
 // ---- Real levels ----

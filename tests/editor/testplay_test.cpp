@@ -48,8 +48,6 @@ class TestPlay : public ScreenTest {
  protected:
   ScratchDir dir;
   std::string mainName;
-  char* log = nullptr;
-  size_t logSize = 0;
   std::string savedTmp;
   void SetUp() override {
     ScreenTest::SetUp();
@@ -65,12 +63,12 @@ class TestPlay : public ScreenTest {
     std::filesystem::create_directory(dir.File("tmp"));
     setenv("TMPDIR", dir.File("tmp").c_str(), 1);
     debug = 1;
-    LogStream = open_memstream(&log, &logSize);
+    // A file, as the program's log is: the engine writes into it.
+    LogStream = std::fopen(dir.File("ZANT.LOG").c_str(), "a");
   }
   void TearDown() override {
     std::fclose(LogStream);
     LogStream = nullptr;
-    std::free(log);
     debug = 0;
     engineSetting.clear();
     engine = engineSetting.data();
@@ -86,14 +84,15 @@ class TestPlay : public ScreenTest {
   }
   std::string Log() {
     std::fflush(LogStream);
-    return std::string(log, logSize);
+    return FileText(dir.File("ZANT.LOG"));
   }
   // A stand-in engine: records its arguments, one per line, and keeps a
   // copy of the patch WAD it was given (the 4th argument).
   std::string StandIn(int status) {
     std::string script = dir.File("engine.sh");
     std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << dir.File("args.txt") << "'\ncp \"$4\" '"
-                          << dir.File("copy.wad") << "'\nexit " << status << "\n";
+                          << dir.File("copy.wad") << "'\necho 'engine output'\necho 'engine errors' >&2\nexit " << status
+                          << "\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     return script;
   }
@@ -163,6 +162,46 @@ TEST_F(TestPlay, FailuresAreToldAndChangeNothing) {
     EXPECT_EQ(MapChanged, 0);
     EXPECT_EQ(TemporaryFiles(), 0) << c.engine;
   }
+}
+
+// The engine's output goes to the log, never into the terminal of the
+// prompt; and whatever the engine or the build left on the screen is gone
+// (the map drawn again) before a notice is shown.
+TEST_F(TestPlay, TheEnginesOutputGoesToTheLogAndTheMapIsRedrawnFirst) {
+  SetEngine(StandIn(3) + " -iwad %w -file %f");
+  int redraws = 0;
+  auto redraw = [&] {
+    redraws++;
+    UseColour(5);
+    ScreenBox(0, 0, ScreenMaxX, ScreenMaxY);
+  };
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  TestPlayLevel(1, 1, redraw);
+  const std::string out = testing::internal::GetCapturedStdout(), err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out.find("engine"), std::string::npos) << out;
+  EXPECT_EQ(err.find("engine"), std::string::npos) << err;
+  EXPECT_NE(Log().find("engine output\nengine errors\n"), std::string::npos) << Log();
+  EXPECT_GE(redraws, 1);
+  EXPECT_NE(Log().find("The game engine ended with status 3."), std::string::npos);
+  // The box "Building the level for the game engine..." stood at the
+  // screen's centre; beside a notice narrower than it (an engine that is
+  // not there), its corner shows the map drawn again.
+  SetEngine("nx %f");
+  redraws = 0;
+  TestPlayLevel(1, 1, redraw);
+  EXPECT_GE(redraws, 1);
+  EXPECT_EQ(Pixel((ScreenMaxX - 368) / 2 + 1, (ScreenMaxY - 40) / 2 + 1), Pixel(1, 1));   // colour 5 in this mode
+  EXPECT_NE(Log().find("Could not start the game engine:"), std::string::npos);
+
+  // Without a log the output goes nowhere.
+  SetEngine(StandIn(0) + " -iwad %w -file %f");
+  std::FILE* log = LogStream;
+  LogStream = nullptr;
+  testing::internal::CaptureStdout();
+  TestPlayLevel(1, 1, redraw);
+  EXPECT_EQ(testing::internal::GetCapturedStdout().find("engine"), std::string::npos);
+  LogStream = log;
 }
 
 // The real engine, without a window or sound: a short demo of the player

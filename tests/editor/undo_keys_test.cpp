@@ -2,6 +2,7 @@
 // drag from its start to its end), the selection and the current object
 // forgotten after an undo, the view left where it was, and a beep when
 // there is nothing to undo.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +64,39 @@ TEST_F(UndoKeys, EachActionIsOneStepBackAndForth) {
   Keys({keys::CtrlZ}, SHIFT_CTRL | SHIFT_LEFT);   // Ctrl+Shift+Z redoes too
   EXPECT_EQ(Level(), noVertex);
   EXPECT_EQ(Beeps([&] { Keys({keys::CtrlY}, SHIFT_CTRL); }), 1);   // nothing newer
+}
+
+// Each undo and redo says in a short message under the menu bar what it
+// undid or redid, or that there was nothing; the message goes with the next
+// redraw. Back at the level as loaded, no change is left to tell.
+TEST_F(UndoKeys, EachUndoAndRedoSaysWhatItDid) {
+  Begin(TwoRooms());
+  auto shown = [](const std::string& text) {
+    const int x = std::max(0, (ScreenMaxX - static_cast<int>(text.size()) * 8 - 20) / 2);
+    // Black text in a grey box (black text alone would match a black map).
+    return TextShown(x + 10, 25, text, 0) && Pixel(x + 4, 24) == 7 && Pixel(x + 10 + int(text.size()) * 8, 24) == 7;
+  };
+  Keys({keys::CtrlZ}, SHIFT_CTRL);
+  Cycle();
+  EXPECT_TRUE(shown("Nothing to undo"));
+  Keys({keys::CtrlY}, SHIFT_CTRL);
+  Cycle();
+  EXPECT_TRUE(shown("Nothing to redo"));
+  state.activeKind = KindThing;
+  state.hotObject = 0;
+  Keys({keys::Del});
+  Cycle();
+  EXPECT_FALSE(shown("Nothing to redo"));
+  EXPECT_EQ(LevelChanged, 1);
+  Keys({keys::CtrlZ}, SHIFT_CTRL);
+  Cycle();
+  EXPECT_TRUE(shown("Undone: deletion of 1 thing"));
+  EXPECT_EQ(LevelChanged, 0);
+  EXPECT_EQ(MapChanged, 0);
+  Keys({keys::CtrlY}, SHIFT_CTRL);
+  Cycle();
+  EXPECT_TRUE(shown("Redone: deletion of 1 thing"));
+  EXPECT_EQ(LevelChanged, 1);
 }
 
 TEST_F(UndoKeys, KeysThatChangeNothingAddNoStep) {

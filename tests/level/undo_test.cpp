@@ -144,6 +144,79 @@ TEST_F(UndoTest, EveryKindOfOperationComesBackByteForByte) {
   }
 }
 
+// Each undo and redo names what it undid or redid, from the difference
+// itself; afterwards the change flags say how the level differs from the
+// one loaded: a step back to it shows no change at all.
+TEST_F(UndoTest, UndoAndRedoNameTheirActionAndLeaveTruthfulFlags) {
+  const std::vector<std::string> described = {
+      "move of 1 thing",
+      "move of 3 vertices",
+      "insertion of 1 thing",
+      "deletion of 1 vertex, 2 linedefs and 2 sidedefs",
+      "deletion of 12 sidedefs and 1 sector",
+      "insertion of 4 vertices and 2 linedefs",
+      "insertion of 2 vertices, 2 linedefs and 2 sidedefs; change of 2 linedefs",
+      "move of 4 vertices",
+      "change of 15 linedefs and 1 sector",
+      "insertion of 49 things; change of 283 things, 1752 sidedefs and 318 sectors",
+  };
+  ASSERT_EQ(described.size(), std::size(Operations));
+  for (size_t i = 0; i < described.size(); i++) {
+    const Operation& op = Operations[i];
+    Load(1, 2);
+    op.run();
+    const int16_t levelChanged = LevelChanged, mapChanged = MapChanged;
+    ASSERT_TRUE(NoteLevelAction()) << op.name;
+    std::string what;
+    ASSERT_TRUE(UndoLevelAction(&what)) << op.name;
+    EXPECT_EQ(what, described[i]) << op.name;
+    EXPECT_EQ(LevelChanged, 0) << op.name;
+    EXPECT_EQ(MapChanged, 0) << op.name;
+    what.clear();
+    ASSERT_TRUE(RedoLevelAction(&what)) << op.name;
+    EXPECT_EQ(what, described[i]) << op.name;
+    EXPECT_EQ(LevelChanged, levelChanged) << op.name;
+    EXPECT_EQ(MapChanged, mapChanged) << op.name;
+    ForgetUndoHistory();
+    ForgetLevel();
+  }
+}
+
+// After a save the flags are measured against the level saved: a step back
+// over a change of things alone leaves the saved nodes good ("*"), one over
+// a change of the geometry does not ("#"), and forward again there is no
+// change left to save.
+TEST_F(UndoTest, FlagsAfterASaveTellWhatDiffersFromTheSavedLevel) {
+  Load(1, 1);
+  ThingTable[0].x += 8;
+  LevelChanged = 1;
+  ASSERT_TRUE(NoteLevelAction());
+  ASSERT_TRUE(SaveLevel(Keep("SAVED.WAD")));
+  NoteLevelSaved();
+  EXPECT_FALSE(NoteLevelAction());
+  ASSERT_TRUE(UndoLevelAction());
+  EXPECT_EQ(LevelChanged, 1);
+  EXPECT_EQ(MapChanged, 0);
+  ASSERT_TRUE(RedoLevelAction());
+  EXPECT_EQ(LevelChanged, 0);
+  EXPECT_EQ(MapChanged, 0);
+
+  VertexTable[2].y += 16;
+  LevelChanged = MapChanged = 1;
+  ASSERT_TRUE(NoteLevelAction());
+  ThingTable[1].x += 8;
+  ASSERT_TRUE(NoteLevelAction());
+  ASSERT_TRUE(UndoLevelAction());   // the thing: the moved vertex is still there
+  EXPECT_EQ(LevelChanged, 1);
+  EXPECT_EQ(MapChanged, 1);
+  ASSERT_TRUE(UndoLevelAction());   // the vertex: the level as saved
+  EXPECT_EQ(LevelChanged, 0);
+  EXPECT_EQ(MapChanged, 0);
+  ASSERT_TRUE(UndoLevelAction());   // before the save: things differ, geometry does not
+  EXPECT_EQ(LevelChanged, 1);
+  EXPECT_EQ(MapChanged, 0);
+}
+
 TEST_F(UndoTest, NothingChangedIsNoStepAndANewActionDropsTheRedoSteps) {
   Load(1, 1);
   EXPECT_FALSE(NoteLevelAction());   // a key that changed nothing

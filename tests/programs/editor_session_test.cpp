@@ -6,6 +6,7 @@
 // The session machinery is in support/editor_window.h.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "level/save.h"
 #include "services/settings.h"
 #include "support/editor_window.h"
+#include "support/freedoom_names.h"
 #include "support/rawwad.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
@@ -351,6 +353,96 @@ TEST(EditorSession, TexturesChosenInTheObjectDialogsAreSaved) {
   EXPECT_TRUE(SameRecords(saved.linedefs, original.linedefs));
   EXPECT_TRUE(SameRecords(saved.things, original.things));
   EXPECT_TRUE(SameRecords(saved.vertexes, original.vertexes));
+}
+
+// The mouse alone where a user would reach for it: the wheel zooms the map
+// by the steps of + and -; in the linedef's menus a click chooses; in the
+// texture chooser the wheel scrolls the names, the pointer highlights a
+// row and a double click takes its name. The saved level holds that name.
+TEST(EditorSession, TheWheelZoomsAndATextureIsChosenWithTheMouse) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  Session s;
+  const FirstView first = LoadFirstView();
+  const LevelRecords& original = first.level;
+  s.view = first.view;
+  // The wall texture names in the chooser's order.
+  MountFreedoomNames();
+  std::vector<std::string> names(WallTextureNames, WallTextureNames + WallTextureCount);
+  ForgetFreedoomNames();
+
+  ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "-v", "0", "+reminder1"}, "e 1 1"));
+  ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
+  ASSERT_TRUE(s.PointTo(500, 100));
+  auto scale = [&](const std::string& text) {
+    return s.WaitUntil(text, [&](const Picture& p) { return TextAt(p, 639 - 176, 471, text, 0); });
+  };
+  ASSERT_TRUE(scale("Scale: 1/8  Grid: 0"));
+  s.Xdo("click 4");   // away from the user: in
+  ASSERT_TRUE(scale("Scale: 1/7  Grid: 0"));
+  s.Xdo("click 5");
+  ASSERT_TRUE(scale("Scale: 1/8  Grid: 0"));
+  s.Xdo("click 5");
+  ASSERT_TRUE(scale("Scale: 1/9  Grid: 0"));
+
+  // Linedef 0 (J), edited with Enter; then the mouse.
+  s.Xdo("key l");
+  ASSERT_TRUE(s.InfoBar("Editing LineDefs & SideDefs on E1M1", false));
+  const std::string prompt = "Enter a LineDef number between 0 and " + std::to_string(original.linedefs.size() - 1) + ":";
+  const int bx = (639 - (8 * int(prompt.size()) + 25)) / 2 + 10, by = (479 - 55) / 2 + 8;
+  s.Xdo("key j");
+  ASSERT_TRUE(s.WaitUntil("the jump box", [&](const Picture& p) { return TextAt(p, bx, by, prompt, 15); }));
+  s.Xdo("type 0");
+  s.Xdo("key Return");
+  ASSERT_TRUE(s.WaitUntil("the jump box gone", [&](const Picture& p) { return !TextAt(p, bx, by, prompt, 15); }));
+  s.Xdo("key Return");
+  ASSERT_TRUE(s.WaitUntil("the linedef menu", [](const Picture& p) { return TextAt(p, 10, 38, "Choose the object to edit:", 14); }));
+  // Its second item, "Edit the 1st SideDef", at y 64 to 73.
+  s.Xdo("mousemove --window " + s.id + " 201 137");
+  s.Xdo("click 1");
+  ASSERT_TRUE(s.WaitUntil("the sidedef menu", [](const Picture& p) { return TextAt(p, 52, 92, "Edit SideDef #", 14); }));
+  const int sidedef = NumberInTitle(s.last, 52, 92, "Edit SideDef #", int(original.sidedefs.size()));
+  ASSERT_GE(sidedef, 0);
+  // Its first item, "Change Normal Texture", at y 108 to 117.
+  s.Xdo("mousemove --window " + s.id + " 301 225");
+  s.Xdo("click 1");
+  ASSERT_TRUE(s.WaitUntil("the texture chooser", [](const Picture& p) { return !TextAt(p, 52, 92, "Edit SideDef #", 14); }));
+
+  // The chooser in the 320x200 mode, shown 4 times its size from y 80 of
+  // the window: its list at x 110, its rows from y 55, 10 apart.
+  auto window = [](int fx, int fy) { return std::to_string(fx * 4 + 2) + " " + std::to_string(80 + fy * 4 + 2); };
+  Picture before = s.Shot();
+  auto changed = [&](const std::string& what) {
+    bool ok = s.WaitUntil(what, [&](const Picture& p) { return !(p == before); });
+    before = s.last;
+    return ok;
+  };
+  s.Xdo("mousemove --window " + s.id + " " + window(60, 150));   // beside the list
+  for (int notch = 0; notch < 3; notch++) {
+    s.Xdo("click 5");
+    ASSERT_TRUE(changed("the names scrolled"));
+  }
+  s.Xdo("mousemove --window " + s.id + " " + window(130, 79));   // the third row
+  ASSERT_TRUE(changed("the row under the pointer highlighted"));
+  s.Xdo("click --repeat 2 --delay 100 1");
+  // Back in the editor's mode: the info bar's grey box, not a black border.
+  ASSERT_TRUE(s.WaitUntil("the map again", [](const Picture& p) {
+    return ColourAt(p, 2, 474) == 7 && Session::InfoBarShows(p, "Editing LineDefs & SideDefs on E1M1 *", true);
+  }));
+
+  ASSERT_TRUE(s.SaveAs("E1M1.WAD", "Editing LineDefs & SideDefs on E1M1"));
+  ASSERT_TRUE(s.Quit()) << s.zant->seen;
+  EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
+
+  char start[9] = {};
+  std::memcpy(start, original.sidedefs[size_t(sidedef)].normal, 8);
+  const size_t at = size_t(std::lower_bound(names.begin(), names.end(), std::string(start)) - names.begin());
+  ASSERT_LT(at + 5, names.size());
+  LevelRecords want = original;
+  std::memset(want.sidedefs[size_t(sidedef)].normal, 0, 8);
+  std::memcpy(want.sidedefs[size_t(sidedef)].normal, names[at + 5].data(), names[at + 5].size());
+  const LevelRecords saved = SavedLevel("E1M1.WAD", 1, 1);
+  EXPECT_TRUE(SameRecords(saved.sidedefs, want.sidedefs)) << "wanted " << names[at + 5] << " from " << start;
+  EXPECT_TRUE(SameRecords(saved.things, original.things));
 }
 
 // The terminal closes under an editing session with unsaved changes

@@ -77,6 +77,42 @@ TEST(Manual, NamesEveryOptionSettingAndCommand) {
     EXPECT_NE(Manual.find(command), std::string::npos) << command;
 }
 
+// The options a text names: a '-' after a blank, '[', ',' or a line feed,
+// followed by letters and digits; "-?" counts as well.
+std::set<std::string> OptionsIn(const std::string& text) {
+  std::set<std::string> options;
+  for (size_t at = text.find('-'); at != std::string::npos; at = text.find('-', at + 1)) {
+    if (at > 0 && text[at - 1] != ' ' && text[at - 1] != '[' && text[at - 1] != '\n') continue;
+    size_t end = at + 1;
+    while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end]))) end++;
+    if (end == at + 1 && end < text.size() && text[end] == '?') end++;
+    if (end > at + 1) options.insert(text.substr(at, end - at));
+  }
+  return options;
+}
+
+// The usage text lists every option the program reads, and the manual's
+// list of options shows exactly those.
+TEST(Manual, OptionListAndUsageAgree) {
+  const std::set<std::string> usage = OptionsIn(Printed(PrintUsage));
+  for (const OptionEntry* e = OptionTable; e->type != OptEnd; e++) {
+    if (e->shortName) {
+      EXPECT_TRUE(usage.count(std::string("-") + e->shortName)) << "-" << e->shortName;
+    }
+    EXPECT_TRUE(usage.count(std::string("-") + e->longName)) << "-" << e->longName;
+  }
+  for (const char* help : {"-?", "-h", "-help"}) EXPECT_TRUE(usage.count(help)) << help;
+
+  const size_t begin = Manual.find("The options (\"zant -?\" lists them):");
+  const size_t end = Manual.find("Put a '+' instead of a '-'", begin);
+  ASSERT_NE(begin, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  std::set<std::string> manual = OptionsIn(Manual.substr(begin, end - begin));
+  manual.erase("-?");   // of the heading
+  manual.insert("-?");  // and of its own line
+  EXPECT_EQ(manual, usage);
+}
+
 // The start-up reminder sends users to the manual for two things.
 TEST(Manual, AnswersWhatTheReminderPromises) {
   std::string reminder = Printed(PrintReminder);
@@ -101,7 +137,8 @@ TEST(Install, InstalledProgramRunsAwayFromItsBuildTree) {
   ScratchDir dir;
   std::string prefix = dir.File("staging/opt/zant");
   ASSERT_EQ(Shell("cmake --install '" ZANT_BINARY_DIR "' --prefix '" + prefix + "' >/dev/null"), 0);
-  for (const char* file : {"/bin/zant", "/bin/zantbsp", "/share/doc/zant/ZANT.TXT", "/share/man/man6/zant.6",
+  for (const char* file : {"/bin/zant", "/bin/zantbsp", "/share/doc/zant/ZANT.TXT", "/share/doc/zant/ZANT.INI",
+                           "/share/man/man6/zant.6",
                            "/share/man/man6/zantbsp.6"})
     EXPECT_TRUE(std::filesystem::exists(prefix + file)) << file;
   // From a directory of its own, with the build tree out of reach by name.

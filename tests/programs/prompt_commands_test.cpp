@@ -168,7 +168,7 @@ TEST_F(PromptTest, OpenWadsAreRefusedUnderAnyNameOfTheirFile) {
   WritePatchWads();
   std::filesystem::create_symlink("sound.wad", "link.wad");
   const std::vector<uint8_t> mainBytes = ReadWholeFile("main.wad"), soundBytes = ReadWholeFile("sound.wad");
-  std::string startup = "Warning: Configuration file not found (ZANT.INI)\nMain WAD file: main.wad.\n"
+  std::string startup = MissingConfigWarning() + "Main WAD file: main.wad.\n"
                         "\nLoading main WAD file: main.wad...\n";
   ZantRun run = RunZant({"-w", "main.wad", "+reminder1", "-pw", "sound.wad"},
                         "b ./main.wad\ng link.wad\ns playpal ./main.wad\nx playpal link.wad\n"
@@ -293,6 +293,10 @@ TEST_F(PromptTest, OutputFilesThatMustNotBeReplacedAreRefused) {
   std::vector<std::string> args = Freedoom;
   args.insert(args.end(), {"-pw", "sound.wad"});
   ZantRun run = RunZant(args, input, {.unprivileged = true});
+  if (geteuid() == 0) {   // a copy of the program ran, which has no sample beside it
+    size_t at = expected.find(MissingConfigWarning());
+    expected.replace(at, MissingConfigWarning().size(), MissingConfigWarning(ProgramForNobody()));
+  }
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, expected);
 

@@ -16,11 +16,37 @@
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 
+// The build directory may lie where "nobody" cannot enter (a checkout under
+// /root, mode 700). A run as nobody therefore starts a copy of the program
+// in a directory of its own that everyone may enter, made once per test
+// program and removed at its end.
+std::string ProgramForNobody() {
+  namespace fs = std::filesystem;
+  static std::string copy = [] {
+    char tmpl[] = "/tmp/zant-program-XXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
+    fs::permissions(tmpl, fs::perms(0755));
+    std::string name = std::string(tmpl) + "/zant";
+    fs::copy_file(std::string(ZANT_BINARY_DIR) + "/zant", name);
+    fs::permissions(name, fs::perms(0755));
+    // Removed by the process that made it, not by a forked child's exit.
+    static std::string removeAtExit = tmpl;
+    static pid_t maker = getpid();
+    std::atexit([] {
+      std::error_code ec;
+      if (getpid() == maker) fs::remove_all(removeAtExit, ec);
+    });
+    return name;
+  }();
+  return copy;
+}
+
 ZantProcess StartZant(const std::vector<std::string>& args, const ZantLimits& limits) {
+  const bool asNobody = limits.unprivileged && geteuid() == 0;
+  std::string program = asNobody ? ProgramForNobody() : std::string(ZANT_BINARY_DIR) + "/zant";
   int toChild[2], fromChild[2];
   if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
   if (limits.screenPipeBytes > 0) fcntl(fromChild[1], F_SETPIPE_SZ, limits.screenPipeBytes);
-  std::string program = std::string(ZANT_BINARY_DIR) + "/zant";
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -34,7 +60,7 @@ ZantProcess StartZant(const std::vector<std::string>& args, const ZantLimits& li
       rlimit limit{static_cast<rlim_t>(limits.fileSizeLimit), static_cast<rlim_t>(limits.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
-    if (limits.unprivileged && geteuid() == 0) {
+    if (asNobody) {
       constexpr uid_t Nobody = 65534;
       if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0) _exit(126);
     }
@@ -110,6 +136,6 @@ HeldBuild StartHeldBuild() {
 }
 
 std::string FreedoomStartup(const std::string& extraLines) {
-  return Banner() + "Warning: Configuration file not found (ZANT.INI)\n" + "Main WAD file: " + FreedoomWad + ".\n" +
+  return Banner() + MissingConfigWarning() + "Main WAD file: " + FreedoomWad + ".\n" +
          extraLines + "\nLoading main WAD file: " + FreedoomWad + "...\n";
 }

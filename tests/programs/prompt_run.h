@@ -49,6 +49,9 @@ struct HeldBuild {
 };
 HeldBuild StartHeldBuild();
 
+// The copy of the program that runs as "nobody" (ZantLimits::unprivileged),
+// in a directory everyone may enter.
+std::string ProgramForNobody();
 // The start-up lines the program prints before its first prompt when it is
 // given `-w <FreedoomWad> +reminder1` and no configuration file exists.
 std::string FreedoomStartup(const std::string& extraLines = "");

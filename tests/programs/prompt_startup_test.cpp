@@ -2,6 +2,8 @@
 // exit statuses, as seen from outside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,7 +38,7 @@ class StartupRunTest : public testing::Test {
 TEST_F(StartupRunTest, DefaultStartShowsTheReminderBox) {
   ZantRun run = RunZant({"-w", FreedoomWad}, "q\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, Banner() + "Warning: Configuration file not found (ZANT.INI)\n" + "Main WAD file: " +
+  EXPECT_EQ(run.output, Banner() + MissingConfigWarning() + "Main WAD file: " +
                             FreedoomWad + ".\n" + ReminderBox + "\nLoading main WAD file: " + FreedoomWad +
                             "...\n" + PromptText + ClosingLines);
   EXPECT_FALSE(std::filesystem::exists("ZANT.LOG"));   // debug is off
@@ -63,7 +65,7 @@ TEST_F(StartupRunTest, ConfigOptionIsFoundByItsExactForm) {
 
   ZantRun upper = RunZant({"-w", FreedoomWad, "+reminder1", "-CONFIG", "OTHER.INI"}, "q\n");
   EXPECT_EQ(upper.status, 0);
-  EXPECT_EQ(upper.output.rfind(Banner() + "Warning: Configuration file not found (ZANT.INI)\nMain WAD file: " +
+  EXPECT_EQ(upper.output.rfind(Banner() + MissingConfigWarning() + "Main WAD file: " +
                                    FreedoomWad + ".\nConfig file: OTHER.INI.\n\nLoading", 0),
             0u)
       << upper.output;
@@ -71,18 +73,17 @@ TEST_F(StartupRunTest, ConfigOptionIsFoundByItsExactForm) {
   // As the last argument it names nothing, and the option pass misses its value.
   ZantRun last = RunZant({"-config"}, "q\n");
   EXPECT_EQ(last.status, 5);
-  EXPECT_EQ(last.output, Banner() + "Warning: Configuration file not found (ZANT.INI)\n" +
+  EXPECT_EQ(last.output, Banner() + MissingConfigWarning() +
                              "\nProgram Error: *** missing argument after \"-config\" ***\n");
 }
 
 TEST_F(StartupRunTest, FatalStartsExitWithFive) {
   struct Case { std::vector<std::string> args; std::string ini; std::string printed; };
   const Case cases[] = {
-      {{"freedoom1.wad"}, "", "Warning: Configuration file not found (ZANT.INI)\n"
+      {{"freedoom1.wad"}, "", MissingConfigWarning() +
                                "\nProgram Error: *** options must start with '-' or '+' ***\n"},
-      {{}, "debug = perhaps\n", "\nProgram Error: *** invalid value for option debug: \"perhaps\" ***\n"},
       {{"-w", "missing.wad", "+reminder1"}, "",
-       "Warning: Configuration file not found (ZANT.INI)\nMain WAD file: missing.wad.\n"
+       MissingConfigWarning() + "Main WAD file: missing.wad.\n"
        "\nLoading main WAD file: missing.wad...\n\nProgram Error: *** error opening \"missing.wad\" ***\n"},
   };
   for (const Case& c : cases) {
@@ -95,10 +96,40 @@ TEST_F(StartupRunTest, FatalStartsExitWithFive) {
   }
 }
 
+// The sample ZANT.INI as shipped: read as it is it changes nothing against
+// having none (but the warning); with the line the welcome box names
+// uncommented the box is gone. The user's own copy counts when the current
+// directory has none, and a line it cannot use is skipped with its place.
+TEST_F(StartupRunTest, ShippedConfigurationInEitherPlace) {
+  const std::string shipped = FileText(std::string(ZANT_SOURCE_DIR) + "/ZANT.INI");
+  const std::string after = ".\n" + std::string(ReminderBox) + "\nLoading main WAD file: " + FreedoomWad +
+                            "...\n" + PromptText + ClosingLines;
+  std::ofstream("ZANT.INI") << shipped;
+  ZantRun asShipped = RunZant({"-w", FreedoomWad}, "q\n");
+  EXPECT_EQ(asShipped.status, 0);
+  EXPECT_EQ(asShipped.output, Banner() + "Main WAD file: " + FreedoomWad + after);
+
+  std::string reminderOff = shipped;
+  reminderOff.replace(reminderOff.find("#reminder1=false"), 16, "reminder1=false");
+  std::filesystem::remove("ZANT.INI");
+  const std::string xdg = dir.File("config");
+  std::filesystem::create_directories(xdg + "/zant");
+  std::ofstream(xdg + "/zant/ZANT.INI") << reminderOff << "zoom 3\n";
+  const std::string testHome = TestConfigHome();
+  setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+  ZantRun fromUser = RunZant({"-w", FreedoomWad}, "q\n");
+  setenv("XDG_CONFIG_HOME", testHome.c_str(), 1);
+  EXPECT_EQ(fromUser.status, 0);
+  const int lines = static_cast<int>(std::count(reminderOff.begin(), reminderOff.end(), '\n'));
+  EXPECT_EQ(fromUser.output, Banner() + "Warning: " + xdg + "/zant/ZANT.INI, line " + std::to_string(lines + 1) +
+                                 ": invalid line (no '='); the line is skipped.\nMain WAD file: " + FreedoomWad +
+                                 ".\n\nLoading main WAD file: " + FreedoomWad + "...\n" + PromptText + ClosingLines);
+}
+
 TEST_F(StartupRunTest, HelpRequestPrintsTheUsage) {
   ZantRun run = RunZant({"-?"}, "");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output.rfind(Banner() + "Warning: Configuration file not found (ZANT.INI)\nUsage:\n", 0), 0u);
+  EXPECT_EQ(run.output.rfind(Banner() + MissingConfigWarning() + "Usage:\n", 0), 0u);
   EXPECT_NE(run.output.find("\nPut a '+' instead of a '-' before boolean options to reverse their effect.\n"),
             std::string::npos);
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,28 +116,34 @@ TEST_F(SettingsTest, ConfigurationLinesSetTheirSettings) {
   }
 }
 
-TEST_F(SettingsTest, BadConfigurationLinesAreFatal) {
+// A line that cannot be applied is reported with its place and skipped: one
+// slip (or an option of a newer version) must not keep the rest from counting.
+TEST_F(SettingsTest, BadConfigurationLinesAreReportedAndSkipped) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"debug\n", "invalid line in ZANT.INI (ends prematurely)"},
-      {"   debug\n", "invalid line in ZANT.INI (ends prematurely)"},
-      {"x\n", "invalid line in ZANT.INI (ends prematurely)"},
-      {" \t \n", "invalid line in ZANT.INI (ends prematurely)"},
-      {"debug   \n", "invalid line in ZANT.INI (no '=')"},
-      {"debug on\n", "invalid line in ZANT.INI (no '=')"},
-      {"  # not a comment\n", "invalid line in ZANT.INI (no '=')"},
-      {"d = on\n", "Invalid option in ZANT.INI: \"d\""},   // short names are not keys here
-      {"colour2 = on\n", "Invalid option in ZANT.INI: \"colour2\""},
+      {"debug\n", "invalid line (ends prematurely)"},
+      {"   debug\n", "invalid line (ends prematurely)"},
+      {"x\n", "invalid line (ends prematurely)"},
+      {" \t \n", "invalid line (ends prematurely)"},
+      {"debug   \n", "invalid line (no '=')"},
+      {"debug on\n", "invalid line (no '=')"},
+      {"  # not a comment\n", "invalid line (no '=')"},
+      {"d = on\n", "invalid option \"d\""},   // short names are not keys here
+      {"colour2 = on\n", "invalid option \"colour2\""},
       {"debug = maybe\n", "invalid value for option debug: \"maybe\""},
       {"Debug = on \n", "invalid value for option Debug: \"on \""},
       {"debug =\n", "invalid value for option debug: \"\""},
-      {"bgi = " + std::string(1017, 'x') + "\n", "invalid line in ZANT.INI (too long)"},
+      {"bgi = " + std::string(1017, 'x') + "\n", "invalid line (too long)"},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text.substr(0, 40));
     ResetSettings();
-    auto [status, printed] = ReadConfigText(text);
-    EXPECT_EQ(status, 5);
-    EXPECT_EQ(printed, Frame(message));
+    auto [status, printed] = ReadConfigText("quiet = on\n" + text + "expert = on\n");
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(printed, "Quiet mode ON.\nWarning: ZANT.INI, line 2: " + message +
+                           "; the line is skipped.\nExpert mode ON.\n");
+    EXPECT_EQ(debug, 0);
+    EXPECT_STREQ(bgi, "VESA");
+    EXPECT_EQ(expert, 1);
   }
 }
 
@@ -149,16 +156,8 @@ TEST_F(SettingsTest, ABadLineLeavesTheFileClosed) {
     return n;
   };
   const int before = openFiles();
-  EXPECT_EQ(ReadConfigText("debug on\n").first, 5);
+  EXPECT_EQ(ReadConfigText("debug on\n").first, -1);
   EXPECT_EQ(openFiles(), before);
-}
-
-TEST_F(SettingsTest, LinesBeforeAFatalLineStayApplied) {
-  auto [status, printed] = ReadConfigText("quiet = on\nbogus = 1\ndebug = on\n");
-  EXPECT_EQ(status, 5);
-  EXPECT_EQ(printed, "Quiet mode ON.\n" + Frame("Invalid option in ZANT.INI: \"bogus\""));
-  EXPECT_EQ(quiet, 1);
-  EXPECT_EQ(debug, 0);
 }
 
 TEST_F(SettingsTest, MissingConfigurationFileKeepsTheDefaults) {
@@ -312,6 +311,129 @@ TEST_F(SettingsTest, AppendToStringListKeepsReferencesInOrder) {
   EXPECT_EQ(list[2], c);
   EXPECT_EQ(list[3], nullptr);
   pwad = list;   // handed to the Settings so that ResetSettings releases it
+}
+
+// Every Setting's value as text, in table order, to compare one state with
+// another.
+std::vector<std::string> SettingValues() {
+  std::vector<std::string> values;
+  for (const OptionEntry* e = OptionTable; e->type != OptEnd; e++) {
+    switch (e->type) {
+      case OptBoolean:
+      case OptInteger: values.push_back(std::to_string(*static_cast<int16_t*>(e->target))); break;
+      case OptString: values.push_back(*static_cast<char**>(e->target)); break;
+      default: values.push_back(*static_cast<char***>(e->target) ? "list" : "none"); break;
+    }
+  }
+  return values;
+}
+
+const std::string ShippedConfig = FileText(std::string(ZANT_SOURCE_DIR) + "/ZANT.INI");
+
+// The line of the shipped file that shows an option, without its '#'.
+std::string ShippedLine(const char* key) {
+  std::istringstream lines(ShippedConfig);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(std::string("#") + key + " =", 0) == 0 || line.rfind(std::string("#") + key + "=", 0) == 0)
+      return line.substr(1);
+  }
+  return std::string();
+}
+
+// The sample ZANT.INI shows every option with its true default: each line
+// uncommented (but those without a default value: the patch WAD lists, the
+// engine and the reminder's off switch) leaves the Settings as they are.
+TEST_F(SettingsTest, ShippedConfigurationShowsEveryOptionWithItsDefault) {
+  ASSERT_FALSE(ShippedConfig.empty());
+  const std::vector<std::string> defaults = SettingValues();
+  std::string uncommented;
+  for (const OptionEntry* e = OptionTable; e->type != OptEnd; e++) {
+    std::string line = ShippedLine(e->longName);
+    EXPECT_FALSE(line.empty()) << "option " << e->longName << " is missing from ZANT.INI";
+    if (e->type == OptStringListOne || e->type == OptStringListMany || e->target == &engine ||
+        e->target == &reminder1)
+      continue;
+    uncommented += line + "\n";
+  }
+  auto [status, printed] = ReadConfigText(uncommented);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(printed.find("Warning"), std::string::npos) << printed;
+  EXPECT_EQ(SettingValues(), defaults);
+}
+
+// Read as it is, the sample changes nothing and says nothing; the one line
+// the welcome box names turns the box off.
+TEST_F(SettingsTest, ShippedConfigurationChangesNothingUntilALineIsUncommented) {
+  const std::vector<std::string> defaults = SettingValues();
+  EXPECT_EQ(ReadConfigText(ShippedConfig), std::make_pair(-1, std::string()));
+  EXPECT_EQ(SettingValues(), defaults);
+
+  std::string withReminderOff = ShippedConfig;
+  size_t at = withReminderOff.find("\n#reminder1=false\n");
+  ASSERT_NE(at, std::string::npos);
+  withReminderOff.erase(at + 1, 1);
+  EXPECT_EQ(ReadConfigText(withReminderOff), std::make_pair(-1, std::string()));
+  EXPECT_EQ(reminder1, 0);
+}
+
+// Sets an environment variable for one test, and puts it back after.
+struct ScopedEnvironment {
+  std::string name, old;
+  bool had;
+  ScopedEnvironment(const char* n, const std::string& value) : name(n) {
+    const char* v = std::getenv(n);
+    had = v != nullptr;
+    if (had) old = v;
+    setenv(n, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (had) setenv(name.c_str(), old.c_str(), 1);
+    else unsetenv(name.c_str());
+  }
+};
+
+TEST_F(SettingsTest, StartupConfigurationIsTheCurrentDirectorysOrElseTheUsersOwn) {
+  namespace fs = std::filesystem;
+  const std::string xdg = dir.File("xdg");
+  ScopedEnvironment home("XDG_CONFIG_HOME", xdg);
+  auto startup = [](bool named) {
+    testing::internal::CaptureStdout();
+    int status = CatchExit([named] { ReadStartupConfiguration(named); });
+    EXPECT_EQ(status, -1);
+    return testing::internal::GetCapturedStdout();
+  };
+  const std::string user = xdg + "/zant/ZANT.INI";
+  EXPECT_EQ(UserConfigFileName(), user);
+
+  // Neither: the warning names both places and the sample.
+  std::string printed = startup(false);
+  EXPECT_EQ(printed.rfind("Warning: Configuration file not found (ZANT.INI)\n         nor " + user +
+                              "; a sample with every option is ", 0), 0u) << printed;
+
+  // The user's own only.
+  fs::create_directories(xdg + "/zant");
+  std::ofstream(user) << "debug = on\n";
+  EXPECT_EQ(startup(false), "Debug mode ON.\n");
+  EXPECT_EQ(debug, 1);
+
+  // The current directory's wins; the user's is then not read at all.
+  ResetSettings();
+  std::ofstream("ZANT.INI") << "quiet = on\n";
+  EXPECT_EQ(startup(false), "Quiet mode ON.\n");
+  EXPECT_EQ(debug, 0);
+
+  // A file named with -config is the only one looked for.
+  ResetSettings();
+  char named[] = "OTHER.INI";
+  config = named;
+  EXPECT_EQ(startup(true), "Warning: Configuration file not found (OTHER.INI)\n");
+  EXPECT_EQ(debug, 0);
+  EXPECT_EQ(quiet, 0);
+
+  // Without XDG_CONFIG_HOME, ~/.config.
+  ScopedEnvironment noXdg("XDG_CONFIG_HOME", "");
+  ScopedEnvironment homeDir("HOME", dir.path);
+  EXPECT_EQ(UserConfigFileName(), dir.path + "/.config/zant/ZANT.INI");
 }
 
 }  // namespace

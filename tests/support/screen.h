@@ -15,6 +15,7 @@
 #include "toolkit/mouse.h"
 #include "platform/bgi.h"
 #include "platform/font.h"
+#include "platform/memory.h"
 #include "platform/headless.h"
 #include "services/settings.h"
 
@@ -76,6 +77,8 @@ class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     UseHeadlessBackend();
+    // The info bar's memory figure stays the same from one drawing to the next.
+    PlatformPretendAvailableMemory(uint64_t(8) << 30);
     savedVideo = video;
     savedBgi = bgi;
     ResetGraphicsState();
@@ -90,6 +93,7 @@ class ScreenTest : public ::testing::Test {
     ResetGraphicsState();
     video = savedVideo;
     bgi = savedBgi;
+    PlatformPretendAvailableMemory(0);
   }
   // The editor's mode with the given Settings; the switching line it prints
   // is swallowed.

@@ -3,9 +3,13 @@
 // waits for a window that nobody looks at.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/headless.h"
+#include "support/testenv.h"
 
 int main(int argc, char** argv) {
+  UseTestConfigHome();
   UseHeadlessBackend();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -12,6 +12,18 @@
 // The freedoom IWAD the tests use as real data.
 constexpr const char* FreedoomWad = "/usr/share/games/doom/freedoom1.wad";
 
+// The configuration directory every test and every program it starts sees
+// (test_main points XDG_CONFIG_HOME at a fresh empty directory of its own),
+// so that the user's own ~/.config/zant/ZANT.INI cannot change what a test
+// sees. (Others write there too: the sound server's client makes its
+// directory in it.)
+std::string TestConfigHome();
+void UseTestConfigHome();   // test_main's part
+// The warning the built program (or the copy of it at `program`) prints
+// when it finds no configuration file in the current directory nor in
+// TestConfigHome.
+std::string MissingConfigWarning(const std::string& program = ZANT_BINARY_DIR "/zant");
+
 // Creates a fresh empty directory for one test and makes it the current
 // directory until destroyed (the program writes its files there).
 struct ScratchDir {

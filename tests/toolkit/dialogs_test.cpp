@@ -228,6 +228,35 @@ TEST_F(Dialogs, MenuWithTheMouse) {
   EXPECT_EQ(CursorY, 95);   // the menu keeps the pointer position up to date
 }
 
+// Beyond the press, drag and release: the item under a moving pointer is
+// highlighted, and the wheel moves the highlight as Up and Down do
+// (without going round). A pointer that has not moved changes nothing.
+TEST_F(Dialogs, MenuItemUnderThePointerAndTheWheel) {
+  WithMouse();
+  struct Case { std::vector<std::vector<int>> states; int highlighted; };
+  const Case cases[] = {
+      {{{150, 95, 0}}, 1},                                  // the pointer that was there: item 1 stays
+      {{{150, 60, 0}, {150, 95, 0}}, 3},                    // moved onto item 3
+      {{{150, 60, 0}, {150, 95, 0}, {150, 40, 0}}, 3},      // and off the items: still 3
+      {{{150, 60, 0}, {150, 95, 0}, {150, 95, 0, 1}}, 4},   // the wheel towards the user: down
+      {{{150, 60, 0}, {150, 95, 0, -5}}, 1},                // away: up, to the first at most
+      {{{150, 60, 0, 9}}, 5},                               // to the last at most
+  };
+  for (const Case& c : cases) {
+    HeadlessClearInput();
+    for (const auto& s : c.states) HeadlessPushMouse(s[0], s[1], s[2], s.size() > 3 ? s[3] : 0);
+    // A click beside the menu leaves it with the highlighted item.
+    HeadlessPushMouse(400, c.states.back()[1], 1);
+    HeadlessPushMouse(400, c.states.back()[1], 0);
+    EXPECT_EQ(RunNumbered(Numbered(5), "Mouse menu"), c.highlighted) << "case ending at y " << c.states.back()[1];
+    for (int item = 1; item <= 5; item++) {
+      const std::string text = "- Item " + std::to_string(item);
+      EXPECT_TRUE(TextShown(126, 50 + 16 + (item - 1) * 10 + 8, text, item == c.highlighted ? 15 : 0))
+          << "case ending at y " << c.states.back()[1] << ", item " << item;
+    }
+  }
+}
+
 TEST_F(Dialogs, KeyWaitingWhenTheMouseEndsTheMenuIsReadInTheSameCycle) {
   WithMouse();
   struct Case { std::vector<int> state; int key; int result; };
@@ -359,6 +388,59 @@ TEST_F(Dialogs, ChooserTypeAheadAndCompletion) {
   EXPECT_EQ(Choose(levels, "E1M2", {keys::Down, keys::Down, keys::Enter}), "E2M1");
   EXPECT_EQ(Choose(levels, "E1M2", {keys::End, keys::Home, keys::Enter}), "E1M1");
   EXPECT_EQ(Choose(levels, "ZZZ", {keys::Tab, keys::Enter}), "E2M1");
+}
+
+// The names the chooser's preview was asked for, in order.
+std::vector<std::string> Previewed;
+int RecordName(int, int, int, int, const char* name) {
+  Previewed.push_back(name);
+  return 0;
+}
+
+// The mouse in a chooser at (100, 100) whose list rows start at y = 130,
+// x = 210: a click takes the name of its row (and the list then starts at
+// that name), a second click on the same row at once ends the chooser with
+// the name the first one took, the wheel moves through the names.
+TEST_F(Dialogs, ChooserWithTheMouse) {
+  WithMouse();
+  NameList names({"N0", "N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9"});
+  auto choose = [&](const std::string& start, const std::vector<std::vector<int>>& states) {
+    HeadlessClearInput();
+    Previewed.clear();
+    for (const auto& s : states) HeadlessPushMouse(s[0], s[1], s[2], s.size() > 3 ? s[3] : 0);
+    char name[16] = {};
+    std::snprintf(name, sizeof name, "%s", start.c_str());
+    ChooseFromList(100, 100, "Choose", names.count(), names.names.data(), 5, name, 40, 40, RecordName);
+    return std::string(name);
+  };
+  const std::vector<int> row0 = {215, 135, 1}, row2 = {215, 155, 1}, row1 = {215, 145, 1}, up = {215, 155, 0};
+  // A double click on the third row: N5, though the list starts at N5 by
+  // the second click.
+  EXPECT_EQ(choose("N3", {row2, up, row2, up}), "N5");
+  EXPECT_EQ(Previewed, (std::vector<std::string>{"N3", "N5"}));
+  // Clicks on two different rows take each name in turn, and end nothing;
+  // with nothing more to come the chooser is left as Esc leaves it.
+  EXPECT_EQ(choose("N3", {row2, up, row1, up}), "");
+  EXPECT_EQ(Previewed, (std::vector<std::string>{"N3", "N5", "N6"}));
+  // The wheel: two notches towards the user, one away; then a double click
+  // on the first row.
+  EXPECT_EQ(choose("N3", {{215, 135, 0, 2}, {215, 135, 0, -1}, row0, {215, 135, 0}, row0, {215, 135, 0}}), "N4");
+  EXPECT_EQ(Previewed, (std::vector<std::string>{"N3", "N5", "N4", "N4"}));
+  // Not beyond the ends; and clicks beside the list or below its rows take nothing.
+  EXPECT_EQ(choose("N8", {{215, 135, 0, 5}, {300, 135, 1}, {300, 135, 0}, {215, 181, 1}}), "");
+  EXPECT_EQ(Previewed, (std::vector<std::string>{"N8", "N9"}));
+}
+
+TEST_F(Dialogs, ChooserRowUnderThePointerIsHighlighted) {
+  WithMouse();
+  NameList names({"N0", "N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9"});
+  HeadlessClearInput();
+  HeadlessPushMouse(0, 0, 0);
+  HeadlessPushMouse(215, 145, 0);   // over the second row
+  char name[16] = "N3";
+  ChooseFromList(100, 100, "Choose", names.count(), names.names.data(), 5, name, 0, 0, nullptr);
+  EXPECT_TRUE(TextShown(210, 140, "N4", 15));
+  for (int row : {0, 2, 3, 4}) EXPECT_TRUE(TextShown(210, 130 + row * 10, "N" + std::to_string(3 + row), 0)) << row;
 }
 
 TEST_F(Dialogs, ChooserPages) {

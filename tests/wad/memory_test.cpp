@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
 #include <new>
 #include <string>
 #include <thread>
@@ -131,7 +138,8 @@ TEST_F(GuardedMemory, SwappingMakesRoomForTheRetry) {
 
 // What the info bar shows as free: the budget's rest when there is a
 // budget (never below 0, even when a lowered budget is already overdrawn),
-// else the system's available memory, clamped to 32 bits.
+// else the memory available to the process, whole (a wrapped or clamped
+// figure is no figure).
 TEST_F(GuardedMemory, FreeMemoryFollowsTheBudget) {
   size_t used = PlatformBytesInUse();
   PlatformSetAllocBudget(used + 12345);
@@ -142,9 +150,34 @@ TEST_F(GuardedMemory, FreeMemoryFollowsTheBudget) {
   EXPECT_EQ(FreeFarMemory(), 0u);
   FarFree(block);
   PlatformSetAllocBudget(used + (size_t(1) << 33));
-  EXPECT_EQ(FreeFarMemory(), UINT32_MAX);
+  EXPECT_EQ(FreeFarMemory(), uint64_t(1) << 33);
   PlatformSetAllocBudget(0);
   EXPECT_GT(FreeFarMemory(), 1000000u);
+}
+
+// Without a budget the figure is what this process may still take: an
+// address-space limit (ulimit -v) caps it, far below the machine's memory.
+TEST_F(GuardedMemory, FreeMemoryStaysWithinTheProcesssLimit) {
+  PlatformSetAllocBudget(0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    unsigned long long kb = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (std::sscanf(line.c_str(), "VmSize: %llu kB", &kb) == 1) break;
+    constexpr uint64_t Room = 64 << 20;
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(kb * 1024 + Room);
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    uint64_t free = FreeFarMemory();
+    _exit(free > 0 && free <= Room ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // A refused `new` outside the guarded allocators: on the program's own
