@@ -10,6 +10,7 @@
 #include "editor/dialogs.h"
 #include "editor/graphics.h"
 #include "editor/mouse.h"
+#include "games/games.h"
 #include "level/level.h"
 #include "level/texnames.h"
 #include "objects/edit.h"
@@ -477,12 +478,16 @@ CheckStop VerifyTextureNames() {
 
 bool ConfirmStartingPoints() {
   RequireObjects(KindThing);
+  // The start types are the game's: players 1 to 4, then the deathmatch ones.
+  const GameDefinition& game = CurrentGame();
   bool player[5] = {};
   int deathmatch = 0;
   for (int t = 0; t < ThingCount; t++) {
     const int type = ThingTable[t].type;
-    if (type >= 1 && type <= 4) player[type] = true;
-    if (type == 11) deathmatch++;
+    for (size_t p = 0; p < game.playerStarts.size() && p < 4; p++)
+      if (type == game.playerStarts[p]) player[p + 1] = true;
+    for (int d : game.deathmatchStarts)
+      if (type == d) deathmatch++;
   }
   if (!player[1]) {
     SoundBeep();
