@@ -291,6 +291,26 @@ bool ApplyLine(Fields& f, GameDefinition* def) {
     t.hasLabel = !noLabel;
     t.hasText = !noText;
     (key == "linedef" ? def->linedefTypes : def->sectorTypes)[static_cast<int>(n)] = t;
+  } else if (key == "linedefrange") {
+    GameDefinition::TypeRange r;
+    long from = 0, to = 0;
+    bool noLabel = false, noText = false;
+    if (!f.Number("first type", -32768, 32767, &from) || !f.Number("last type", from, 32767, &to) ||
+        !f.Text("short text", &r.texts.label, &noLabel) || !f.Text("long text", &r.texts.text, &noText) || !f.End())
+      return false;
+    r.from = static_cast<int>(from);
+    r.to = static_cast<int>(to);
+    r.texts.hasLabel = !noLabel;
+    r.texts.hasText = !noText;
+    def->linedefRanges.push_back(r);
+  } else if (key == "linedefknown" || key == "sectorknown") {
+    std::vector<int> types;
+    if (!f.Types(&types, 1000)) return false;
+    std::vector<int>& known = key == "linedefknown" ? def->otherLineDefTypes : def->otherSectorTypes;
+    known.insert(known.end(), types.begin(), types.end());
+  } else if (key == "sectorflags") {
+    if (!f.Number("flag bits", 0, 32767, &n) || !f.End()) return false;
+    def->sectorFlagBits = static_cast<int>(n);
   } else if (key == "linedefgroup") {
     LineDefGroup g;
     long dy = 0;
@@ -472,8 +492,35 @@ const ThingDefinition* FindThingDefinition(int16_t type) {
   return it != things.end() && it->type == type ? &*it : nullptr;
 }
 
-bool IsKnownLineDefType(int16_t type) { return Current().linedefTypes.count(type) != 0; }
-bool IsKnownSectorType(int16_t type) { return Current().sectorTypes.count(type) != 0; }
+const TypeTexts* LineDefTypeTexts(int16_t type) {
+  const GameDefinition& game = Current();
+  auto it = game.linedefTypes.find(type);
+  if (it != game.linedefTypes.end()) return &it->second;
+  for (const GameDefinition::TypeRange& r : game.linedefRanges)
+    if (type >= r.from && type <= r.to) return &r.texts;
+  return nullptr;
+}
+
+const TypeTexts* SectorTypeTexts(int16_t type) {
+  const GameDefinition& game = Current();
+  auto it = game.sectorTypes.find(type);
+  if (it != game.sectorTypes.end()) return &it->second;
+  if (game.sectorFlagBits && type > 0 && (type & game.sectorFlagBits)) {
+    it = game.sectorTypes.find(type & ~game.sectorFlagBits);
+    if (it != game.sectorTypes.end()) return &it->second;
+  }
+  return nullptr;
+}
+
+bool IsKnownLineDefType(int16_t type) {
+  const std::vector<int>& other = Current().otherLineDefTypes;
+  return LineDefTypeTexts(type) != nullptr || std::find(other.begin(), other.end(), type) != other.end();
+}
+
+bool IsKnownSectorType(int16_t type) {
+  const std::vector<int>& other = Current().otherSectorTypes;
+  return SectorTypeTexts(type) != nullptr || std::find(other.begin(), other.end(), type) != other.end();
+}
 
 void LevelMarkerName(int episode, int mission, char* out) {
   if (Current().naming == LevelNaming::Maps)

@@ -73,10 +73,23 @@ struct GameDefinition {
   std::vector<std::string> appearanceWords;   // of thing flag bits 0 up, each with its blank
 
   std::map<int, TypeTexts> linedefTypes;
+  // Ranges of linedef types known by one text each (a port's generalized
+  // types), used where a type has no texts of its own.
+  struct TypeRange {
+    int from, to;
+    TypeTexts texts;
+  };
+  std::vector<TypeRange> linedefRanges;
+  // Types the game has that the tables give no texts (they read as the
+  // unknown texts, but the checks do not report them).
+  std::vector<int> otherLineDefTypes, otherSectorTypes;
   std::vector<LineDefGroup> linedefGroups;
   int linedefDecimalDy = 172;
 
   std::map<int, TypeTexts> sectorTypes;
+  // Bits of a sector type that are flags on top of a type of the table (a
+  // port's damage, secret and friction bits); 0 for none.
+  int sectorFlagBits = 0;
   std::vector<SectorMenuItem> sectorMenu;
   int sectorDecimalDy = 208;
 
@@ -110,6 +123,9 @@ const char* BuiltinDefinitionText(GameId game);
 
 // The thing of that type, or null.
 const ThingDefinition* FindThingDefinition(int16_t type);
+// The texts of a linedef or sector type of the game in use, or null.
+const TypeTexts* LineDefTypeTexts(int16_t type);
+const TypeTexts* SectorTypeTexts(int16_t type);
 // Whether the game names the linedef or sector type (either text).
 bool IsKnownLineDefType(int16_t type);
 bool IsKnownSectorType(int16_t type);

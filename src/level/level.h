@@ -95,5 +95,14 @@ bool AppendVertex(int16_t x, int16_t y);
 // that has more objects of a kind than can be numbered (32767), ends the
 // program with a message naming the problem; nothing is read out of bounds.
 void LoadLevel(int episode, int mission);
+// The same for a level marker name of any form ("E1M1", "MAP07").
+void LoadLevelNamed(const char* name);
+// Whether the master directory holds the level marker.
+bool LevelExists(const char* name);
+// For a new level that no WAD holds: LevelEntry becomes a marker of that
+// name outside the master directory (NewLevelMarker), for the save to
+// write the level under; the save then finds it in the master directory.
+void UseNewLevelName(const char* name);
+extern MasterEntry* NewLevelMarker;
 // Releases the five arrays (and so every swap file); counts become 0.
 void ForgetLevel();

@@ -358,6 +358,12 @@ bool SaveLevel(const char* fileName) {
   MountedNames->push_back(mounted);
   MountPatchWad(mounted);
   ReleaseUnusedWads();
+  // A new level's marker is in the master directory now.
+  if (LevelEntry && LevelEntry == NewLevelMarker) {
+    char name[9] = {};
+    std::memcpy(name, LevelEntry->dir.name, 8);
+    if (MasterEntry* found = FindMasterEntry(MasterDirectory, name)) LevelEntry = found;
+  }
   return true;
 }
 

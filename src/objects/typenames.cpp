@@ -70,11 +70,6 @@ constexpr const char* UnknownLineDefLabel = "?? UNKNOWN";
 constexpr const char* UnknownLineDefText = "?? UNKNOWN ?";
 constexpr const char* DoNotUseText = "DO NOT USE!";
 
-// The texts of a type of the game in use; null when it names none.
-const TypeTexts* FindTypeTexts(const std::map<int, TypeTexts>& table, int16_t type) {
-  auto it = table.find(type);
-  return it == table.end() ? nullptr : &it->second;
-}
 
 }  // namespace
 
@@ -83,12 +78,12 @@ const char* ObjectKindName(int kind) { return FindKind(kind).singular; }
 const char* ObjectKindPluralName(int kind) { return FindKind(kind).plural; }
 
 const char* LineDefTypeLabel(int16_t type) {
-  const TypeTexts* texts = FindTypeTexts(CurrentGame().linedefTypes, type);
+  const TypeTexts* texts = LineDefTypeTexts(type);
   return texts && texts->hasLabel ? texts->label.c_str() : UnknownLineDefLabel;
 }
 
 const char* LineDefTypeText(int16_t type) {
-  const TypeTexts* texts = FindTypeTexts(CurrentGame().linedefTypes, type);
+  const TypeTexts* texts = LineDefTypeTexts(type);
   return texts && texts->hasText ? texts->text.c_str() : UnknownLineDefText;
 }
 
@@ -111,11 +106,11 @@ const char* LineDefFlagsAbbrev(int16_t flags) {
 }
 
 const char* SectorTypeLabel(int16_t type) {
-  const TypeTexts* texts = FindTypeTexts(CurrentGame().sectorTypes, type);
+  const TypeTexts* texts = SectorTypeTexts(type);
   return texts && texts->hasLabel ? texts->label.c_str() : DoNotUseText;
 }
 
 const char* SectorTypeText(int16_t type) {
-  const TypeTexts* texts = FindTypeTexts(CurrentGame().sectorTypes, type);
+  const TypeTexts* texts = SectorTypeTexts(type);
   return texts && texts->hasText ? texts->text.c_str() : DoNotUseText;
 }

@@ -47,11 +47,18 @@ constexpr const char* UsageLines[] = {
     "   -pw   To add one patch wad file to be loaded; may be repeated (also -pwad).\n",
     "   -file To add a list of patch wad files to be loaded.\n",
     "   -config Gives the name of the config file.\n",
+
     "Put a '+' instead of a '-' before boolean options to reverse their effect.\n",
 };
 
 void PrintUsage(FILE* out) {
   for (const char* line : UsageLines) std::fputs(line, out);
+}
+
+static void (*UsageSupplement)(FILE* out) = nullptr;
+void SetUsageSupplement(void (*print)(FILE* out)) { UsageSupplement = print; }
+void PrintUsageSupplement(FILE* out) {
+  if (UsageSupplement) UsageSupplement(out);
 }
 
 constexpr const char* ReminderLines[] = {
