@@ -13,6 +13,7 @@ LAYERS = {
     "platform": 1,
     "shell/shell": 2, "shell/settings": 2, "shell/notices": 2,
     "wad": 3,
+    "games": 3.5,       # the game definitions, between the WAD layer and the toolkit
     "editor/graphics": 4, "editor/mouse": 4, "editor/dialogs": 4, "editor/keys": 4,
     "level": 5,
     "objects": 6,
