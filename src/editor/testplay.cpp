@@ -10,6 +10,7 @@
 
 #include "editor/dialogs.h"
 #include "editor/mouse.h"
+#include "games/games.h"
 #include "level/level.h"
 #include "level/save.h"
 #include "platform/files.h"
@@ -115,7 +116,9 @@ void TestPlayLevel(int episode, int mission) {
   const char* mainWad = WadFileList ? WadFileList->fileName : mainwad;
   std::vector<std::string> command = EngineCommand(engine, ResolveFileName(mainWad).c_str(), pwad.c_str(),
                                                    episode, mission);
-  WriteLog(": Playing E%dM%d with \"%s\"...\n", episode, mission, command[0].c_str());
+  char level[LevelNameBytes];
+  LevelMarkerName(episode, mission, level);
+  WriteLog(": Playing %s with \"%s\"...\n", level, command[0].c_str());
   if (MousePresent) MouseHide();
   int status = RunProgramAndWait(command, &why);
   if (MousePresent) MouseShow();

@@ -119,6 +119,28 @@ TEST_F(GamesRun, NamedMainWadNowhereTellsWhereItLookedAndWhatItFound) {
   EXPECT_EQ(given.output.substr(given.output.size() - last.size()), last);
 }
 
+// A definition file with a fault is refused with its name, line and fault,
+// and the program goes on with the built-in definition; a good one is read.
+TEST_F(GamesRun, DefinitionFileIsReadOrRefusedAtStart) {
+  if (!std::filesystem::exists(FreedoomWad)) GTEST_SKIP() << "freedoom is not installed";
+  std::ofstream("bad.txt") << "thing 3001 RED RED 20 \"Imp\"\nthing 9999 PURPLE RED 20 \"Blob\"\n";
+  ZantRun bad = RunZant({"-w", FreedoomWad, "+reminder1", "-gamedefs", "bad.txt"}, "q\n");
+  EXPECT_EQ(bad.status, 0);
+  EXPECT_NE(bad.output.find("Warning: game definition file refused (bad.txt, line 2: unknown colour \"PURPLE\"); "
+                            "the built-in one is used.\n"),
+            std::string::npos)
+      << bad.output;
+  // A mod's thing, known to the checks once its file is read.
+  WriteRoomWad("room.wad", "E1M1", 9999);
+  std::ofstream("ZANT.INI") << "gamedefs = mod.txt\n";
+  std::ofstream("mod.txt") << "thing 9999 YELLOW YELLOW 20 \"Blob\"\n";
+  ZantRun mod = RunZant({"-w", FreedoomWad, "+reminder1", "-check", "-pw", "room.wad"}, "");
+  EXPECT_EQ(mod.status, 0) << mod.output;
+  std::filesystem::remove("ZANT.INI");
+  ZantRun plain = RunZant({"-w", FreedoomWad, "+reminder1", "-check", "-pw", "room.wad"}, "");
+  EXPECT_EQ(plain.status, 1) << plain.output;
+}
+
 TEST_F(GamesRun, LevelsNoWadHoldsAreRefusedAtThePrompt) {
   if (!std::filesystem::exists(Freedoom2Wad)) GTEST_SKIP() << "freedoom is not installed";
   WriteRoomWad("map07.wad", "MAP07", 3004);
