@@ -259,7 +259,7 @@ void UseNewLevelName(const char* name) {
   // under its name and then finds it in the master directory.
   static MasterEntry detached;
   std::memset(&detached, 0, sizeof detached);
-  std::strncpy(detached.dir.name, name, sizeof detached.dir.name);
+  std::memcpy(detached.dir.name, name, std::min(std::strlen(name), sizeof detached.dir.name));
   NewLevelMarker = &detached;
   LevelEntry = &detached;
 }

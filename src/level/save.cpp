@@ -256,6 +256,9 @@ bool SaveLevel(const char* fileName) {
   FindSourceEntries(sources);
   bool mountable = true;
   for (MasterEntry* e : sources) mountable = mountable && e;
+  // A level that no WAD held (made with Create) is added to the master
+  // directory whole.
+  if (LevelEntry == NewLevelMarker) mountable = true;
   int32_t sizes[10] = {};
 
   sizes[Things] = WriteThings();
