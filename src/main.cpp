@@ -192,9 +192,11 @@ static int ZantMain(int argc, char** argv) {
   }
   ReleaseUnusedWads();
   ChooseGame(game != configGame);
-  if (checkRun) return CheckLevelsCommand();
-
-  CommandPrompt();
+  int status = 0;
+  if (checkRun)
+    status = CheckLevelsCommand();
+  else
+    CommandPrompt();
 
   CloseAllWads();
   WriteLog(": The end!\n\n\n");
@@ -202,7 +204,7 @@ static int ZantMain(int argc, char** argv) {
     std::fclose(LogStream);
     LogStream = nullptr;
   }
-  return 0;
+  return status;
 }
 
 int main(int argc, char** argv) {
