@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "games/games.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/graphics.h"
 #include "toolkit/mouse.h"
@@ -33,8 +34,15 @@ int TextLength(const char* text) { return text ? static_cast<int>(std::strlen(te
 
 CheckStop StopAt(int kind, int number) { return CheckStop{kind, number}; }
 
+}  // namespace
+
+int CheckProblemsShown = 0;
+
+namespace {
+
 // Asks before a fix unless the user is an expert.
 bool FixWanted(const char* line1, const char* line2) {
+  CheckProblemsShown++;
   return expert || AskYesNo(-1, -1, line1, line2);
 }
 
@@ -133,6 +141,7 @@ void ShowCheckingNotice(int x, int y) {
 }
 
 bool ReportCheckFailure(int x, int y, const char* line1, const char* line2, bool fatal) {
+  CheckProblemsShown++;
   MouseHide();
   const int w = std::max({fatal ? 44 : 27, TextLength(line1), TextLength(line2)});
   const int width = 8 * w + 22, height = line2 ? 73 : 63;
@@ -475,14 +484,51 @@ CheckStop VerifyTextureNames() {
   return CheckStop{};
 }
 
+CheckStop VerifyKnownTypes() {
+  ShowCheckingNotice(-1, -1);
+  WriteLog("\nVerifying types...\n");
+  char line1[80];
+  const char* const line2 = "The game does not know this type";
+  RequireObjects(KindThing);
+  for (int t = 0; t < ThingCount; t++) {
+    RequireObjects(KindThing);
+    const int16_t type = ThingTable[t].type;
+    if (FindThingDefinition(type)) continue;
+    std::snprintf(line1, sizeof line1, "Thing #%d has an unknown type (%d)", t, type);
+    if (ReportCheckFailure(-1, -1, line1, line2, false)) return StopAt(KindThing, t);
+    ShowCheckingNotice(-1, -1);
+  }
+  for (int i = 0; i < LineDefCount; i++) {
+    RequireObjects(KindLineDef);
+    const int16_t type = LineDefTable[i].type;
+    if (IsKnownLineDefType(type)) continue;
+    std::snprintf(line1, sizeof line1, "LineDef #%d has an unknown type (%d)", i, type);
+    if (ReportCheckFailure(-1, -1, line1, line2, false)) return StopAt(KindLineDef, i);
+    ShowCheckingNotice(-1, -1);
+  }
+  for (int s = 0; s < SectorCount; s++) {
+    RequireObjects(KindSector);
+    const int16_t type = SectorTable[s].type;
+    if (IsKnownSectorType(type)) continue;
+    std::snprintf(line1, sizeof line1, "Sector #%d has an unknown type (%d)", s, type);
+    if (ReportCheckFailure(-1, -1, line1, line2, false)) return StopAt(KindSector, s);
+    ShowCheckingNotice(-1, -1);
+  }
+  return CheckStop{};
+}
+
 bool ConfirmStartingPoints() {
   RequireObjects(KindThing);
+  // The start types are the game's: players 1 to 4, then the deathmatch ones.
+  const GameDefinition& game = CurrentGame();
   bool player[5] = {};
   int deathmatch = 0;
   for (int t = 0; t < ThingCount; t++) {
     const int type = ThingTable[t].type;
-    if (type >= 1 && type <= 4) player[type] = true;
-    if (type == 11) deathmatch++;
+    for (size_t p = 0; p < game.playerStarts.size() && p < 4; p++)
+      if (type == game.playerStarts[p]) player[p + 1] = true;
+    for (int d : game.deathmatchStarts)
+      if (type == d) deathmatch++;
   }
   if (!player[1]) {
     SoundBeep();

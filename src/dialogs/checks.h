@@ -17,6 +17,11 @@ CheckStop VerifySectorsClosed();
 CheckStop VerifyReferences();
 CheckStop VerifyMissingTextures();
 CheckStop VerifyTextureNames();
+// Things, linedefs and sectors whose types the game in use does not know.
+CheckStop VerifyKnownTypes();
+// How many problems the checks have shown or offered to fix since the
+// count was last set to 0 (for the notice of a check that found nothing).
+extern int CheckProblemsShown;
 
 // True when saving may go ahead, false to go back to the editor.
 bool ConfirmStartingPoints();

@@ -2,9 +2,11 @@
 // sidedefs, and the textures, offsets and sector of sidedefs.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "dialogs/menuparts.h"
 #include "dialogs/objectmenus.h"
+#include "games/games.h"
 #include "toolkit/dialogs.h"
 #include "level/level.h"
 #include "level/texnames.h"
@@ -16,25 +18,10 @@ using namespace objectmenus;
 
 namespace {
 
-// The types of the type menu's groups, in menu order. The others (25, 49,
-// 55, 78, 85 and everything above 104) can only be entered as numbers.
-const int DoorTypes[] = {1, 26, 27, 28, 63, 29, 90, 4, 31, 32, 34, 33, 61, 100, 103, 50, 86, 2, 46, 42, 75, 3, 76, 16, -1};
-const int CeilingTypes[] = {43, 41, 72, 44, 40, -1};
-const int RaiseFloorTypes[] = {69, 18, 20, 22, 95, 47, 5, 14, 30, 93, 59, 66, 67, 15, 92, 58, 96, 64, 101, 91, 24, 65,
-                               94, 56, -1};
-const int LowerFloorTypes[] = {45, 60, 102, 82, 83, 19, 38, 70, 71, 98, 36, 23, 84, 68, 37, 9, 21, -1};
-const int LiftTypes[] = {62, 88, 10, 77, 6, 73, 74, 57, 87, 53, 89, 54, 7, 8, -1};
-const int SpecialTypes[] = {48, 99, 11, 52, 51, 97, 39, 81, 13, 79, 35, 80, 12, 104, 17, -1};
-
-struct TypeGroup {
-  const int* types;
-  int dy;   // the list opens at (x + 126, y + dy)
-};
-// Items 2 to 7 of the type menu.
-const TypeGroup Groups[] = {
-    {DoorTypes, 122}, {CeilingTypes, 132}, {RaiseFloorTypes, 142},
-    {LowerFloorTypes, 142}, {LiftTypes, 152}, {SpecialTypes, 162},
-};
+// The groups of the type menu are the game's (games/games.h), between
+// "Normal" and the decimal entry; the types in none can only be entered as
+// numbers.
+constexpr size_t MaxTypeMenuItems = 20;
 
 constexpr int16_t TwoSidedFlags = 4;
 
@@ -62,17 +49,25 @@ void ChangeFlags(int x, int y, SelectionList selection, int head, int headFlags)
 }
 
 void ChangeType(int x, int y, SelectionList selection, int headType) {
-  int choice = PopupMenuList(x + 84, y + 78, "Choose a LineDef type:", "Normal", "Doors...", "Ceilings...",
-                             "Floors (raise)...", "Floors (lower)...", "Lifts & Moving things...", "Special...",
-                             "(Enter a decimal value)", nullptr);
+  const GameDefinition& game = CurrentGame();
+  const char* texts[MaxTypeMenuItems];
+  int count = 0;
+  texts[count++] = "Normal";
+  for (const LineDefGroup& g : game.linedefGroups)
+    if (count < static_cast<int>(MaxTypeMenuItems) - 1) texts[count++] = g.item.c_str();
+  const int groups = count - 1;
+  texts[count++] = "(Enter a decimal value)";
+  int choice = PopupMenu(x + 84, y + 78, "Choose a LineDef type:", count, nullptr, texts, nullptr);
   int type = -1;
   if (choice == 1) {
     type = 0;
-  } else if (choice >= 2 && choice <= 7) {
-    const TypeGroup& g = Groups[choice - 2];
-    type = PickLineDefType(x + 126, y + g.dy, g.types);
-  } else if (choice == 8) {
-    if (!AskValue(x + 126, y + 172, 0, 255, headType, &type)) type = -1;
+  } else if (choice >= 2 && choice <= groups + 1) {
+    const LineDefGroup& g = game.linedefGroups[static_cast<size_t>(choice - 2)];
+    std::vector<int> types = g.types;
+    types.push_back(-1);
+    type = PickLineDefType(x + 126, y + g.dy, types.data());
+  } else if (choice == count) {
+    if (!AskValue(x + 126, y + game.linedefDecimalDy, 0, 255, headType, &type)) type = -1;
   }
   if (type >= 0) ForEachLineDef(selection, [&](LineDef& l) { l.type = static_cast<int16_t>(type); });
 }

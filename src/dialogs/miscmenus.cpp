@@ -5,7 +5,9 @@
 
 #include <cstdio>
 
+#include "dialogs/checks.h"
 #include "dialogs/numberpair.h"
+#include "games/games.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/graphics.h"
 #include "toolkit/mouse.h"
@@ -313,16 +315,24 @@ void RunMiscMenu(int x, int y, ObjectKind kind, SelectionList* selection) {
 }
 
 CheckStop LevelCheckMenu(int x, int y) {
-  const int choice =
-      PopupMenuList(x, y, x < 0 ? "Check level consistency" : nullptr, "Number of objects",
-                    "Check if all Sectors are closed", "Check all cross-references",
-                    "Check for missing textures", "Check texture names", nullptr);
+  // The check for unknown types is offered for the games other than
+  // Heretic, whose menu keeps its five items.
+  const char* const items[] = {"Number of objects", "Check if all Sectors are closed", "Check all cross-references",
+                               "Check for missing textures", "Check texture names", "Check for unknown types"};
+  const int count = CurrentGameId() == GameId::Heretic ? 5 : 6;
+  const int choice = PopupMenu(x, y, x < 0 ? "Check level consistency" : nullptr, count, nullptr, items, nullptr);
+  CheckProblemsShown = 0;
+  CheckStop stop;
   switch (choice) {
-    case 1: ShowLevelStatistics(); break;
-    case 2: return VerifySectorsClosed();
-    case 3: return VerifyReferences();
-    case 4: return VerifyMissingTextures();
-    case 5: return VerifyTextureNames();
+    case 1: ShowLevelStatistics(); return stop;
+    case 2: stop = VerifySectorsClosed(); break;
+    case 3: stop = VerifyReferences(); break;
+    case 4: stop = VerifyMissingTextures(); break;
+    case 5: stop = VerifyTextureNames(); break;
+    case 6: stop = VerifyKnownTypes(); break;
+    default: return stop;
   }
-  return CheckStop{};
+  // A check that went through without a problem says so.
+  if (stop.kind == 0 && CheckProblemsShown == 0) ShowNotice(-1, -1, "The check found no problems.", nullptr);
+  return stop;
 }

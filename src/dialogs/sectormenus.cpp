@@ -1,10 +1,13 @@
 // Editing sectors: heights, flats, light, special behaviour, tag.
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "dialogs/menuparts.h"
 #include "dialogs/objectmenus.h"
+#include "games/games.h"
 #include "toolkit/dialogs.h"
 #include "level/level.h"
 #include "level/texnames.h"
@@ -16,13 +19,9 @@ using namespace objectmenus;
 
 namespace {
 
-// Type 6 is not offered; the winds and scrolls have menus of their own.
-const int SpecialMenuTypes[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-constexpr int WindItem = 16, ScrollItem = 17, LastTypeItem = 18, DecimalItem = 19;
-constexpr int16_t LastTypeItemType = 16;
-// East, north, south, west; winds normal, fast, slow; scrolls fast, normal, slow.
-const int WindTypes[] = {41, 42, 40, 44, 45, 43, 47, 48, 46, 50, 51, 49};
-const int ScrollTypes[] = {23, 22, 21, 28, 27, 26, 33, 32, 31, 38, 37, 36};
+// The menu's items are the game's (games/games.h): types, and submenus of
+// types; the decimal entry comes last.
+constexpr size_t MaxSectorMenuItems = 30;
 
 template <typename Change> void ForEachSector(SelectionList selection, Change change) {
   RequireObjects(KindSector);
@@ -35,33 +34,32 @@ void SetType(SelectionList selection, int type) {
 }
 
 // A menu of the long texts of the types; the chosen type, or -1.
-template <size_t N> int PickSectorType(int x, int y, const char* title, const int (&types)[N]) {
-  const char* texts[N];
-  for (size_t i = 0; i < N; i++) texts[i] = SectorTypeText(static_cast<int16_t>(types[i]));
-  int choice = PopupMenu(x, y, title, static_cast<int>(N), nullptr, texts, nullptr);
-  return choice >= 1 && choice <= static_cast<int>(N) ? types[choice - 1] : -1;
+int PickSectorType(int x, int y, const char* title, const std::vector<int>& types) {
+  const char* texts[MaxSectorMenuItems];
+  const int count = static_cast<int>(std::min(types.size(), MaxSectorMenuItems));
+  for (int i = 0; i < count; i++) texts[i] = SectorTypeText(static_cast<int16_t>(types[static_cast<size_t>(i)]));
+  int choice = PopupMenu(x, y, title, count, nullptr, texts, nullptr);
+  return choice >= 1 && choice <= count ? types[static_cast<size_t>(choice - 1)] : -1;
 }
 
 void ChangeSpecial(int x, int y, SelectionList selection, int headType) {
-  const char* texts[DecimalItem];
-  int i = 0;
-  for (int type : SpecialMenuTypes) texts[i++] = SectorTypeText(static_cast<int16_t>(type));
-  texts[WindItem - 1] = "Wind types...";
-  texts[ScrollItem - 1] = "Scroll types...";
-  texts[LastTypeItem - 1] = SectorTypeText(LastTypeItemType);
-  texts[DecimalItem - 1] = "(Enter a decimal value)";
-  int choice = PopupMenu(x + 42, y + 84, "Choose a special behaviour", DecimalItem, nullptr, texts, nullptr);
+  const GameDefinition& game = CurrentGame();
+  const char* texts[MaxSectorMenuItems];
+  int count = 0;
+  for (const SectorMenuItem& item : game.sectorMenu) {
+    if (count >= static_cast<int>(MaxSectorMenuItems) - 1) break;
+    texts[count++] = item.type >= 0 ? SectorTypeText(static_cast<int16_t>(item.type)) : item.item.c_str();
+  }
+  const int items = count;
+  const int decimalItem = ++count;
+  texts[decimalItem - 1] = "(Enter a decimal value)";
+  int choice = PopupMenu(x + 42, y + 84, "Choose a special behaviour", count, nullptr, texts, nullptr);
   int type = -1;
-  if (choice >= 1 && choice < WindItem) {
-    type = SpecialMenuTypes[choice - 1];
-  } else if (choice == WindItem) {
-    type = PickSectorType(x + 42, y + 84, "Choose a Wind type", WindTypes);
-  } else if (choice == ScrollItem) {
-    type = PickSectorType(x + 42, y + 84, "Choose a Scroll type", ScrollTypes);
-  } else if (choice == LastTypeItem) {
-    type = LastTypeItemType;
-  } else if (choice == DecimalItem) {
-    if (!AskValue(x + 84, y + 208, 0, 255, headType, &type)) type = -1;
+  if (choice >= 1 && choice <= items) {
+    const SectorMenuItem& item = game.sectorMenu[static_cast<size_t>(choice - 1)];
+    type = item.type >= 0 ? item.type : PickSectorType(x + 42, y + 84, item.title.c_str(), item.types);
+  } else if (choice == decimalItem) {
+    if (!AskValue(x + 84, y + game.sectorDecimalDy, 0, 255, headType, &type)) type = -1;
   }
   if (type >= 0) SetType(selection, type);
 }

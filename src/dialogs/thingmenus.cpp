@@ -1,9 +1,11 @@
 // Editing things: type by class, angle, when they appear, position.
 #include <cstdio>
 #include <iterator>
+#include <vector>
 
 #include "dialogs/menuparts.h"
 #include "dialogs/objectmenus.h"
+#include "games/games.h"
 #include "toolkit/dialogs.h"
 #include "level/level.h"
 #include "objects/things.h"
@@ -14,36 +16,9 @@ using namespace objectmenus;
 
 namespace {
 
-// The classes of the type menu and the types each offers, in menu order;
-// together they cover the catalogue once.
-const int PlayerTypes[] = {1, 2, 3, 4, 11, -1};
-const int EnemyTypes[] = {66, 5, 68, 45, 69, 46, 64, 65, 15, 6, 70, 90, 9, 92, 7, 56, -1};
-const int WeaponTypes[] = {2005, 2001, 53, 2002, 2003, 2004, 10, 12, 18, 19, 54, 55, 13, 16, 22, 23, 20, 21, 8, -1};
-const int BonusTypes[] = {73, 79, 80, 85, 31, 81, 82, 32, 75, 35, 33, 30, 34, 84, 86, 36, 83, -1};
-const int DecorationTypes[] = {29, 47, 44, 2035, 43, 96, 95, 94, -1};
-const int LightTypes[] = {76, 27, 50, 74, 52, 28, -1};
-const int GeologicalTypes[] = {87, 37, 38, 39, 40, 48, 49, -1};
-const int DeadTypes[] = {26, 25, 24, 17, 51, -1};
-const int SoundTypes[] = {42, 41, 1202, 1205, 1209, 1203, 1204, 1208, 1206, 1207, 1200, 1201, -1};
-
-struct ThingClass {
-  const char* title;
-  const int* types;
-  int dy;   // the list opens at (x + 84, y + dy)
-};
-const ThingClass Classes[] = {
-    {"Select Start Position Type", PlayerTypes, 68},
-    {"Select Enemy", EnemyTypes, 78},
-    {"Select Weapon/Ammo", WeaponTypes, 88},
-    {"Select Bonus", BonusTypes, 98},
-    {"Select Decoration", DecorationTypes, 108},
-    {"Select Decoration", LightTypes, 118},
-    {"Select Decoration", GeologicalTypes, 128},
-    {"Select Decoration", DeadTypes, 138},
-    {"Select Sound", SoundTypes, 138},
-};
-constexpr int TeleportClass = 10, DecimalClass = 11;
-constexpr int16_t TeleportLanding = 14;
+// The classes of the type menu are the game's (games/games.h); after them
+// come the teleport landing (when the game has one) and the decimal entry.
+constexpr size_t MaxClassItems = 20;
 
 const int16_t CompassAngles[] = {90, 45, 0, 315, 270, 225, 180, 135};
 
@@ -57,17 +32,27 @@ void SetTypes(SelectionList selection, int type) {
 }
 
 void ChangeType(int x, int y, SelectionList selection, int headType) {
-  int choice = PopupMenuList(x + 42, y + 34, "Select Class", "Player", "Enemy", "Weapon/Ammo", "Bonus", "Decoration",
-                             "Decoration (light sources)", "Decoration (geological)", "Decoration (dead)", "Sounds",
-                             "Teleport landing", "(Enter a decimal value)", nullptr);
+  const GameDefinition& game = CurrentGame();
+  const char* texts[MaxClassItems];
+  int count = 0;
+  for (const ThingClass& c : game.thingClasses)
+    if (count < static_cast<int>(MaxClassItems) - 2) texts[count++] = c.item.c_str();
+  const int classes = count;
+  const int teleportItem = game.teleportType >= 0 ? ++count : -1;
+  if (teleportItem > 0) texts[teleportItem - 1] = "Teleport landing";
+  const int decimalItem = ++count;
+  texts[decimalItem - 1] = "(Enter a decimal value)";
+  int choice = PopupMenu(x + 42, y + 34, "Select Class", count, nullptr, texts, nullptr);
   int type = -1;
-  if (choice >= 1 && choice <= static_cast<int>(std::size(Classes))) {
-    const ThingClass& c = Classes[choice - 1];
-    type = PickThingType(x + 84, y + c.dy, c.title, c.types);
-  } else if (choice == TeleportClass) {
-    type = TeleportLanding;
-  } else if (choice == DecimalClass) {
-    if (!AskValue(x + 84, y + 158, 0, 9999, headType, &type)) type = -1;
+  if (choice >= 1 && choice <= classes) {
+    const ThingClass& c = game.thingClasses[static_cast<size_t>(choice - 1)];
+    std::vector<int> types = c.types;
+    types.push_back(-1);
+    type = PickThingType(x + 84, y + c.dy, c.title.c_str(), types.data());
+  } else if (choice == teleportItem) {
+    type = game.teleportType;
+  } else if (choice == decimalItem) {
+    if (!AskValue(x + 84, y + game.thingDecimalDy, 0, 9999, headType, &type)) type = -1;
   } else {
     SoundBeep();
   }

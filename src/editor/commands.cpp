@@ -9,6 +9,7 @@
 #include "dialogs/numberpair.h"
 #include "toolkit/dialogs.h"
 #include "editor/entry.h"
+#include "games/games.h"
 #include "toolkit/graphics.h"
 #include "toolkit/keys.h"
 #include "toolkit/mouse.h"
@@ -567,8 +568,8 @@ void SaveAsCommand(EditorState* s) {
   MasterEntry* const oldLevel = LevelEntry;
   std::vector<SavedEntry> overwritten;
   if (e > 0 && m > 0 && (e != s->episode || m != s->mission)) {
-    char marker[16];
-    std::snprintf(marker, sizeof marker, "E%dM%d", e, m);
+    char marker[LevelNameBytes];
+    LevelMarkerName(e, m, marker);
     MasterEntry* target = FindMasterEntry(MasterDirectory, marker);
     if (target && LevelEntry) {
       s->episode = e;

@@ -16,6 +16,7 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/graphics.h"
 #include "editor/loop.h"
+#include "games/games.h"
 #include "toolkit/mouse.h"
 #include "level/texnames.h"
 #include "objects/typenames.h"
@@ -37,7 +38,15 @@ constexpr int16_t NewLevelBound = 4000;
 
 void OpenLevelForEditing(int episode, int mission, bool newLevel) {
   WipeScreen();
-  LoadLevel(episode, mission);
+  char name[LevelNameBytes];
+  LevelMarkerName(episode, mission, name);
+  if (newLevel && !LevelExists(name)) {
+    // A level that no WAD holds yet: there is nothing to load.
+    ForgetLevel();
+    UseNewLevelName(name);
+  } else {
+    LoadLevelNamed(name);
+  }
   if (newLevel) {
     // The level is loaded only so that LevelEntry names it (a save writes
     // it under that name); its objects are dropped.
@@ -128,11 +137,14 @@ void StartEditing(int episode, int mission, bool newLevel) {
   if (e < 1 || m < 1) ChooseLevel(&e, &m);
   if (e > 0 && m > 0) {
     OpenLevelForEditing(e, m, newLevel);
-    WriteLog(": Editing E%dM%d...\n", e, m);
+    char name[LevelNameBytes];
+    LevelMarkerName(e, m, name);
+    WriteLog(": Editing %s...\n", name);
+    WriteLog("\tGame: %s (%s)\n", GameTitle(CurrentGameId()), GameReason()[0] ? GameReason() : "the default");
     RunEditor(e, m);
     // A Save As inside the loop may have moved on to another level name;
     // the run is still logged under the one it started with.
-    WriteLog(": Finished editing E%dM%d...\n", e, m);
+    WriteLog(": Finished editing %s...\n", name);
     LeaveGraphics();
     ForgetLevel();
     LevelEntry = nullptr;
@@ -151,7 +163,8 @@ void ChooseLevel(int16_t* episode, int16_t* mission) {
   int count = 0;
   for (MasterEntry* e = MasterDirectory; e; e = e->next) {
     const char* name = e->dir.name;
-    if (e->dir.size != 0 || name[0] != 'E' || name[2] != 'M' || name[4] != '\0') continue;
+    int episode = 0, mission = 0;
+    if (e->dir.size != 0 || name[7] != '\0' || !ParseLevelMarker(name, &episode, &mission)) continue;
     size_t bytes = sizeof(char*) * static_cast<size_t>(count + 1);
     names = static_cast<char**>(names ? MemRealloc(names, bytes) : MemAlloc(bytes));
     names[count++] = const_cast<char*>(name);
@@ -164,13 +177,13 @@ void ChooseLevel(int16_t* episode, int16_t* mission) {
 
   if (*episode < 1) *episode = 1;
   if (*mission < 1) *mission = 1;
-  char name[16];   // "E%dM%d" of any 16-bit numbers fits
-  std::snprintf(name, sizeof name, "E%dM%d", *episode, *mission);
+  char name[LevelNameBytes];   // the name of any two 16-bit numbers fits
+  LevelMarkerName(*episode, *mission, name);
   ChooseName(-1, -1, "Select an episode and a mission number:", count, names, name);
   if (names) MemFree(names);
 
   int e = 0, m = 0;
-  if (name[0] != '\0' && std::sscanf(name, "E%dM%d", &e, &m) == 2) {
+  if (name[0] != '\0' && ParseLevelMarker(name, &e, &m)) {
     *episode = static_cast<int16_t>(e);
     *mission = static_cast<int16_t>(m);
   } else {
@@ -296,7 +309,11 @@ char* GetWadFileName(int episode, int mission) {
   if (levelFile && (!mainwad || std::strcmp(levelFile, mainwad) != 0))
     std::snprintf(name, FileNameBufferSize, "%s", levelFile);
   else
-    std::snprintf(name, FileNameBufferSize, "E%dM%d.WAD", episode, mission);
+  {
+    char marker[LevelNameBytes];
+    LevelMarkerName(episode, mission, marker);
+    std::snprintf(name, FileNameBufferSize, "%s.WAD", marker);
+  }
 
   do {
     AskFileName(-1, -1, "Name of the new WAD file:", FileNameBufferSize - 1, name);
@@ -392,6 +409,14 @@ void ShowHelpScreen(ObjectKind mode, int gridStep) {
       {0, "Right - Drag the current/selected object(s)"},
       {370, "Please read ZANT.TXT for more information"},
   };
+  // Under another game than Heretic, the game in use is named below the
+  // subtitle, where Heretic's box has nothing.
+  if (CurrentGameId() != GameId::Heretic) {
+    char gameLine[48];
+    std::snprintf(gameLine, sizeof gameLine, "Game: %s", GameTitle(CurrentGameId()));
+    UseColour(3);
+    ScreenText(319 - 4 * static_cast<int>(std::strlen(gameLine)), 95, "%s", gameLine);
+  }
   UseColour(0);
   int y = 0;
   for (const HelpLine& line : lines) {

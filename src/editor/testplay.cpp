@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 
+#include "games/games.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/mouse.h"
 #include "level/level.h"
@@ -125,7 +126,9 @@ void TestPlayLevel(int episode, int mission, const std::function<void()>& redraw
   const char* mainWad = WadFileList ? WadFileList->fileName : mainwad;
   std::vector<std::string> command = EngineCommand(engine, ResolveFileName(mainWad).c_str(), pwad.c_str(),
                                                    episode, mission);
-  WriteLog(": Playing E%dM%d with \"%s\"...\n", episode, mission, command[0].c_str());
+  char level[LevelNameBytes];
+  LevelMarkerName(episode, mission, level);
+  WriteLog(": Playing %s with \"%s\"...\n", level, command[0].c_str());
   if (MousePresent) MouseHide();
   // What the engine prints belongs to the log (kept with -d), not into the
   // terminal of the prompt.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "games/games.h"
 #include "level/records.h"
 #include "services/notices.h"
 #include "services/shell.h"
@@ -17,6 +18,7 @@
 #include "wad/wadfile.h"
 
 MasterEntry* LevelEntry = nullptr;
+MasterEntry* NewLevelMarker = nullptr;
 Thing* ThingTable = nullptr;
 LineDef* LineDefTable = nullptr;
 SideDef* SideDefTable = nullptr;
@@ -252,12 +254,29 @@ void ReadSectors(const LevelLump& lump) {
 }  // namespace
 
 void LoadLevel(int episode, int mission) {
+  char name[LevelNameBytes];
+  LevelMarkerName(episode, mission, name);
+  LoadLevelNamed(name);
+}
+
+bool LevelExists(const char* name) {
+  const MasterEntry* e = FindMasterEntry(MasterDirectory, name);
+  return e != nullptr;
+}
+
+void UseNewLevelName(const char* name) {
+  // The marker of a level that no WAD holds yet: a save writes the level
+  // under its name and then finds it in the master directory.
+  static MasterEntry detached;
+  std::memset(&detached, 0, sizeof detached);
+  std::memcpy(detached.dir.name, name, std::min(std::strlen(name), sizeof detached.dir.name));
+  NewLevelMarker = &detached;
+  LevelEntry = &detached;
+}
+
+void LoadLevelNamed(const char* name) {
   RequireObjects(0);
-  // Episode 0 stands for the levels named MAPxx (see LevelMarkerNumbers).
-  if (episode == 0)
-    std::snprintf(LevelName, sizeof LevelName, "MAP%02d", mission % 100);
-  else
-    std::snprintf(LevelName, sizeof LevelName, "E%dM%d", episode, mission);
+  std::snprintf(LevelName, sizeof LevelName, "%s", name);
   char busy[48];   // room for the longest level name
   std::snprintf(busy, sizeof busy, "Reading data for level %s...", LevelName);
   ShowBusy(busy);

@@ -120,5 +120,14 @@ inline int32_t VertexNumber(int16_t field) { return static_cast<uint16_t>(field)
 // problem; nothing is read out of bounds. Vertex and sidedef numbers in
 // LINEDEFS are read unsigned (0xFFFF: no sidedef).
 void LoadLevel(int episode, int mission);
+// The same for a level marker name of any form ("E1M1", "MAP07").
+void LoadLevelNamed(const char* name);
+// Whether the master directory holds the level marker.
+bool LevelExists(const char* name);
+// For a new level that no WAD holds: LevelEntry becomes a marker of that
+// name outside the master directory (NewLevelMarker), for the save to
+// write the level under; the save then finds it in the master directory.
+void UseNewLevelName(const char* name);
+extern MasterEntry* NewLevelMarker;
 // Releases the five arrays (and so every swap file); counts become 0.
 void ForgetLevel();

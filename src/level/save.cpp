@@ -277,6 +277,9 @@ bool SaveLevel(const char* fileName) {
   FindSourceEntries(sources);
   bool mountable = true;
   for (MasterEntry* e : sources) mountable = mountable && e;
+  // A level that no WAD held (made with Create) is added to the master
+  // directory whole.
+  if (LevelEntry == NewLevelMarker) mountable = true;
   int32_t sizes[10] = {};
 
   sizes[Things] = WriteThings();
@@ -390,6 +393,12 @@ bool SaveLevel(const char* fileName) {
   MountedNames->push_back(mounted);
   MountPatchWad(mounted);
   ReleaseUnusedWads();
+  // A new level's marker is in the master directory now.
+  if (LevelEntry && LevelEntry == NewLevelMarker) {
+    char name[9] = {};
+    std::memcpy(name, LevelEntry->dir.name, 8);
+    if (MasterEntry* found = FindMasterEntry(MasterDirectory, name)) LevelEntry = found;
+  }
   return true;
 }
 

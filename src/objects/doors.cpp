@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "games/games.h"
 #include "toolkit/dialogs.h"
 #include "level/level.h"
 #include "objects/levelrefs.h"
@@ -116,7 +117,7 @@ void BuildDoor(int d) {
     if (ValidSideDef(l.sidedef1)) {
       SideDef& s1 = SideDefTable[l.sidedef1];
       MoveNormalTexture(&s1, s1.upper);
-      if (NoTexture(s1.upper)) SetName(s1.upper, "DOORWOOD");
+      if (NoTexture(s1.upper)) SetName(s1.upper, CurrentGame().doorTexture.c_str());
     }
     if (ValidSideDef(l.sidedef2)) SetName(SideDefTable[l.sidedef2].normal, "-");
   }
@@ -125,7 +126,7 @@ void BuildDoor(int d) {
     l.flags = Impassible | LowerUnpegged;
     if (!ValidSideDef(l.sidedef1)) continue;
     SideDef& s1 = SideDefTable[l.sidedef1];
-    if (NoTexture(s1.normal)) SetName(s1.normal, "METL2");
+    if (NoTexture(s1.normal)) SetName(s1.normal, CurrentGame().doorTrackTexture.c_str());
     SetName(s1.upper, "-");
     SetName(s1.lower, "-");
   }
@@ -174,7 +175,7 @@ void BuildLift(int l) {
     if (ValidSideDef(sd1)) {
       SideDef& s1 = SideDefTable[sd1];
       MoveNormalTexture(&s1, s1.lower);
-      if (NoTexture(s1.lower)) SetName(s1.lower, "WOODWL");
+      if (NoTexture(s1.lower)) SetName(s1.lower, CurrentGame().liftTexture.c_str());
     }
     if (!ValidSideDef(sd2)) continue;
     SideDef& s2 = SideDefTable[sd2];
@@ -183,7 +184,7 @@ void BuildLift(int l) {
     const Sector& near = SectorTable[n];
     const Sector& top = SectorTable[l];
     if (near.floorh > lowest) {   // the lowered lift shows a step here
-      if (NoTexture(s2.lower)) SetName(s2.lower, "WOODWL");
+      if (NoTexture(s2.lower)) SetName(s2.lower, CurrentGame().liftTexture.c_str());
     } else {
       SetName(s2.lower, "-");
     }

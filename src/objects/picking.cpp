@@ -5,6 +5,8 @@
 // spanning the whole coordinate range cannot overflow.
 #include "objects/picking.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <utility>
 
@@ -172,7 +174,19 @@ bool LineDefCrossesBox(int linedef, int x0, int y0, int x1, int y1) {
   return SegmentCrossesBox(s.x, s.y, e.x, e.y, x0, y0, x1, y1);
 }
 
-int SectorOnSide(int linedef, int side) {
+namespace {
+
+// The width of the strips of the side-sector index, in map units.
+constexpr int StripWidth = 64;
+int StripOf(int coordinate) { return (coordinate + 32768) / StripWidth; }
+
+// The sector a ray from the middle of the linedef's side meets first: the
+// ray runs along the axis nearer the side's normal, and the nearest crossing
+// of another linedef (ties: the crossing linedef whose middle is nearer,
+// then the lower number) tells the sector by the side it meets. `visit`
+// calls its argument with every linedef that may cross the ray, in
+// ascending order.
+template <typename Visit> int FindSectorOnSide(int linedef, int side, Visit visit) {
   RequireObjects(KindLineDef, KindVertex, KindSideDef);
   Vertex s, e;
   if (!LineDefEnds(linedef, &s, &e)) return -1;
@@ -186,21 +200,21 @@ int SectorOnSide(int linedef, int side) {
   int64_t best = forward ? 32767 : -32767;
   int bestTie = best;
   int hit = -1;
-  for (int k = 0; k < LineDefCount; k++) {
+  visit(vertical, mx, my, [&](int k) {
     Vertex a, b;
-    if (k == linedef || !LineDefEnds(k, &a, &b)) continue;
+    if (k == linedef || !LineDefEnds(k, &a, &b)) return;
     int64_t at;
     int tie;
     if (vertical) {
-      if (!Straddles(a.x, b.x, mx)) continue;
+      if (!Straddles(a.x, b.x, mx)) return;
       at = CrossingAt(a.x, a.y, b.x, b.y, mx);
       tie = a.y + (b.y - a.y) / 2;
-      if (forward ? at <= my : at >= my) continue;
+      if (forward ? at <= my : at >= my) return;
     } else {
-      if (!Straddles(a.y, b.y, my)) continue;
+      if (!Straddles(a.y, b.y, my)) return;
       at = CrossingAt(a.y, a.x, b.y, b.x, my);
       tie = a.x + (b.x - a.x) / 2;
-      if (forward ? at <= mx : at >= mx) continue;
+      if (forward ? at <= mx : at >= mx) return;
     }
     bool nearer = forward ? (at < best || (at == best && tie < bestTie))
                           : (at > best || (at == best && tie > bestTie));
@@ -209,12 +223,44 @@ int SectorOnSide(int linedef, int side) {
       bestTie = tie;
       hit = k;
     }
-  }
+  });
   Vertex a, b;
   if (hit < 0 || !LineDefEnds(hit, &a, &b)) return -1;   // hit had its ends above
   const LineDef& h = LineDefTable[hit];
   bool first = vertical ? (a.x < b.x) == forward : (a.y < b.y) != forward;
   return SectorOfSideDef(first ? h.sidedef1 : h.sidedef2);
+}
+
+}  // namespace
+
+int SectorOnSide(int linedef, int side) {
+  return FindSectorOnSide(linedef, side, [](bool, int, int, auto each) {
+    for (int k = 0; k < LineDefCount; k++) each(k);
+  });
+}
+
+void BuildSideSectorIndex(SideSectorIndex* index) {
+  RequireObjects(KindLineDef, KindVertex);
+  const size_t strips = static_cast<size_t>(StripOf(32767)) + 1;
+  index->columns.assign(strips, {});
+  index->rows.assign(strips, {});
+  for (int k = 0; k < LineDefCount; k++) {
+    Vertex a, b;
+    if (!LineDefEnds(k, &a, &b)) continue;
+    for (int c = StripOf(std::min(a.x, b.x)); c <= StripOf(std::max(a.x, b.x)); c++)
+      index->columns[static_cast<size_t>(c)].push_back(k);
+    for (int r = StripOf(std::min(a.y, b.y)); r <= StripOf(std::max(a.y, b.y)); r++)
+      index->rows[static_cast<size_t>(r)].push_back(k);
+  }
+}
+
+int SectorOnSideIndexed(const SideSectorIndex& index, int linedef, int side) {
+  return FindSectorOnSide(linedef, side, [&index](bool vertical, int mx, int my, auto each) {
+    // Only a linedef whose span holds the ray's coordinate can cross it.
+    const std::vector<int>& candidates =
+        vertical ? index.columns[static_cast<size_t>(StripOf(mx))] : index.rows[static_cast<size_t>(StripOf(my))];
+    for (int k : candidates) each(k);
+  });
 }
 
 void MarkObject(ObjectKind kind, int number, int colour) {

@@ -543,3 +543,22 @@ void AbandonSafeOutput(SafeOutput& out) {
   }
   errno = error;
 }
+
+std::vector<std::string> ListDirectoryFiles(const char* dir) {
+  std::vector<std::string> names;
+  DIR* d = dir ? ::opendir(dir) : nullptr;
+  if (!d) return names;
+  while (const dirent* e = ::readdir(d)) {
+    std::string path = std::string(dir) + "/" + e->d_name;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(e->d_name);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const char* EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}

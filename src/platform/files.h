@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Opens like fopen. For reading, and when writing over a file that already
 // exists under another case, a name that does not exist exactly is looked up
@@ -114,3 +115,9 @@ std::string ProgramDirectory();
 // A fresh, unused temporary file name in $TMPDIR (or /tmp) whose file part
 // begins with the prefix. Empty when none can be had.
 std::string MakeTempFileName(const char* prefix);
+
+// The names of the regular files (or links to them) in a directory, sorted;
+// empty when it cannot be read.
+std::vector<std::string> ListDirectoryFiles(const char* dir);
+// An environment variable's value, or null when unset or empty.
+const char* EnvironmentValue(const char* name);

@@ -2,6 +2,7 @@
 // separated arguments. User mistakes get a bracketed line and change nothing.
 #include "programs/prompt.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "editor/entry.h"
+#include "games/games.h"
+#include "level/level.h"
 #include "toolkit/graphics.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -172,6 +175,8 @@ void ShowOpenWads() {
     if (name[0] == 'E' && name[2] == 'M')
       std::printf("%-20s  PWAD  (Patch wad file for episode %c level %c)\n", wad->fileName, name[1],
                   name[3]);
+    else if (IsAnyLevelMarker(name))
+      std::printf("%-20s  PWAD  (Patch wad file for map %c%c)\n", wad->fileName, name[3], name[4]);
     else
       std::printf("%-20s  PWAD  (Patch wad file for %s)\n", wad->fileName, name);
   }
@@ -185,8 +190,53 @@ void Quit() {
 // Episode and level numbers as plain decimal text; no digits give 0.
 long NumberArgument(const char* text) { return std::strtol(text, nullptr, 10); }
 
+// The level markers of the master directory that the game in use names, in
+// one line: "E1M1 E1M2 ...".
+std::string LevelsThere() {
+  std::vector<std::string> names;
+  for (const MasterEntry* e = MasterDirectory; e; e = e->next) {
+    char name[9] = {};
+    std::memcpy(name, e->dir.name, 8);
+    int episode = 0, mission = 0;
+    if (e->dir.size == 0 && ParseLevelMarker(name, &episode, &mission)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  std::string text;
+  for (const std::string& n : names) text += (text.empty() ? "" : " ") + n;
+  return text.empty() ? "none" : text;
+}
+
+// Whether the level may be opened; a level that no WAD holds is refused
+// (a new one, made with Create, needs none).
+bool LevelAvailable(int episode, int mission, bool newLevel) {
+  if (newLevel || episode < 1 || mission < 1) return true;
+  char name[LevelNameBytes];
+  LevelMarkerName(episode, mission, name);
+  if (LevelExists(name)) return true;
+  std::printf("[Level %s is in none of the open wad files.  Levels there: %s]\n", name, LevelsThere().c_str());
+  return false;
+}
+
+// Edit and Create for a game whose levels are maps: one number, 1 to the
+// game's last map.
+void EditMap(const CommandLine& cmd, bool newLevel) {
+  long mapNumber = 0;
+  if (const char* map = cmd.Arg(1)) {
+    long n = mapNumber = NumberArgument(map);
+    if (n < 1 || n > CurrentGame().missions) {
+      std::printf("[Invalid map number (%s).]\n", map);
+      return;
+    }
+  }
+  const int episode = mapNumber > 0 ? 1 : 0;
+  if (!LevelAvailable(episode, static_cast<int>(mapNumber), newLevel)) return;
+  StartEditing(episode, static_cast<int>(mapNumber), newLevel);
+}
+
 // Edit and Create: an absent episode or level is 0, and the editor asks.
 void EditLevel(const CommandLine& cmd, bool newLevel) {
+  if (CurrentGame().naming == LevelNaming::Maps) return EditMap(cmd, newLevel);
   long episodeNumber = 0, levelNumber = 0;
   const char* episode = cmd.Arg(1);
   if (episode) {
@@ -204,6 +254,7 @@ void EditLevel(const CommandLine& cmd, bool newLevel) {
       return;
     }
   }
+  if (!LevelAvailable(static_cast<int>(episodeNumber), static_cast<int>(levelNumber), newLevel)) return;
   StartEditing(static_cast<int>(episodeNumber), static_cast<int>(levelNumber), newLevel);
 }
 

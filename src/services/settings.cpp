@@ -24,6 +24,8 @@ static char DefaultUpper[9] = "METL2";
 static char DefaultFloor[9] = "FLOOR00";
 static char DefaultCeil[9] = "FLOOR04";
 static char DefaultEngine[] = "";
+static char DefaultGame[] = "";
+static char DefaultGameDefs[] = "";
 
 // Constant-initialised, so the defaults hold before any code runs. These
 // definitions are the only place that states them: ResetSettings restores
@@ -44,6 +46,8 @@ char* ceiltexture = DefaultCeil;
 int16_t floorheight = 0, ceilheight = 128;
 int16_t select0 = 1, reminder1 = 1;
 char* engine = DefaultEngine;
+char* game = DefaultGame;
+char* gamedefs = DefaultGameDefs;
 
 // Every text the Settings were given a copy of. The values stay for the
 // whole run (a replaced one is not released, since a caller may still hold
@@ -101,6 +105,8 @@ OptionEntry OptionTable[] = {
     {"s0", "select0", OptBoolean, "Select 0 by default", "No default selection", &select0},
     {nullptr, "reminder1", OptBoolean, nullptr, nullptr, &reminder1},
     {nullptr, "engine", OptString, "Game engine", nullptr, &engine},
+    {nullptr, "game", OptString, "Game", nullptr, &game},
+    {nullptr, "gamedefs", OptString, "Game definition file", nullptr, &gamedefs},
     {nullptr, nullptr, OptEnd, nullptr, nullptr, nullptr},
 };
 
@@ -411,6 +417,7 @@ void ApplyCommandLine(int argc, char** argv) {
     if (!IsOptionArgument(arg)) FatalError("options must start with '-' or '+'");
     if (IsHelpRequest(arg)) {
       PrintUsage(stdout);
+      PrintUsageSupplement(stdout);
       ExitProgram(0);
     }
     OptionEntry* entry = FindArgument(arg + 1);

@@ -29,6 +29,11 @@ extern int16_t select0, reminder1;
 // the main WAD, %f the level's temporary patch WAD, %e and %m the episode
 // and mission. Empty when none is set.
 extern char* engine;
+// The game (option key "game": heretic, doom or doom2); empty: told by the
+// main WAD's content. And a user's game definition file to read over the
+// built-in one (key "gamedefs"); empty for none.
+extern char* game;
+extern char* gamedefs;
 
 enum OptionType { OptBoolean, OptInteger, OptString, OptStringListOne, OptStringListMany, OptEnd };
 

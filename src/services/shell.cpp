@@ -63,6 +63,12 @@ void PrintUsage(FILE* out) {
   for (const char* line : UsageLines) std::fputs(line, out);
 }
 
+static void (*UsageSupplement)(FILE* out) = nullptr;
+void SetUsageSupplement(void (*print)(FILE* out)) { UsageSupplement = print; }
+void PrintUsageSupplement(FILE* out) {
+  if (UsageSupplement) UsageSupplement(out);
+}
+
 constexpr const char* ReminderLines[] = {
     "*----------------------------------------------------------------------------*\n",
     "| Welcome to ZANT!  This is a powerful utility and, like all good tools, it  |\n",

@@ -9,6 +9,10 @@ extern const char* const ZantVersion;   // "1.1"
 
 void PrintBanner(FILE* out);
 void PrintUsage(FILE* out);
+// What the program adds below the usage text of -? (its options beyond the
+// fixed text, the game in use); null for nothing.
+void SetUsageSupplement(void (*print)(FILE* out));
+void PrintUsageSupplement(FILE* out);
 void PrintReminder(FILE* out);
 void WriteLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Beeps twice, runs the LeaveScreen clean-up steps, prints "Program Error:

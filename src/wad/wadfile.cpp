@@ -22,10 +22,12 @@ namespace {
 
 constexpr int32_t DirEntryBytes = 16;
 
-// A level marker is exactly four characters of the form ExMy.
+// A level marker is exactly four characters of the form ExMy, or MAPxx
+// with two digits (the levels of a game numbered by map).
 bool IsLevelMarker(const char* name) {
-  return name[0] == 'E' && name[1] != '\0' && name[2] == 'M' && name[3] != '\0' &&
-         name[4] == '\0';
+  if (name[0] == 'E' && name[1] != '\0' && name[2] == 'M' && name[3] != '\0' && name[4] == '\0') return true;
+  return name[0] == 'M' && name[1] == 'A' && name[2] == 'P' && name[3] >= '0' && name[3] <= '9' && name[4] >= '0' &&
+         name[4] <= '9' && name[5] == '\0';
 }
 
 

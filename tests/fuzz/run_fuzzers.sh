@@ -22,7 +22,7 @@ extra() {
     *) echo "" ;;
   esac
 }
-HARNESSES=${*:-"wad_fuzz level_fuzz pictures_fuzz settings_fuzz nodes_fuzz"}
+HARNESSES=${*:-"wad_fuzz level_fuzz pictures_fuzz settings_fuzz nodes_fuzz gamedefs_fuzz"}
 # Findings of earlier runs stay; those of this run are newer than this.
 STAMP=$BUILD/fuzz-run-started
 touch "$STAMP"
