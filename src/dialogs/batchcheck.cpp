@@ -20,8 +20,8 @@
 #include "level/texnames.h"
 #include "objects/levelrefs.h"
 #include "objects/picking.h"
-#include "shell/settings.h"
-#include "shell/shell.h"
+#include "services/settings.h"
+#include "services/shell.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"
 

@@ -15,7 +15,7 @@
 #include <iterator>
 
 #include "platform/files.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 
 namespace {
 

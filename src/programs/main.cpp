@@ -119,13 +119,9 @@ static void ChooseGame(bool gameOnCommandLine) {
   }
 }
 
-// Below the usage text of -?: the options it has no room for, and the game
-// the program would use with the Settings given so far.
+// Below the usage text of -?: the game the program would use with the
+// Settings given so far, and why.
 static void PrintGameUsage(FILE* out) {
-  std::fputs("   -game Chooses the game: heretic, doom or doom2 (default: told by the main wad).\n"
-             "   -gamedefs Reads a game definition file over the built-in one.\n"
-             "   -check Checks every level of the patch wads (or of the main wad) and exits.\n",
-             out);
   GameId id = GameId::Heretic;
   std::string reason;
   if (game && *game && GameOfKey(game, &id)) {

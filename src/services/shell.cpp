@@ -55,6 +55,9 @@ constexpr const char* UsageLines[] = {
     "   -floorheight, -ceilheight <number>  Default floor and ceiling heights.\n",
     "   -engine <command>  The game engine that F4 plays the level in.\n",
     "   -reminder1  Show the reminder box at start-up (+reminder1 hides it).\n",
+    "   -game <game>  The game: heretic, doom or doom2 (default: told by the main wad).\n",
+    "   -gamedefs <file>  Read a game definition file over the built-in one.\n",
+    "   -check  Check every level of the patch wads (or of the main wad) and exit.\n",
     "   -?    Print this text (also -h, -help).\n",
     "Put a '+' instead of a '-' before boolean options to reverse their effect.\n",
 };

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "editor/entry.h"
-#include "editor/graphics.h"
+#include "toolkit/graphics.h"
 #include "games/games.h"
 #include "level/level.h"
 #include "level/save.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "support/rawwad.h"
 #include "support/screen.h"
 #include "support/testenv.h"

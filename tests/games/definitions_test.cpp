@@ -14,7 +14,7 @@
 #include "games/mainwad.h"
 #include "objects/things.h"
 #include "objects/typenames.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 

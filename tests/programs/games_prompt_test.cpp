@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/prompt_run.h"
+#include "programs/prompt_run.h"
 #include "support/testenv.h"
 #include "support/wadwriter.h"
 
