@@ -25,6 +25,7 @@
 #include "editor/menubar.h"
 #include "editor/mouse.h"
 #include "editor/testplay.h"
+#include "editor/toolcommands.h"
 #include "level/geometry.h"
 #include "level/undo.h"
 #include "objects/picking.h"
@@ -425,6 +426,8 @@ bool RunCommand(EditorState* s, int command) {
   } else if (scan == keys::ScanF3) {
     SaveAsCommand(s);
     s->fullRedraw = true;
+  } else if (scan == keys::ScanF4) {
+    FindChangeCommand(s);
   } else if (scan == keys::ScanF5) {
     EditPreferences(-1, -1);
     s->fullRedraw = true;
@@ -496,9 +499,9 @@ bool RunCommand(EditorState* s, int command) {
   } else if (command == 'D') {
     StartOrStopDragging(s);
   } else if (command == 'N' || command == '>') {
-    NextObject(s);
+    if (!WalkFoundObjects(s, true)) NextObject(s);
   } else if (command == 'P' || command == '<') {
-    PreviousObject(s);
+    if (!WalkFoundObjects(s, false)) PreviousObject(s);
   } else if (command == 'J' || command == '#') {
     JumpToObject(s);
   } else if (command == 'M') {
@@ -568,7 +571,7 @@ void HandleKey(EditorState* s) {
     ShowNotYetNotice();
     s->fullRedraw = true;
   } else if (UndoOrRedoKey(s)) {
-  } else if (keys::ScanCodeOf(s->pendingKey) == keys::ScanF4) {
+  } else if (keys::ScanCodeOf(s->pendingKey) == keys::ScanF12) {
     TestPlayLevel(s->episode, s->mission);
     s->fullRedraw = true;
   } else if (!RunCommand(s, command) && s->pendingKey != 0) {

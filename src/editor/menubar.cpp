@@ -53,7 +53,7 @@ constexpr MenuItem EditMenu[] = {
 constexpr int EditItemsInVertexMode = 3;
 
 constexpr MenuItem SearchMenu[] = {
-    {"Find/Change       F4", NotImplemented, 'F', Greyed},
+    {"Find/Change       F4", keys::F4, 'F', 1},
     {"Convert from Doom  Z", 'Z', 'Z', 1},
     {"Next object        N", 'N', 'N', 1},
     {"Prev object        P", 'P', 'P', 1},

@@ -24,7 +24,7 @@ extern char* floortexture;
 extern char* ceiltexture;
 extern int16_t floorheight, ceilheight;
 extern int16_t select0, reminder1;
-// The command line that plays the level being edited (the editor's F4): %w
+// The command line that plays the level being edited (the editor's F12): %w
 // the main WAD, %f the level's temporary patch WAD, %e and %m the episode
 // and mission. Empty when none is set.
 extern char* engine;

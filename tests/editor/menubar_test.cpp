@@ -123,7 +123,7 @@ TEST_F(MenuBar, MenuTablesAsDrawn) {
       {ScanEdit, KindSector, 66, edit},
       {ScanEdit, KindVertex, 66, {edit[0], edit[1], edit[2]}},
       {ScanSearch, KindThing, 114,
-       {{"Find/Change       F4", -1}, {"Convert from Doom  Z", 1}, {"Next object        N", 1},
+       {{"Find/Change       F4", 1}, {"Convert from Doom  Z", 1}, {"Next object        N", 1},
         {"Prev object        P", 1}, {"Jump to object...  J", 1}}},
       {ScanHelp, KindThing, -1,
        {{"  Keyboard & mouse  F1", 3}, {"  Info bar           I", 3}, {"  About ZANT...        ", -1}}},
@@ -178,7 +178,7 @@ TEST_F(MenuBar, ItemsReturnTheirKeyCodes) {
       {ScanEdit, KindThing, {'d'}, keys::Del},
       {ScanEdit, KindThing, {'p'}, keys::F5},
       {ScanEdit, KindVertex, {'4', keys::Esc}, 0},   // no fourth item to choose
-      {ScanSearch, KindThing, {'f'}, -1},
+      {ScanSearch, KindThing, {'f'}, keys::F4},
       {ScanSearch, KindThing, {'z'}, 'Z'},
       {ScanSearch, KindThing, {'n'}, 'N'},
       {ScanSearch, KindThing, {'p'}, 'P'},

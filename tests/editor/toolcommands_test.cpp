@@ -1,0 +1,85 @@
+// The editor's whole-level commands driven by keys as a user types them:
+// Find/Change with its walk and its undo.
+#include <vector>
+
+#include "dialogs/findchange.h"
+#include "editor/keys.h"
+#include "editor/loop_fixture.h"
+#include "level/undo.h"
+
+namespace {
+
+class ToolCommands : public LoopTest {};
+
+void Digits(int n) {
+  std::string s = std::to_string(n);
+  for (char c : s) HeadlessPushKey(c);
+}
+
+TEST_F(ToolCommands, FindSelectsTheObjectsAndNAndPWalkThem) {
+  LoopLevel l = TwoRooms();
+  l.linedefs[1].type = 11;
+  l.linedefs[4].type = 11;
+  l.linedefs[6].type = 11;
+  Begin(l);
+  HeadlessPushKey(keys::F4);
+  HeadlessPushKey('2');   // LineDefs by special type
+  Digits(11);
+  HeadlessPushKey(keys::Enter);
+  HeadlessPushKey('1');   // select them
+  Cycle();
+  EXPECT_EQ(state.activeKind, KindLineDef);
+  EXPECT_EQ(state.hotObject, 1);
+  std::vector<int> selected;
+  for (SelectionList n = state.selection; n; n = n->next) selected.push_back(n->number);
+  EXPECT_EQ(selected, (std::vector<int>{1, 4, 6}));
+  Keys({'n'});
+  EXPECT_EQ(state.hotObject, 4);
+  Keys({'n', 'n'});
+  EXPECT_EQ(state.hotObject, 1);   // round to the first
+  Keys({'p'});
+  EXPECT_EQ(state.hotObject, 6);
+  EXPECT_EQ(UndoStepCount(), 0);   // finding is no edit
+  // Once the selection is another, N steps through every linedef again.
+  Keys({'c', 'n'});
+  EXPECT_EQ(state.hotObject, 0);
+}
+
+TEST_F(ToolCommands, ChangeIsOneUndoableStep) {
+  Begin(TwoRooms());   // all three sectors have tag 3
+  HeadlessPushKey(keys::F4);
+  HeadlessPushKey('6');   // Sectors by tag
+  Digits(3);
+  HeadlessPushKey(keys::Enter);
+  HeadlessPushKey('2');   // change them all
+  Digits(9);
+  HeadlessPushKey(keys::Enter);
+  Cycle();
+  // The view went to the first sector, the pointer to the middle of the
+  // screen, over the end of the line.
+  EXPECT_TRUE(TextShown((ScreenMaxX - 30 * 8 - 22) / 2 + 10, (ScreenMaxY - 43) / 2 + 8, "Changed 3", 15));
+  for (int s = 0; s < 3; s++) EXPECT_EQ(SectorTable[s].tag, 9);
+  EXPECT_EQ(LevelChanged, 1);
+  EXPECT_EQ(UndoStepCount(), 1);
+  Keys({keys::CtrlZ}, SHIFT_CTRL);
+  for (int s = 0; s < 3; s++) EXPECT_EQ(SectorTable[s].tag, 3);
+  Keys({keys::CtrlY}, SHIFT_CTRL);
+  for (int s = 0; s < 3; s++) EXPECT_EQ(SectorTable[s].tag, 9);
+}
+
+TEST_F(ToolCommands, NothingFoundSaysSoAndKeepsTheSelection) {
+  Begin(TwoRooms());
+  state.activeKind = KindThing;
+  SelectObject(&state.selection, 1);
+  HeadlessPushKey(keys::F4);
+  HeadlessPushKey('1');   // things by type
+  Digits(3004);
+  HeadlessPushKey(keys::Enter);
+  Cycle();
+  EXPECT_TRUE(BoxShown("No Things with type 3004", "", 30));
+  EXPECT_EQ(state.activeKind, KindThing);
+  ASSERT_NE(state.selection, nullptr);
+  EXPECT_EQ(state.selection->number, 1);
+}
+
+}  // namespace
