@@ -10,7 +10,6 @@
 #include "dialogs/objectmenus.h"
 #include "editor/dialogs.h"
 #include "level/texnames.h"
-#include "objects/typenames.h"
 #include "viewers/pictures.h"
 #include "wad/names.h"
 #include "wad/swap.h"
@@ -43,6 +42,15 @@ constexpr QueryInfo Queries[] = {
 constexpr int QueryCount = static_cast<int>(std::size(Queries));
 
 const QueryInfo& InfoOf(FindWhat what) { return Queries[static_cast<int>(what)]; }
+
+// The kinds as the notices name them (the mode names say more than fits).
+const char* KindNoun(int kind, size_t count) {
+  switch (kind) {
+    case KindThing: return count == 1 ? "Thing" : "Things";
+    case KindLineDef: return count == 1 ? "LineDef" : "LineDefs";
+    default: return count == 1 ? "Sector" : "Sectors";
+  }
+}
 
 // The fields of a sidedef a texture search looks at.
 constexpr char (SideDef::*TextureFields[])[8] = {&SideDef::upper, &SideDef::normal, &SideDef::lower};
@@ -232,13 +240,12 @@ FindResult FindChangeDialog(ObjectKind activeKind, int hotObject) {
   DescribeValue(q, value, sizeof value);
   char line[80];
   if (result.objects.empty()) {
-    std::snprintf(line, sizeof line, "No %s with %s", ObjectKindPluralName(result.kind), value);
+    std::snprintf(line, sizeof line, "No %s with %s", KindNoun(result.kind, 2), value);
     ShowNotice(-1, -1, line, nullptr);
     return {};
   }
-  std::snprintf(line, sizeof line, "%d %s with %s", static_cast<int>(result.objects.size()),
-                result.objects.size() == 1 ? ObjectKindName(result.kind) : ObjectKindPluralName(result.kind),
-                value);
+  const size_t found = result.objects.size();
+  std::snprintf(line, sizeof line, "%d %s with %s", static_cast<int>(found), KindNoun(result.kind, found), value);
   const int what = PopupMenuList(-1, -1, line, "Select them", "Change them all...", nullptr);
   if (what == 2) {
     int number = q.number;
@@ -248,8 +255,7 @@ FindResult FindChangeDialog(ObjectKind activeKind, int hotObject) {
       const int changed = ChangeObjects(q, result.objects, number, name);
       char done[80];
       std::snprintf(done, sizeof done, "Changed %d %s%s on %d %s", changed, InfoOf(q.what).noun,
-                    changed == 1 ? "" : "s", static_cast<int>(result.objects.size()),
-                    result.objects.size() == 1 ? ObjectKindName(result.kind) : ObjectKindPluralName(result.kind));
+                    changed == 1 ? "" : "s", static_cast<int>(found), KindNoun(result.kind, found));
       ShowNotice(-1, -1, done, nullptr);
     }
   } else if (what != 1) {
