@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor/print.h"
 #include "level/recovery.h"
 #include "platform/files.h"
 #include "shell/prompt.h"
@@ -61,7 +62,9 @@ static int ZantMain(int argc, char** argv) {
   }
   ReleaseUnusedWads();
 
-  CommandPrompt();
+  // -print draws every level instead of opening the prompt.
+  const int failedPictures = printlevels ? PrintAllLevels() : 0;
+  if (!printlevels) CommandPrompt();
 
   CloseAllWads();
   WriteLog(": The end!\n\n\n");
@@ -69,7 +72,7 @@ static int ZantMain(int argc, char** argv) {
     std::fclose(LogStream);
     LogStream = nullptr;
   }
-  return 0;
+  return failedPictures > 0 ? 1 : 0;
 }
 
 int main(int argc, char** argv) { return ZantMain(argc, argv); }

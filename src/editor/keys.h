@@ -25,6 +25,8 @@ constexpr int Up = 0x4800, Down = 0x5000, Left = 0x4B00, Right = 0x4D00;
 constexpr int Home = 0x4700, End = 0x4F00, PgUp = 0x4900, PgDn = 0x5100;
 constexpr int Ins = 0x5200, Del = 0x5300;
 constexpr int CtrlZ = 0x2C1A, CtrlY = 0x1519;   // the character is the letter's control code
+constexpr int CtrlC = 0x2E03, CtrlV = 0x2F16, CtrlP = 0x1910;
+constexpr int ShiftF1 = 0x5400;
 constexpr int F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F5 = 0x3F00,
               F8 = 0x4200, F9 = 0x4300, F10 = 0x4400, F12 = 0x8600;
 

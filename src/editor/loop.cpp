@@ -570,7 +570,7 @@ void HandleKey(EditorState* s) {
   if (s->pendingKey == -1) {
     ShowNotYetNotice();
     s->fullRedraw = true;
-  } else if (UndoOrRedoKey(s)) {
+  } else if (UndoOrRedoKey(s) || ToolKey(s)) {
   } else if (keys::ScanCodeOf(s->pendingKey) == keys::ScanF12) {
     TestPlayLevel(s->episode, s->mission);
     s->fullRedraw = true;

@@ -39,7 +39,7 @@ constexpr int HelpRegionFromRight = 43;
 constexpr MenuItem FileMenu[] = {
     {"Save         F2", keys::F2, 'S', 1},
     {"Save As ExMx F3", keys::F3, 'A', 6},
-    {"Print          ", NotImplemented, 'P', Greyed},
+    {"Print          ", keys::CtrlP, 'P', 1},
     {"Quit          Q", 'Q', 'Q', 1},
 };
 

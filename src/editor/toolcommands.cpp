@@ -4,6 +4,8 @@
 #include "editor/toolcommands.h"
 
 #include "dialogs/findchange.h"
+#include "editor/keys.h"
+#include "editor/print.h"
 #include "objects/selection.h"
 
 namespace {
@@ -33,6 +35,18 @@ bool WalkFoundObjects(EditorState* s, bool forward) {
   if (next < 0) return false;
   s->hotObject = static_cast<int16_t>(next);
   ZoomToObject(s->activeKind, next);
+  s->fullRedraw = true;
+  return true;
+}
+
+bool ToolKey(EditorState* s) {
+  switch (s->pendingKey) {
+    case keys::CtrlP:
+      PrintLevelDialog();
+      break;
+    default:
+      return false;
+  }
   s->fullRedraw = true;
   return true;
 }

@@ -13,3 +13,7 @@ void FindChangeCommand(EditorState* state);
 // previous one of them, the view centred on it. False when there is no
 // such walk (N and P then step through all objects).
 bool WalkFoundObjects(EditorState* state, bool forward);
+
+// The keys of these commands that carry no command character (Ctrl+P,
+// Ctrl+C, Ctrl+V, Shift+F1); true when the pending key was one of them.
+bool ToolKey(EditorState* state);

@@ -44,6 +44,7 @@ char* ceiltexture = DefaultCeil;
 int16_t floorheight = 0, ceilheight = 128;
 int16_t select0 = 1, reminder1 = 1;
 char* engine = DefaultEngine;
+int16_t printlevels = 0, printsize = 2048, printflats = 1;
 
 // Every text the Settings were given a copy of. The values stay for the
 // whole run (a replaced one is not released, since a caller may still hold
@@ -101,6 +102,9 @@ OptionEntry OptionTable[] = {
     {"s0", "select0", OptBoolean, "Select 0 by default", "No default selection", &select0},
     {nullptr, "reminder1", OptBoolean, nullptr, nullptr, &reminder1},
     {nullptr, "engine", OptString, "Game engine", nullptr, &engine},
+    {nullptr, "print", OptBoolean, nullptr, nullptr, &printlevels},
+    {nullptr, "printsize", OptInteger, "Picture size", nullptr, &printsize},
+    {nullptr, "printflats", OptBoolean, nullptr, nullptr, &printflats},
     {nullptr, nullptr, OptEnd, nullptr, nullptr, nullptr},
 };
 

@@ -28,6 +28,9 @@ extern int16_t select0, reminder1;
 // the main WAD, %f the level's temporary patch WAD, %e and %m the episode
 // and mission. Empty when none is set.
 extern char* engine;
+// -print: pictures of every level instead of the prompt; their long side in
+// pixels; whether the floors are filled with their flats.
+extern int16_t printlevels, printsize, printflats;
 
 enum OptionType { OptBoolean, OptInteger, OptString, OptStringListOne, OptStringListMany, OptEnd };
 

@@ -119,7 +119,7 @@ TEST_F(MenuBar, MenuTablesAsDrawn) {
                                   {"Delete object(s)  Del", 1}, {"Preferences        F5", 1}};
   std::vector<MenuCase> menus = {
       {ScanFile, KindThing, 18,
-       {{"Save         F2", 1}, {"Save As ExMx F3", 6}, {"Print          ", -1}, {"Quit          Q", 1}}},
+       {{"Save         F2", 1}, {"Save As ExMx F3", 6}, {"Print          ", 1}, {"Quit          Q", 1}}},
       {ScanEdit, KindSector, 66, edit},
       {ScanEdit, KindVertex, 66, {edit[0], edit[1], edit[2]}},
       {ScanSearch, KindThing, 114,
@@ -169,7 +169,7 @@ TEST_F(MenuBar, ItemsReturnTheirKeyCodes) {
   const std::vector<Case> cases = {
       {ScanFile, KindThing, {'s'}, keys::F2},
       {ScanFile, KindThing, {'A'}, keys::F3},
-      {ScanFile, KindThing, {'p'}, -1},
+      {ScanFile, KindThing, {'p'}, keys::CtrlP},
       {ScanFile, KindThing, {'q'}, 'Q'},
       {ScanFile, KindThing, {'1'}, keys::F2},   // digits choose by position
       {ScanFile, KindThing, {keys::Esc}, 0},
