@@ -15,7 +15,9 @@
 
 #include "editor/dialogs.h"
 #include "editor/graphics.h"
+#include "editor/keys.h"
 #include "editor/loop.h"
+#include "editor/toolcommands.h"
 #include "editor/mouse.h"
 #include "level/texnames.h"
 #include "objects/typenames.h"
@@ -400,6 +402,7 @@ void ShowHelpScreen(ObjectKind mode, int gridStep) {
   }
   UseColour(14);
   ScreenText(147, 390, "Press any key to return to the editor...");
-  bioskey(KEYBOARD_READ);
+  // F1 again turns to the page of the keys that came later.
+  if (keys::ScanCodeOf(bioskey(KEYBOARD_READ)) == keys::ScanF1) ShowMoreKeysPage();
   MouseShow();
 }

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int BarBottom = 16;
 constexpr int MenuTop = 19;
-constexpr int NotImplemented = -1;
 constexpr int Greyed = -1;
 constexpr char CheckMark = static_cast<char>(251);
 
@@ -73,7 +72,7 @@ constexpr MenuItem ModesMenu[] = {
 constexpr MenuItem HelpMenu[] = {
     {"  Keyboard & mouse  F1", keys::F1, 'K', 3},
     {"  Info bar           I", 'I', 'I', 3},
-    {"  About ZANT...        ", NotImplemented, 'A', Greyed},
+    {"  About ZANT...        ", keys::ShiftF1, 'A', 3},
 };
 constexpr int InfoBarItem = 1;
 

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "editor/mapdraw.h"
 #include "level/level.h"
 #include "platform/bgi.h"
+#include "platform/files.h"
 #include "platform/png.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
@@ -229,12 +229,12 @@ void PrintLevelDialog() {
   if (size < SmallestPictureSide) return;
   options.longSide = size;
   const std::string name = LevelPictureName(options.wholeLevel);
-  std::error_code error;
-  const std::string where = std::filesystem::absolute(name, error).string();
   int w = 0, h = 0;
   char line1[80], line2[200];
   ShowMessageBox(-1, -1, "Drawing the picture of %s...", LevelName().c_str());
-  if (WriteLevelPicture(name.c_str(), options, &w, &h)) {
+  const bool written = WriteLevelPicture(name.c_str(), options, &w, &h);
+  const std::string where = FullPathOf(name.c_str());
+  if (written) {
     WriteLog(": Wrote a picture of %s (%d x %d) to %s\n", LevelName().c_str(), w, h, where.c_str());
     std::snprintf(line1, sizeof line1, "Wrote a picture of %s, %d x %d pixels, to", LevelName().c_str(), w, h);
     std::snprintf(line2, sizeof line2, "%s", where.c_str());

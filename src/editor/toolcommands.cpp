@@ -3,9 +3,16 @@
 // their results become the selection, the current object and the view.
 #include "editor/toolcommands.h"
 
+#include <cstring>
+
+#include "dialogs/about.h"
 #include "dialogs/findchange.h"
+#include "editor/graphics.h"
 #include "editor/keys.h"
+#include "editor/mouse.h"
+#include "platform/keyboard.h"
 #include "editor/print.h"
+#include "wad/wadfile.h"
 #include "objects/selection.h"
 
 namespace {
@@ -44,9 +51,46 @@ bool ToolKey(EditorState* s) {
     case keys::CtrlP:
       PrintLevelDialog();
       break;
+    case keys::ShiftF1: {
+      char name[9] = "(none)";
+      if (LevelEntry != nullptr) {
+        std::memcpy(name, LevelEntry->dir.name, 8);
+        name[8] = '\0';
+      }
+      ShowAboutBox(name);
+      break;
+    }
     default:
       return false;
   }
   s->fullRedraw = true;
   return true;
+}
+
+void ShowMoreKeysPage() {
+  static const char* const lines[] = {
+      "F4    - Find/Change objects by a value",
+      "N, P  - Walk through the objects found",
+      "Ctrl+Z - Undo     Ctrl+Y - Redo",
+      "Ctrl+P - Print a picture of the level",
+      "F12   - Play the level in the game engine",
+      "Shift+F1 - About ZANT",
+  };
+  MouseHide();
+  DrawRaisedBox(137, 50, 501, 405);
+  UseColour(11);
+  ScreenText(237, 70, "Zantwork");
+  ScreenText(253, 82, "- More keys -");
+  UseColour(0);
+  int y = 110;
+  for (const char* line : lines) {
+    ScreenText(147, y, "%s", line);
+    y += 10;
+  }
+  UseColour(0);
+  ScreenText(147, 370, "Please read ZANT.TXT for more information");
+  UseColour(14);
+  ScreenText(147, 390, "Press any key to return to the editor...");
+  bioskey(KEYBOARD_READ);
+  MouseShow();
 }

@@ -17,3 +17,7 @@ bool WalkFoundObjects(EditorState* state, bool forward);
 // The keys of these commands that carry no command character (Ctrl+P,
 // Ctrl+C, Ctrl+V, Shift+F1); true when the pending key was one of them.
 bool ToolKey(EditorState* state);
+
+// The help box's second page (F1 in the help box): the keys of these
+// commands and the others the first page has no room for. Waits for a key.
+void ShowMoreKeysPage();

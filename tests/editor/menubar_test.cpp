@@ -126,7 +126,7 @@ TEST_F(MenuBar, MenuTablesAsDrawn) {
        {{"Find/Change       F4", 1}, {"Convert from Doom  Z", 1}, {"Next object        N", 1},
         {"Prev object        P", 1}, {"Jump to object...  J", 1}}},
       {ScanHelp, KindThing, -1,
-       {{"  Keyboard & mouse  F1", 3}, {"  Info bar           I", 3}, {"  About ZANT...        ", -1}}},
+       {{"  Keyboard & mouse  F1", 3}, {"  Info bar           I", 3}, {"  About ZANT...        ", 3}}},
   };
   for (const MenuCase& m : menus) {
     EXPECT_EQ(Run(m.scan, m.mode, {keys::Esc}), 0);
@@ -193,7 +193,7 @@ TEST_F(MenuBar, ItemsReturnTheirKeyCodes) {
       {ScanModes, KindThing, {keys::End, keys::Up, keys::Enter}, keys::ShiftTab},
       {ScanHelp, KindThing, {'k'}, keys::F1},
       {ScanHelp, KindThing, {'i'}, 'I'},
-      {ScanHelp, KindThing, {'a'}, -1},
+      {ScanHelp, KindThing, {'a'}, keys::ShiftF1},
   };
   for (const Case& c : cases) {
     WipeScreen();

@@ -2,6 +2,7 @@
 // Find/Change with its walk and its undo.
 #include <vector>
 
+#include "dialogs/about.h"
 #include "dialogs/findchange.h"
 #include "editor/keys.h"
 #include "editor/loop_fixture.h"
@@ -80,6 +81,30 @@ TEST_F(ToolCommands, NothingFoundSaysSoAndKeepsTheSelection) {
   EXPECT_EQ(state.activeKind, KindThing);
   ASSERT_NE(state.selection, nullptr);
   EXPECT_EQ(state.selection->number, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolCommands, AboutFromTheHelpMenuAndTheSecondHelpPage) {
+  Begin(TwoRooms());
+  HeadlessPushKey(0x2300, SHIFT_ALT);   // Alt+H
+  HeadlessPushKey('a');
+  HeadlessPushKey(keys::Esc);   // leaves the box
+  Cycle();
+  const int x = (ScreenMaxX - (72 * 8 + 20)) / 2;
+  const int h = static_cast<int>(AboutLines("(none)").size()) * 10 + 40;
+  const int y = (ScreenMaxY - h) / 2;
+  EXPECT_TRUE(TextShown(x + 10, y + 10, "ZANT: Zantwork, ver 1.1", 15));
+  EXPECT_TRUE(TextShown(x + 10, y + 40, "Game: Heretic", 0));
+  Cycle();
+  HeadlessPushKey(keys::F1);
+  HeadlessPushKey(keys::F1);
+  HeadlessPushKey(keys::Esc);
+  Cycle();
+  EXPECT_TRUE(TextShown(253, 82, "- More keys -", 11));
+  EXPECT_TRUE(TextShown(147, 110, "F4    - Find/Change objects by a value", 0));
 }
 
 }  // namespace
