@@ -648,6 +648,7 @@ void BeginEditorRun(EditorState* s, int episode, int mission) {
   // the next save must rebuild them although nothing was edited yet.
   MapChanged = LoadRenumberedVertexes ? 1 : 0;
   StartUndoHistory();
+  ResetToolCommands();
   zoom = static_cast<int16_t>(std::clamp<int>(zoom, 1, 20));
   ZoomFactor = 1.0f / static_cast<float>(zoom);
   CentreViewOn((BoundsMinX + BoundsMaxX) / 2, (BoundsMinY + BoundsMaxY) / 2);
@@ -677,6 +678,8 @@ bool EditorCycle(EditorState* s) {
     DragStep(s);
   else if (s->selectingBox)
     BlinkBox(s);
+  else if (DrawingUnderWay())
+    BlinkDrawing(s);
   else if (!s->redrawHighlight)
     PickHotObject(s);
   if (s->fullRedraw) RedrawScreen(s);
@@ -696,7 +699,8 @@ bool EditorCycle(EditorState* s) {
   // same nothing, so wait for the next event (any key or mouse event ends
   // the wait at once) instead of polling again, which keeps an idle editor
   // off the processor.
-  const bool idle = !handled && !s->dragging && !s->selectingBox && !s->fullRedraw && !s->redrawHighlight &&
+  const bool idle = !handled && !s->dragging && !s->selectingBox && !DrawingUnderWay() && !s->fullRedraw &&
+                    !s->redrawHighlight &&
                     CursorX == oldX && CursorY == oldY && s->lastButtons == oldButtons &&
                     s->hotObject == oldHot;
   static bool wasIdle = false;

@@ -14,10 +14,24 @@ void FindChangeCommand(EditorState* state);
 // such walk (N and P then step through all objects).
 bool WalkFoundObjects(EditorState* state, bool forward);
 
-// The keys of these commands that carry no command character (Ctrl+P,
-// Ctrl+C, Ctrl+V, Shift+F1); true when the pending key was one of them.
+// The keys of these commands, handled before the command table: Ctrl+P,
+// Ctrl+C, Ctrl+V, Shift+F1, "W" and Ctrl with the left button (drawing),
+// and while a drawing is under way the keys that build it (the left
+// button, "M", Enter, Backspace, Esc). True when the key was one of them.
 bool ToolKey(EditorState* state);
+
+// A drawing is under way: its lines follow the pointer.
+bool DrawingUnderWay();
+// Shows the drawing so far and the line from its last point to the
+// pointer for one blink, as the selection box blinks.
+void BlinkDrawing(const EditorState* state);
+// The drawing point for the pointer: an existing vertex or linedef near
+// it, else the grid point (when the grid is on).
+void DrawingPointAt(int gridStep, int* x, int* y);
 
 // The help box's second page (F1 in the help box): the keys of these
 // commands and the others the first page has no room for. Waits for a key.
 void ShowMoreKeysPage();
+
+// A new run of the editor: no drawing under way, no walk of found objects.
+void ResetToolCommands();

@@ -6,7 +6,9 @@
 #include "dialogs/findchange.h"
 #include "editor/keys.h"
 #include "editor/loop_fixture.h"
+#include "editor/toolcommands.h"
 #include "level/undo.h"
+#include "objects/picking.h"
 
 namespace {
 
@@ -105,6 +107,78 @@ TEST_F(ToolCommands, AboutFromTheHelpMenuAndTheSecondHelpPage) {
   Cycle();
   EXPECT_TRUE(TextShown(253, 82, "- More keys -", 11));
   EXPECT_TRUE(TextShown(147, 110, "F4    - Find/Change objects by a value", 0));
+}
+
+}  // namespace
+
+namespace {
+
+int SectorAtPoint(int x, int y) { return PickObject(KindSector, x, y, x, y); }
+
+// W starts a drawing, each M (the left button) places a point at the
+// pointer, Enter closes the shape; the whole drawing is one undo step.
+TEST_F(ToolCommands, DrawingARoomAgainstAnotherAndUndoingIt) {
+  WithMouse();
+  Begin(TwoRooms());
+  const int sectors = SectorCount, lines = LineDefCount;
+  Keys({'w'});
+  EXPECT_TRUE(DrawingUnderWay());
+  for (auto [x, y] : std::vector<std::pair<int, int>>{{32, 128}, {32, 224}, {96, 224}, {96, 128}}) {
+    PointAt(x, y);
+    Keys({'m'});
+  }
+  EXPECT_EQ(SectorCount, sectors);   // nothing is built before the shape is closed
+  Keys({keys::Backspace});            // the last point again
+  PointAt(96, 128);
+  Keys({'m', keys::Enter});
+  EXPECT_FALSE(DrawingUnderWay());
+  EXPECT_EQ(SectorCount, sectors + 1);
+  EXPECT_EQ(SectorAtPoint(64, 176), sectors);
+  EXPECT_EQ(SectorAtPoint(64, 64), 0);
+  EXPECT_EQ(state.activeKind, KindSector);
+  EXPECT_EQ(state.hotObject, sectors);
+  EXPECT_EQ(UndoStepCount(), 1);
+  Keys({keys::CtrlZ}, SHIFT_CTRL);
+  EXPECT_EQ(SectorCount, sectors);
+  EXPECT_EQ(LineDefCount, lines);
+}
+
+TEST_F(ToolCommands, ALineFromWallToWallSplitsTheSectorAtOnce) {
+  WithMouse();
+  Begin(TwoRooms());
+  const int sectors = SectorCount;
+  PointAt(64, 0);
+  HeadlessPushKey('m', SHIFT_CTRL);   // Ctrl with the left button starts drawing there
+  Cycle();
+  EXPECT_TRUE(DrawingUnderWay());
+  PointAt(64, 128);
+  Keys({'m'});
+  EXPECT_FALSE(DrawingUnderWay());
+  EXPECT_EQ(SectorCount, sectors + 1);
+  EXPECT_NE(SectorAtPoint(32, 64), SectorAtPoint(96, 64));
+}
+
+TEST_F(ToolCommands, EscCancelsADrawingAndAFaultyOneSaysWhy) {
+  WithMouse();
+  Begin(TwoRooms());
+  const int lines = LineDefCount;
+  Keys({'w'});
+  PointAt(32, 32);
+  Keys({'m', keys::Esc});
+  EXPECT_FALSE(DrawingUnderWay());
+  EXPECT_EQ(LineDefCount, lines);
+  Cycle();   // Esc did not quit
+  Keys({'w'});
+  PointAt(32, 32);
+  Keys({'m'});
+  PointAt(64, 32);
+  HeadlessPushKey('m');
+  HeadlessPushKey(keys::Enter);   // two points cannot close
+  Cycle();
+  Cycle();
+  EXPECT_TRUE(DrawingUnderWay());   // the points stay to be mended
+  EXPECT_EQ(LineDefCount, lines);
+  Keys({keys::Esc});
 }
 
 }  // namespace
