@@ -246,6 +246,9 @@ void ShowMoreKeysPage() {
       "Ctrl+P - Print a picture of the level",
       "F12   - Play the level in the game engine",
       "Shift+F1 - About ZANT",
+      "W     - Draw a sector (Ctrl+Left too):",
+      "        Left: a point  Enter: close it",
+      "        Backspace: back a point  Esc: stop",
   };
   MouseHide();
   DrawRaisedBox(137, 50, 501, 405);
