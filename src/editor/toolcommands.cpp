@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "editor/print.h"
 #include "level/geometry.h"
+#include "objects/clipboard.h"
 #include "objects/drawing.h"
 #include "platform/bgi.h"
 #include "platform/clock.h"
@@ -122,6 +123,46 @@ bool DrawingKey(EditorState* s) {
   return true;
 }
 
+void CopyCommand(EditorState* s) {
+  const bool temporary = !s->selection && s->hotObject >= 0;
+  if (temporary) SelectObject(&s->selection, s->hotObject);
+  if (!s->selection) {
+    SoundBeep();
+    return;
+  }
+  const Clipboard clip = CopyToClipboard(s->activeKind, s->selection);
+  if (temporary) ClearSelectionList(&s->selection);
+  const std::string file = ClipboardFileName();
+  if (!WriteClipboard(clip, file)) {
+    SoundBeep();
+    ShowNotice(-1, -1, "Error: cannot write the clipboard", file.empty() ? "(no cache directory)" : file.c_str());
+    return;
+  }
+  SoundTone(440, 10);
+}
+
+void PasteCommand(EditorState* s) {
+  Clipboard clip;
+  if (!ReadClipboard(ClipboardFileName(), &clip)) {
+    SoundBeep();
+    ShowNotice(-1, -1, "The clipboard is empty", "Mark objects and press Ctrl+C to copy them");
+    return;
+  }
+  const PasteResult r = PasteClipboard(clip, PointerMapX(), PointerMapY(), s->gridStep);
+  if (!r.done) {
+    SoundBeep();
+    ShowNotice(-1, -1, "Error: cannot paste the objects", r.problem.c_str());
+    return;
+  }
+  ClearSelectionList(&s->selection);
+  s->activeKind = static_cast<ObjectKind>(r.kind);
+  for (auto it = r.objects.rbegin(); it != r.objects.rend(); ++it) SelectObject(&s->selection, *it);
+  s->hotObject = static_cast<int16_t>(r.objects.empty() ? -1 : r.objects.front());
+  s->prevHotObject = -1;
+  s->dragging = false;
+  s->selectingBox = false;
+}
+
 }  // namespace
 
 bool DrawingUnderWay() { return Drawing; }
@@ -222,6 +263,12 @@ bool ToolKey(EditorState* s) {
     case keys::CtrlP:
       PrintLevelDialog();
       break;
+    case keys::CtrlC:
+      CopyCommand(s);
+      break;
+    case keys::CtrlV:
+      PasteCommand(s);
+      break;
     case keys::ShiftF1: {
       char name[9] = "(none)";
       if (LevelEntry != nullptr) {
@@ -249,6 +296,9 @@ void ShowMoreKeysPage() {
       "W     - Draw a sector (Ctrl+Left too):",
       "        Left: a point  Enter: close it",
       "        Backspace: back a point  Esc: stop",
+      "Ctrl+C - Copy the marked objects",
+      "Ctrl+V - Paste them at the pointer (also",
+      "         into another level, later)",
   };
   MouseHide();
   DrawRaisedBox(137, 50, 501, 405);

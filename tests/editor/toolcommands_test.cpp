@@ -1,5 +1,7 @@
 // The editor's whole-level commands driven by keys as a user types them:
 // Find/Change with its walk and its undo.
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "dialogs/about.h"
@@ -9,6 +11,7 @@
 #include "editor/toolcommands.h"
 #include "level/undo.h"
 #include "objects/picking.h"
+#include "support/testenv.h"
 
 namespace {
 
@@ -179,6 +182,43 @@ TEST_F(ToolCommands, EscCancelsADrawingAndAFaultyOneSaysWhy) {
   EXPECT_TRUE(DrawingUnderWay());   // the points stay to be mended
   EXPECT_EQ(LineDefCount, lines);
   Keys({keys::Esc});
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+C in one run of the editor, Ctrl+V in a later one on another level:
+// the clipboard lives in the cache directory between them.
+TEST_F(ToolCommands, CopyInOneRunPasteInTheNext) {
+  ScratchDir dir;
+  const char* old = std::getenv("XDG_CACHE_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_CACHE_HOME", dir.path.c_str(), 1);
+  WithMouse();
+  Begin(TwoRooms());
+  state.activeKind = KindSector;
+  state.hotObject = 1;
+  Keys({keys::CtrlC}, SHIFT_CTRL);
+  EXPECT_TRUE(std::filesystem::exists(dir.path + "/zant/clipboard.wad"));
+  EndEditorRun(&state);
+  LoopLevel other = TwoRooms();
+  Begin(other);
+  const int sectors = SectorCount, lines = LineDefCount;
+  PointAt(128, 320);
+  Keys({keys::CtrlV}, SHIFT_CTRL);
+  EXPECT_EQ(SectorCount, sectors + 1);
+  EXPECT_EQ(LineDefCount, lines + 4);
+  EXPECT_EQ(state.activeKind, KindSector);
+  EXPECT_EQ(state.hotObject, sectors);
+  EXPECT_EQ(PickObject(KindSector, 128, 320, 128, 320), sectors);
+  EXPECT_EQ(UndoStepCount(), 1);
+  Keys({keys::CtrlZ}, SHIFT_CTRL);
+  EXPECT_EQ(SectorCount, sectors);
+  if (old)
+    setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace
