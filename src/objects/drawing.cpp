@@ -275,6 +275,32 @@ std::vector<Edge> TraceOutline(int s, Edge start) {
   return {};
 }
 
+// Whether two pieces of the drawing cross (or touch) other than where the
+// chain joins them.
+bool ChainCrossesItself(const std::vector<DrawPoint>& pts, bool closed) {
+  const size_t n = pts.size(), pieces = closed ? n : n - 1;
+  auto orient = [](DrawPoint a, DrawPoint b, DrawPoint c) {
+    const long long v = static_cast<long long>(b.x - a.x) * (c.y - a.y) - static_cast<long long>(b.y - a.y) * (c.x - a.x);
+    return (v > 0) - (v < 0);
+  };
+  auto onSegment = [](DrawPoint a, DrawPoint b, DrawPoint p) {
+    return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y);
+  };
+  for (size_t i = 0; i < pieces; i++) {
+    for (size_t j = i + 1; j < pieces; j++) {
+      const bool neighbours = j == i + 1 || (closed && i == 0 && j == pieces - 1);
+      if (neighbours) continue;
+      const DrawPoint a = pts[i], b = pts[(i + 1) % n], c = pts[j], d = pts[(j + 1) % n];
+      const int o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
+      if (o1 != o2 && o3 != o4) return true;
+      if ((o1 == 0 && onSegment(a, b, c)) || (o2 == 0 && onSegment(a, b, d)) || (o3 == 0 && onSegment(c, d, a)) ||
+          (o4 == 0 && onSegment(c, d, b)))
+        return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int VertexAt(int x, int y) {
@@ -320,6 +346,10 @@ DrawingResult FinishDrawing(const std::vector<DrawPoint>& points, bool closed) {
   }
   if (!closed && pts.size() < 2) {
     result.problem = "A line needs two points or more";
+    return result;
+  }
+  if (ChainCrossesItself(pts, closed)) {
+    result.problem = "The drawing crosses itself";
     return result;
   }
   for (const DrawPoint& p : pts) {

@@ -148,6 +148,8 @@ TEST(Drawing, WhatCannotBeDrawnChangesNothing) {
       {{{0, 0}, {64, 64}}, true, "A shape needs three points or more"},
       {{{300, 300}, {400, 300}}, false, "A line must run across a sector, from wall to wall"},
       {{{64, 0}, {64, 64}}, false, "A line must start and end on a wall"},
+      {{{200, 0}, {300, 100}, {300, 0}, {200, 100}}, true, "The drawing crosses itself"},   // a bow tie
+      {{{64, 0}, {64, 100}, {32, 50}, {100, 50}, {128, 64}}, false, "The drawing crosses itself"},
   };
   for (const Case& c : cases) {
     const DrawingResult r = FinishDrawing(c.points, c.closed);
