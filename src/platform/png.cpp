@@ -25,6 +25,10 @@ bool WritePngRows(const char* path, int width, int height, PngRowFunction row, v
   png_init_io(png, f);
   png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // Pictures of thousands of pixels a side: a light compression writes them
+  // several times faster for files a little larger.
+  png_set_compression_level(png, 2);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
     row(y, rgb->data(), context);
