@@ -13,10 +13,12 @@
 #include <system_error>
 #include <vector>
 
+#include "editor/loop.h"
+#include "editor/toolcommands.h"
+#include "games/games.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/graphics.h"
-#include "editor/loop.h"
-#include "games/games.h"
+#include "toolkit/keys.h"
 #include "toolkit/mouse.h"
 #include "level/texnames.h"
 #include "objects/typenames.h"
@@ -425,6 +427,7 @@ void ShowHelpScreen(ObjectKind mode, int gridStep) {
   }
   UseColour(14);
   ScreenText(147, 390, "Press any key to return to the editor...");
-  bioskey(KEYBOARD_READ);
+  // F1 again turns to the page of the keys that came later.
+  if (keys::ScanCodeOf(bioskey(KEYBOARD_READ)) == keys::ScanF1) ShowMoreKeysPage();
   MouseShow();
 }

@@ -25,6 +25,7 @@
 #include "editor/menubar.h"
 #include "toolkit/mouse.h"
 #include "editor/testplay.h"
+#include "editor/toolcommands.h"
 #include "level/geometry.h"
 #include "level/undo.h"
 #include "objects/picking.h"
@@ -446,6 +447,8 @@ bool RunCommand(EditorState* s, int command) {
   } else if (scan == keys::ScanF3) {
     SaveAsCommand(s);
     s->fullRedraw = true;
+  } else if (scan == keys::ScanF4) {
+    FindChangeCommand(s);
   } else if (scan == keys::ScanF5) {
     EditPreferences(-1, -1);
     s->fullRedraw = true;
@@ -517,9 +520,9 @@ bool RunCommand(EditorState* s, int command) {
   } else if (command == 'D') {
     StartOrStopDragging(s);
   } else if (command == 'N' || command == '>') {
-    NextObject(s);
+    if (!WalkFoundObjects(s, true)) NextObject(s);
   } else if (command == 'P' || command == '<') {
-    PreviousObject(s);
+    if (!WalkFoundObjects(s, false)) PreviousObject(s);
   } else if (command == 'J' || command == '#') {
     JumpToObject(s);
   } else if (command == 'M') {
@@ -592,8 +595,8 @@ void HandleKey(EditorState* s) {
   if (s->pendingKey == -1) {
     ShowNotYetNotice();
     s->fullRedraw = true;
-  } else if (UndoOrRedoKey(s)) {
-  } else if (keys::ScanCodeOf(s->pendingKey) == keys::ScanF4) {
+  } else if (UndoOrRedoKey(s) || ToolKey(s)) {
+  } else if (keys::ScanCodeOf(s->pendingKey) == keys::ScanF12) {
     TestPlayLevel(s->episode, s->mission, [s] { RedrawScreen(s); });
     s->fullRedraw = true;
   } else if (!RunCommand(s, command) && s->pendingKey != 0) {
@@ -670,6 +673,7 @@ void BeginEditorRun(EditorState* s, int episode, int mission) {
   // the next save must rebuild them although nothing was edited yet.
   MapChanged = LoadRenumberedVertexes ? 1 : 0;
   StartUndoHistory();
+  ResetToolCommands();
   zoom = static_cast<int16_t>(std::clamp<int>(zoom, 1, 20));
   ZoomFactor = 1.0f / static_cast<float>(zoom);
   CentreViewOn((BoundsMinX + BoundsMaxX) / 2, (BoundsMinY + BoundsMaxY) / 2);
@@ -701,6 +705,8 @@ bool EditorCycle(EditorState* s) {
     DragStep(s);
   else if (s->selectingBox)
     BlinkBox(s);
+  else if (DrawingUnderWay())
+    BlinkDrawing(s);
   else if (!s->redrawHighlight)
     PickHotObject(s);
   if (s->fullRedraw) RedrawScreen(s);
@@ -720,7 +726,8 @@ bool EditorCycle(EditorState* s) {
   // same nothing, so wait for the next event (any key or mouse event ends
   // the wait at once) instead of polling again, which keeps an idle editor
   // off the processor.
-  const bool idle = !handled && !s->dragging && !s->selectingBox && !s->fullRedraw && !s->redrawHighlight &&
+  const bool idle = !handled && !s->dragging && !s->selectingBox && !DrawingUnderWay() && !s->fullRedraw &&
+                    !s->redrawHighlight &&
                     CursorX == oldX && CursorY == oldY && s->lastButtons == oldButtons &&
                     s->hotObject == oldHot;
   static bool wasIdle = false;

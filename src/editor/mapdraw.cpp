@@ -278,3 +278,8 @@ void RenderMap(ObjectKind mode, int gridStep, int showGrid) {
   DrawMenuBar();
   if (infobar) DrawInfoBar(mode, gridStep);
 }
+
+void DrawMapPicture() {
+  DrawLineDefs(KindLineDef);
+  DrawThings(KindThing);
+}

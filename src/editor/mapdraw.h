@@ -25,3 +25,7 @@ std::vector<InfoBarText> InfoBarLayout(ObjectKind mode, int gridStep, uint64_t f
 // "Free mem: " and a figure that fits the bar: bytes below 1000000, else
 // KB, MB or GB with at most five digits.
 std::string FreeMemoryText(uint64_t free);
+// The map alone, for a picture of the level: the linedefs in the colours
+// of the linedef mode (their types and tags) and the things as the symbols
+// of the things mode, over what is there; no grid, bars or highlight.
+void DrawMapPicture();

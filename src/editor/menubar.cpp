@@ -16,7 +16,6 @@ namespace {
 
 constexpr int BarBottom = 16;
 constexpr int MenuTop = 19;
-constexpr int NotImplemented = -1;
 constexpr int Greyed = -1;
 constexpr char CheckMark = static_cast<char>(251);
 
@@ -39,7 +38,7 @@ constexpr int HelpRegionFromRight = 43;
 constexpr MenuItem FileMenu[] = {
     {"Save         F2", keys::F2, 'S', 1},
     {"Save As ExMx F3", keys::F3, 'A', 6},
-    {"Print          ", NotImplemented, 'P', Greyed},
+    {"Print          ", keys::CtrlP, 'P', 1},
     {"Quit          Q", 'Q', 'Q', 1},
 };
 
@@ -53,7 +52,7 @@ constexpr MenuItem EditMenu[] = {
 constexpr int EditItemsInVertexMode = 3;
 
 constexpr MenuItem SearchMenu[] = {
-    {"Find/Change       F4", NotImplemented, 'F', Greyed},
+    {"Find/Change       F4", keys::F4, 'F', 1},
     {"Convert from Doom  Z", 'Z', 'Z', 1},
     {"Next object        N", 'N', 'N', 1},
     {"Prev object        P", 'P', 'P', 1},
@@ -73,7 +72,7 @@ constexpr MenuItem ModesMenu[] = {
 constexpr MenuItem HelpMenu[] = {
     {"  Keyboard & mouse  F1", keys::F1, 'K', 3},
     {"  Info bar           I", 'I', 'I', 3},
-    {"  About ZANT...        ", NotImplemented, 'A', Greyed},
+    {"  About ZANT...        ", keys::ShiftF1, 'A', 3},
 };
 constexpr int InfoBarItem = 1;
 

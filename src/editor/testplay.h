@@ -1,4 +1,4 @@
-// Playing the level being edited in a game engine, from the editor (F4).
+// Playing the level being edited in a game engine, from the editor (F12).
 #pragma once
 #include <functional>
 #include <string>

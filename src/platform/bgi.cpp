@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -497,3 +498,82 @@ void SetPaletteRegisters(int first, int count, const uint8_t* rgb) {
 }
 
 int ScreenColourCount() { return Screen.active ? Screen.colours : 0; }
+
+// ---- The off-screen canvas ----
+
+namespace {
+
+struct SavedScreen {
+  bool up = false;
+  bool active = false, dirty = false;
+  int width = 0, height = 0, colours = 0;
+  std::vector<uint8_t> pixels;
+  uint8_t dac[256][3] = {};
+  GraphState graph;
+};
+SavedScreen Saved;
+
+}  // namespace
+
+bool BeginCanvas(int width, int height) {
+  if (Saved.up || width <= 0 || height <= 0) return false;
+  std::vector<uint8_t> pixels;
+  try {
+    pixels.assign(size_t(width) * size_t(height), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  Saved.active = Screen.active;
+  Saved.dirty = Screen.dirty;
+  Saved.width = Screen.width;
+  Saved.height = Screen.height;
+  Saved.colours = Screen.colours;
+  Saved.pixels.swap(Screen.pixels);
+  std::memcpy(Saved.dac, Screen.dac, sizeof Saved.dac);
+  Saved.graph = G;
+  Saved.up = true;
+  Screen.pixels.swap(pixels);
+  Screen.width = width;
+  Screen.height = height;
+  Screen.colours = 16;
+  // Active for the drawing calls; the backends are never asked to show it.
+  Screen.active = true;
+  ResetPalette();
+  ResetDrawingState();
+  return true;
+}
+
+const uint8_t* CanvasPixels() { return Saved.up ? Screen.pixels.data() : nullptr; }
+
+void EndCanvas() {
+  if (!Saved.up) return;
+  Screen.pixels.swap(Saved.pixels);
+  std::vector<uint8_t>().swap(Saved.pixels);
+  Screen.width = Saved.width;
+  Screen.height = Saved.height;
+  Screen.colours = Saved.colours;
+  Screen.active = Saved.active;
+  Screen.dirty = Saved.dirty;
+  std::memcpy(Screen.dac, Saved.dac, sizeof Saved.dac);
+  G.colour = Saved.graph.colour;
+  G.bkColour = Saved.graph.bkColour;
+  G.fillPattern = Saved.graph.fillPattern;
+  G.fillColour = Saved.graph.fillColour;
+  G.writeMode = Saved.graph.writeMode;
+  G.linePattern = Saved.graph.linePattern;
+  G.thickness = Saved.graph.thickness;
+  G.vpLeft = Saved.graph.vpLeft;
+  G.vpTop = Saved.graph.vpTop;
+  G.vpRight = Saved.graph.vpRight;
+  G.vpBottom = Saved.graph.vpBottom;
+  G.vpClip = Saved.graph.vpClip;
+  Saved.up = false;
+}
+
+void StandardColourRgb(int colour, uint8_t* rgb) {
+  for (int i = 0; i < 3; i++) {
+    const int v = StandardColours[colour & 15][i];
+    rgb[i] = uint8_t((v << 2) | (v >> 4));
+  }
+}
+

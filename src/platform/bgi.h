@@ -80,3 +80,14 @@ void SetPaletteRegisters(int first, int count, const uint8_t* rgb);
 
 // 16 or 256 in a graphics mode, 0 in text mode.
 int ScreenColourCount();
+
+// An off-screen canvas of any size in 16 colours, which every drawing
+// call above draws into instead of the screen until EndCanvas puts the
+// screen (its pixels, colours, viewport and drawing state) back as it was.
+// Nothing is shown meanwhile. False when the size is not positive or the
+// memory cannot be had; nothing changes then.
+bool BeginCanvas(int width, int height);
+const uint8_t* CanvasPixels();   // width * height colour numbers, while the canvas is up
+void EndCanvas();
+// The red, green and blue (0..255) of a standard colour 0..15.
+void StandardColourRgb(int colour, uint8_t* rgb);

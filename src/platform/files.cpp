@@ -562,3 +562,28 @@ const char* EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
   return value && *value ? value : nullptr;
 }
+std::string FullPathOf(const char* name) {
+  std::string resolved = ResolveFileName(name);
+  if (resolved.empty() || resolved[0] == '/') return resolved;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return resolved;
+  std::string path = cwd;
+  if (resolved.rfind("./", 0) == 0) resolved.erase(0, 2);
+  return path + "/" + resolved;
+}
+
+std::string UserCacheDirectory() {
+  std::string base;
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && home[0]) {
+    base = std::string(home) + "/.cache";
+  } else {
+    return "";
+  }
+  mkdir(base.c_str(), 0700);   // the usual place may not exist yet
+  const std::string dir = base + "/zant";
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return "";
+  return dir;
+}
+

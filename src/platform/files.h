@@ -18,6 +18,12 @@ int RenameFile(const char* from, const char* to); // 0 on success
 bool SameFile(const char* a, const char* b);
 // The name an existing file really has on disk (the name itself if none).
 std::string ResolveFileName(const char* name);
+// The full path of a name (resolved as above), for telling the user where
+// a file is; the name itself when there is no current directory.
+std::string FullPathOf(const char* name);
+// The directory the program keeps its cache in, $XDG_CACHE_HOME/zant or
+// ~/.cache/zant, created when missing; "" when there is none to be had.
+std::string UserCacheDirectory();
 
 // Writing an output file so that no failure can destroy what was there: the
 // data goes to a temporary file beside the target, which takes the target's

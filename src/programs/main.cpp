@@ -10,6 +10,7 @@
 #include "games/games.h"
 #include "games/mainwad.h"
 #include "dialogs/batchcheck.h"
+#include "editor/print.h"
 #include "level/recovery.h"
 #include "platform/files.h"
 #include "programs/prompt.h"
@@ -192,6 +193,8 @@ static int ZantMain(int argc, char** argv) {
   int status = 0;
   if (checkRun)
     status = CheckLevelsCommand();
+  else if (printlevels)   // -print draws every level instead of opening the prompt
+    status = PrintAllLevels() > 0 ? 1 : 0;
   else
     CommandPrompt();
 

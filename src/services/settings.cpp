@@ -48,6 +48,7 @@ int16_t select0 = 1, reminder1 = 1;
 char* engine = DefaultEngine;
 char* game = DefaultGame;
 char* gamedefs = DefaultGameDefs;
+int16_t printlevels = 0, printsize = 2048, printflats = 1;
 
 // Every text the Settings were given a copy of. The values stay for the
 // whole run (a replaced one is not released, since a caller may still hold
@@ -107,6 +108,9 @@ OptionEntry OptionTable[] = {
     {nullptr, "engine", OptString, "Game engine", nullptr, &engine},
     {nullptr, "game", OptString, "Game", nullptr, &game},
     {nullptr, "gamedefs", OptString, "Game definition file", nullptr, &gamedefs},
+    {nullptr, "print", OptBoolean, nullptr, nullptr, &printlevels},
+    {nullptr, "printsize", OptInteger, "Picture size", nullptr, &printsize},
+    {nullptr, "printflats", OptBoolean, nullptr, nullptr, &printflats},
     {nullptr, nullptr, OptEnd, nullptr, nullptr, nullptr},
 };
 

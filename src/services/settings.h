@@ -25,7 +25,7 @@ extern char* floortexture;
 extern char* ceiltexture;
 extern int16_t floorheight, ceilheight;
 extern int16_t select0, reminder1;
-// The command line that plays the level being edited (the editor's F4): %w
+// The command line that plays the level being edited (the editor's F12): %w
 // the main WAD, %f the level's temporary patch WAD, %e and %m the episode
 // and mission. Empty when none is set.
 extern char* engine;
@@ -34,6 +34,9 @@ extern char* engine;
 // built-in one (key "gamedefs"); empty for none.
 extern char* game;
 extern char* gamedefs;
+// -print: pictures of every level instead of the prompt; their long side in
+// pixels; whether the floors are filled with their flats.
+extern int16_t printlevels, printsize, printflats;
 
 enum OptionType { OptBoolean, OptInteger, OptString, OptStringListOne, OptStringListMany, OptEnd };
 

@@ -119,14 +119,14 @@ TEST_F(MenuBar, MenuTablesAsDrawn) {
                                   {"Delete object(s)  Del", 1}, {"Preferences        F5", 1}};
   std::vector<MenuCase> menus = {
       {ScanFile, KindThing, 18,
-       {{"Save         F2", 1}, {"Save As ExMx F3", 6}, {"Print          ", -1}, {"Quit          Q", 1}}},
+       {{"Save         F2", 1}, {"Save As ExMx F3", 6}, {"Print          ", 1}, {"Quit          Q", 1}}},
       {ScanEdit, KindSector, 66, edit},
       {ScanEdit, KindVertex, 66, {edit[0], edit[1], edit[2]}},
       {ScanSearch, KindThing, 114,
-       {{"Find/Change       F4", -1}, {"Convert from Doom  Z", 1}, {"Next object        N", 1},
+       {{"Find/Change       F4", 1}, {"Convert from Doom  Z", 1}, {"Next object        N", 1},
         {"Prev object        P", 1}, {"Jump to object...  J", 1}}},
       {ScanHelp, KindThing, -1,
-       {{"  Keyboard & mouse  F1", 3}, {"  Info bar           I", 3}, {"  About ZANT...        ", -1}}},
+       {{"  Keyboard & mouse  F1", 3}, {"  Info bar           I", 3}, {"  About ZANT...        ", 3}}},
   };
   for (const MenuCase& m : menus) {
     EXPECT_EQ(Run(m.scan, m.mode, {keys::Esc}), 0);
@@ -169,7 +169,7 @@ TEST_F(MenuBar, ItemsReturnTheirKeyCodes) {
   const std::vector<Case> cases = {
       {ScanFile, KindThing, {'s'}, keys::F2},
       {ScanFile, KindThing, {'A'}, keys::F3},
-      {ScanFile, KindThing, {'p'}, -1},
+      {ScanFile, KindThing, {'p'}, keys::CtrlP},
       {ScanFile, KindThing, {'q'}, 'Q'},
       {ScanFile, KindThing, {'1'}, keys::F2},   // digits choose by position
       {ScanFile, KindThing, {keys::Esc}, 0},
@@ -178,7 +178,7 @@ TEST_F(MenuBar, ItemsReturnTheirKeyCodes) {
       {ScanEdit, KindThing, {'d'}, keys::Del},
       {ScanEdit, KindThing, {'p'}, keys::F5},
       {ScanEdit, KindVertex, {'4', keys::Esc}, 0},   // no fourth item to choose
-      {ScanSearch, KindThing, {'f'}, -1},
+      {ScanSearch, KindThing, {'f'}, keys::F4},
       {ScanSearch, KindThing, {'z'}, 'Z'},
       {ScanSearch, KindThing, {'n'}, 'N'},
       {ScanSearch, KindThing, {'p'}, 'P'},
@@ -193,7 +193,7 @@ TEST_F(MenuBar, ItemsReturnTheirKeyCodes) {
       {ScanModes, KindThing, {keys::End, keys::Up, keys::Enter}, keys::ShiftTab},
       {ScanHelp, KindThing, {'k'}, keys::F1},
       {ScanHelp, KindThing, {'i'}, 'I'},
-      {ScanHelp, KindThing, {'a'}, -1},
+      {ScanHelp, KindThing, {'a'}, keys::ShiftF1},
   };
   for (const Case& c : cases) {
     WipeScreen();

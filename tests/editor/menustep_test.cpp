@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "editor/loop_fixture.h"
+#include "support/screenshot.h"
+#include "support/testenv.h"
 
 namespace {
 
@@ -51,12 +53,14 @@ TEST_F(MenuStep, FileQuitLeavesLikeQ) {
   EXPECT_FALSE(EditorCycle(&state));
 }
 
-TEST_F(MenuStep, AnItemNotImplementedSaysSo) {
+// Every item of the menus does something now: File's Print writes the
+// picture of the level.
+TEST_F(MenuStep, FilePrintWritesThePicture) {
+  ScratchDir dir;
   Begin(TwoRooms());
-  Command({AltF, 'p'});
-  EXPECT_TRUE(TextShown(150, 230, "This function is not implemented... Yet!", 4));
-  Cycle();   // redrawn
-  EXPECT_FALSE(TextShown(150, 230, "This function is not implemented... Yet!", 4));
+  Command({AltF, 'p', '1', '2', '5', '6', keys::Enter});
+  Picture p = ReadPng(dir.File("LEVEL.PNG"));
+  EXPECT_EQ(p.width, 256u);
 }
 
 TEST_F(MenuStep, TheVertexEditMenuHasThreeItems) {

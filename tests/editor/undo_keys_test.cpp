@@ -133,9 +133,9 @@ TEST_F(UndoKeys, ADragIsOneStepAndTheViewStays) {
 
 namespace {
 
-// F4 hands the level to the engine of the engine Setting (here a stand-in
+// F12 hands the level to the engine of the engine Setting (here a stand-in
 // that leaves a mark) and the editor goes on as it was.
-TEST_F(UndoKeys, F4PlaysTheLevelInTheEngine) {
+TEST_F(UndoKeys, F12PlaysTheLevelInTheEngine) {
   ScratchDir dir;
   Begin(TwoRooms());
   // The editor's level must name a master entry to be written out.
@@ -153,7 +153,7 @@ TEST_F(UndoKeys, F4PlaysTheLevelInTheEngine) {
   char* savedEngine = engine;
   engine = setting.data();
   const int16_t changed = LevelChanged;
-  Keys({keys::F4});
+  Keys({keys::F12});
   engine = savedEngine;
   EXPECT_TRUE(std::filesystem::exists(dir.File("played")));
   EXPECT_EQ(LevelChanged, changed);

@@ -148,7 +148,7 @@ TEST_F(StartupTest, FixedTexts) {
   EXPECT_EQ(count, 10);
 
   std::string usage = Printed(PrintUsage);
-  EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 31);
+  EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 34);
   EXPECT_NE(usage.find("\n   -config Gives the name of the config file.\n"), std::string::npos);
 }
 
