@@ -114,7 +114,7 @@ bool DrawingKey(EditorState* s) {
       SoundBeep();
     else
       DrawingPoints.pop_back();
-  } else if (low == keys::CharEsc || low == 'w' || low == 'W') {
+  } else if (low == keys::CharEsc || low == 'a' || low == 'A') {
     EndDrawing();
   } else {
     return false;
@@ -248,14 +248,14 @@ void BlinkDrawing(const EditorState* s) {
 bool ToolKey(EditorState* s) {
   const int command = keys::CharacterOf(s->pendingKey);
   if (Drawing) return DrawingKey(s);
-  if (command == 'w' || command == 'W' ||
+  if (command == 'a' || command == 'A' ||
       ((command == 'm' || command == 'M') && (s->keyShift & SHIFT_CTRL))) {
     Drawing = true;
     DrawingPoints.clear();
     ClearSelectionList(&s->selection);
     s->dragging = false;
     s->selectingBox = false;
-    if (command != 'w' && command != 'W') AddDrawingPoint(s);
+    if (command != 'a' && command != 'A') AddDrawingPoint(s);
     s->fullRedraw = true;
     return true;
   }
@@ -293,7 +293,7 @@ void ShowMoreKeysPage() {
       "Ctrl+P - Print a picture of the level",
       "F12   - Play the level in the game engine",
       "Shift+F1 - About ZANT",
-      "W     - Draw a sector (Ctrl+Left too):",
+      "A     - Draw a sector (Ctrl+Left too):",
       "        Left: a point  Enter: close it",
       "        Backspace: back a point  Esc: stop",
       "Ctrl+C - Copy the marked objects",

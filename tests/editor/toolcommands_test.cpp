@@ -124,7 +124,7 @@ TEST_F(ToolCommands, DrawingARoomAgainstAnotherAndUndoingIt) {
   WithMouse();
   Begin(TwoRooms());
   const int sectors = SectorCount, lines = LineDefCount;
-  Keys({'w'});
+  Keys({'a'});
   EXPECT_TRUE(DrawingUnderWay());
   for (auto [x, y] : std::vector<std::pair<int, int>>{{32, 128}, {32, 224}, {96, 224}, {96, 128}}) {
     PointAt(x, y);
@@ -165,13 +165,13 @@ TEST_F(ToolCommands, EscCancelsADrawingAndAFaultyOneSaysWhy) {
   WithMouse();
   Begin(TwoRooms());
   const int lines = LineDefCount;
-  Keys({'w'});
+  Keys({'a'});
   PointAt(32, 32);
   Keys({'m', keys::Esc});
   EXPECT_FALSE(DrawingUnderWay());
   EXPECT_EQ(LineDefCount, lines);
   Cycle();   // Esc did not quit
-  Keys({'w'});
+  Keys({'a'});
   PointAt(32, 32);
   Keys({'m'});
   PointAt(64, 32);

@@ -125,14 +125,14 @@ TEST(ToolsWindow, DrawnRoomWithADoorwaySplitAndPlayed) {
   s.Xdo("key 1 g g g g");   // scale 1, grid 32
   s.view = ViewAtScaleOne(s.view, fx, fy);
   ASSERT_TRUE(s.WaitUntil("the grid of 32", [](const Picture& p) { return TextAnywhere(p, "Grid: 32", 0); }));
-  s.Xdo("key w");
+  s.Xdo("key a");
   for (auto [x, y] : std::vector<std::pair<int, int>>{{-192, 224}, {-352, 224}, {-352, 384}, {-192, 384}}) {
     ASSERT_TRUE(s.PointTo(s.view.ToScreenX(x), s.view.ToScreenY(y)));
     s.Xdo("click 1");
   }
   s.Xdo("key Return");
   ASSERT_TRUE(s.InfoBar("Editing Sectors on E1M1 #"));
-  s.Xdo("key w");
+  s.Xdo("key a");
   for (auto [x, y] : std::vector<std::pair<int, int>>{{-272, 224}, {-272, 384}}) {
     ASSERT_TRUE(s.PointTo(s.view.ToScreenX(x), s.view.ToScreenY(y)));
     s.Xdo("click 1");
