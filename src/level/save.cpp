@@ -334,7 +334,7 @@ bool SaveLevel(const char* fileName) {
   WriteBytes(out, offset);
   if (failed()) return writeFailure();
   SaveStream = nullptr;
-  if (!FinishSafeOutput(output)) return SaveFailed(output, before, fileName, std::strerror(errno));
+  if (!FinishSafeOutput(output)) return SaveFailed(output, before, fileName, DescribeOutputFailure(output, errno));
 
   ReleaseNodeBuilderOutput();
   DropSplitVertexes(before.vertexCount);

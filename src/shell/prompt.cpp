@@ -119,6 +119,9 @@ bool IsCommand(const char* word, const char* full) {
 // refused like any other mistake. True when it was.
 bool RefuseOutputFile(const char* fileName) {
   switch (CheckOutputFile(fileName)) {
+    case OutputCannotCreate:
+      std::printf("[Cannot create \"%s\": %s.]\n", fileName, std::strerror(errno));
+      return true;
     case OutputNotRegular:
       std::printf("[\"%s\" is not a regular file.]\n", fileName);
       return true;

@@ -380,6 +380,9 @@ int RunRebuild(const Options& options, WadFile* wad) {
   int rebuilt = 0, failed = 0;
   PendingLevel pending;
   for (int32_t i = 0; i < wad->dirSize; i++) {
+    // Once a write has failed (a full disk) the output is lost: the levels
+    // left are not built for nothing, and the failure is told below.
+    if (OutputFailureSoFar().failed) break;
     const WadDirEntry& e = wad->directory[i];
     int episode = 0, mission = 0;
     if (!LevelMarkerNumbers(e.name, &episode, &mission) || !LevelChosen(options.levels, e.name)) {
@@ -435,7 +438,7 @@ int RunRebuild(const Options& options, WadFile* wad) {
   bool written = FinishWadStream(w, type, &why);
   if (written && !FinishSafeOutput(file)) {
     written = false;
-    why = std::strerror(errno);
+    why = DescribeOutputFailure(file, errno);
   }
   if (!written) {
     std::fprintf(stderr, "zantbsp: could not write \"%s\": %s\n", target, why.c_str());

@@ -201,6 +201,26 @@ TEST_F(PromptTest, PatchWadsFromTheCommandLineAreUpperCased) {
   EXPECT_NE(run.output.find("\nSOUND.WAD             PWAD  (Patch wad file for NEWSOUND)\n"), std::string::npos);
 }
 
+// An output the user can make possible (a directory to create, a file in
+// the way of one) is refused like any other mistake, and the prompt goes on.
+TEST_F(PromptTest, OutputsThatCannotBeCreatedAreRefused) {
+  std::ofstream("PLAIN") << "a file, not a directory";
+  const char* const cases[][2] = {
+      {"m /nonexistent/out.txt", "[Cannot create \"/NONEXISTENT/OUT.TXT\": No such file or directory.]\n"},
+      {"x playpal /nonexistent/raw", "[Cannot create \"/NONEXISTENT/RAW\": No such file or directory.]\n"},
+      {"b /nonexistent/new.wad", "[Cannot create \"/NONEXISTENT/NEW.WAD\": No such file or directory.]\n"},
+      {"b plain/new.wad", "[Cannot create \"PLAIN/NEW.WAD\": Not a directory.]\n"},
+  };
+  std::string input, expected = FreedoomStartup();
+  for (const auto& c : cases) {
+    input += std::string(c[0]) + "\n";
+    expected += std::string(PromptText) + c[1];
+  }
+  ZantRun run = RunZant(Freedoom, input + "q\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, expected + PromptText + ClosingLines);
+}
+
 TEST_F(PromptTest, FilesThatCannotBeOpenedOrWrittenAreFatal) {
   // Old files that a failed write must leave whole.
   std::ofstream("OLD.RAW") << "old raw";
@@ -208,12 +228,6 @@ TEST_F(PromptTest, FilesThatCannotBeOpenedOrWrittenAreFatal) {
   struct Case { const char* line; std::string printed; long fileSizeLimit = 0; };
   const Case cases[] = {
       {"i nothere.bin NEWSOUND", "\nProgram Error: *** error opening input file \"NOTHERE.BIN\" ***\n"},
-      {"m /nonexistent/out.txt",
-       "Outputting master directory to \"/NONEXISTENT/OUT.TXT\".\n"
-       "\nProgram Error: *** error opening output file \"/NONEXISTENT/OUT.TXT\" ***\n"},
-      {"x playpal /nonexistent/raw",
-       "Saving directory entry data to \"/NONEXISTENT/RAW\".\n"
-       "\nProgram Error: *** error opening output file \"/NONEXISTENT/RAW\" ***\n"},
       // Past a file-size limit (as on a full disk) the write fails: PLAYPAL
       // alone is 10752 bytes, the master listing far more.
       {"x playpal old.raw",
@@ -327,6 +341,7 @@ TEST_F(PromptTest, AKillDuringBuildLeavesTheOldFileWhole) {
   kill(build.zant.pid, SIGKILL);
   EXPECT_EQ(WaitForZant(build.zant), -1);
   EXPECT_EQ(ReadWholeFile("OUT.WAD"), build.oldFile);
+  EXPECT_EQ(ZantTemporaries(), std::vector<std::string>{});   // it had no name yet
 }
 
 // Listings written to a file carry the banner on top and a closing line.
