@@ -15,6 +15,7 @@
 #include "editor/entry.h"
 #include "editor/graphics.h"
 #include "platform/console.h"
+#include "platform/display.h"
 #include "platform/files.h"
 #include "shell/shell.h"
 #include "viewers/pictures.h"
@@ -188,6 +189,16 @@ void Quit() {
 // Episode and level numbers as plain decimal text; no digits give 0.
 long NumberArgument(const char* text) { return std::strtol(text, nullptr, 10); }
 
+// The editor and the sprite viewer need a window somebody can see; without
+// a display they would wait in one drawn off screen, and the prompt would
+// never come back. True when the command was refused.
+bool RefuseWithoutDisplay() {
+  std::string why;
+  if (DisplayReachable(&why)) return false;
+  std::printf("[Cannot switch to graphics mode: %s.]\n", why.c_str());
+  return true;
+}
+
 // Edit and Create: an absent episode or level is 0, and the editor asks.
 void EditLevel(const CommandLine& cmd, bool newLevel) {
   long episodeNumber = 0, levelNumber = 0;
@@ -207,6 +218,7 @@ void EditLevel(const CommandLine& cmd, bool newLevel) {
       return;
     }
   }
+  if (RefuseWithoutDisplay()) return;
   StartEditing(static_cast<int>(episodeNumber), static_cast<int>(levelNumber), newLevel);
 }
 
@@ -301,6 +313,7 @@ void DumpEntry(const CommandLine& cmd) {
 }
 
 void ViewSprites(const CommandLine& cmd) {
+  if (RefuseWithoutDisplay()) return;
   EnterGraphics();
   BrowseSprites(-1, -1, "Sprite viewer", cmd.Arg(1));
   LeaveGraphics();

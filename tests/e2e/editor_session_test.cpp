@@ -267,6 +267,35 @@ TEST(EditorSession, CreateStartsAnEmptyLevelThatSaves) {
   EXPECT_EQ(saved.linedefs.size() + saved.vertexes.size() + saved.sectors.size(), 0u);
 }
 
+// An editor run left with an Escape that is sent to its window as a
+// synthetic event (the way a script talks to one window): every later run
+// opens a window that stays and waits for the user, and ends only when
+// told to.
+TEST(EditorSession, EveryRunOpensAFreshWindowWhateverEndedTheLastOne) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  Session s;
+  ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "+reminder1"}, "e 1 1"));
+  ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
+  s.Xdo("key --window " + s.id + " Escape");
+  ASSERT_TRUE(s.zant->WaitFor(PromptLine, 2)) << s.zant->seen;
+  for (int run = 3; run <= 4; run++) {
+    SCOPED_TRACE(run);
+    s.zant->Type("e 1 1\n");
+    s.id = s.x.Run("timeout 60 xdotool search --sync --onlyvisible --name '^ZANT$' | head -1");
+    ASSERT_FALSE(s.id.empty()) << s.zant->seen;
+    s.id.pop_back();
+    ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
+    // Still there a while later, the prompt not back.
+    const int turns = s.IdleTurns();
+    s.Xdo("mousemove --window " + s.id + " 601 401");
+    EXPECT_TRUE(s.WaitForIdleAt(300, 200, turns));
+    EXPECT_FALSE(s.zant->WaitFor(PromptLine, run, 1)) << s.zant->seen;
+    s.Xdo("key --window " + s.id + " Escape");
+    ASSERT_TRUE(s.zant->WaitFor(PromptLine, run)) << s.zant->seen;
+  }
+  EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
+}
+
 }  // namespace
 
 // The number of the object a menu title names ("Edit Sector #12"), read from

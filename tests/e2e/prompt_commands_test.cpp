@@ -221,6 +221,18 @@ TEST_F(PromptTest, OutputsThatCannotBeCreatedAreRefused) {
   EXPECT_EQ(run.output, expected + PromptText + ClosingLines);
 }
 
+// Without a display the editor and the viewer are refused, and the prompt
+// goes on: they would otherwise wait in a window drawn off screen.
+TEST_F(PromptTest, WithoutADisplayTheGraphicsCommandsAreRefused) {
+  const std::string refusal =
+      "[Cannot switch to graphics mode: there is no display (DISPLAY and WAYLAND_DISPLAY are not set or "
+      "cannot be reached).]\n";
+  ZantRun run = RunZant(Freedoom, "e 1 1\nc\nv\nq\n", {.noDisplay = true});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, FreedoomStartup() + PromptText + refusal + PromptText + refusal + PromptText + refusal +
+                            PromptText + ClosingLines);
+}
+
 TEST_F(PromptTest, FilesThatCannotBeOpenedOrWrittenAreFatal) {
   // Old files that a failed write must leave whole.
   std::ofstream("OLD.RAW") << "old raw";

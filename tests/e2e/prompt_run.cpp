@@ -39,6 +39,11 @@ ZantProcess StartZant(const std::vector<std::string>& args, const ZantLimits& li
       constexpr uid_t Nobody = 65534;
       if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0) _exit(126);
     }
+    if (limits.noDisplay) {
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      unsetenv("SDL_VIDEODRIVER");
+    }
     std::vector<char*> argv;
     argv.push_back(program.data());
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

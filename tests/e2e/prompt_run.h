@@ -15,6 +15,7 @@ struct ZantLimits {
   long fileSizeLimit = 0;     // RLIMIT_FSIZE in bytes; 0 for none
   bool unprivileged = false;  // run as "nobody" when the tests run as root
   int screenPipeBytes = 0;    // capacity of the output pipe; 0 for the system's
+  bool noDisplay = false;     // without DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER
 };
 
 // Runs ZANT_BINARY_DIR/zant with the arguments in the current directory.
