@@ -251,7 +251,20 @@ TEST(EditorSession, CreateStartsAnEmptyLevelThatSaves) {
   s.Xdo("key Insert");
   ASSERT_TRUE(s.WaitUntil("the new thing",
                           [&](const Picture& p) { return AreaDiffers(p, before, 349, 189, 369, 209); }));
-  ASSERT_TRUE(s.SaveAs("E1M3.WAD", "Editing Things on E1M3"));
+  // The save would copy freedoom's E1M3 nodes, which refer to linedefs the
+  // new level does not have: it says so and builds them instead.
+  s.Xdo("key F2");
+  const int fx = (639 - 26 - 25 * 8) / 2, fy = (479 - 50) / 2;
+  ASSERT_TRUE(s.AnswerUntil("the file dialog", [&](const Picture& p) {
+    return TextAt(p, fx + 10, fy + 8, "Name of the new WAD file:", 15) && TextAt(p, fx + 13, fy + 31, "E1M3.WAD", 15);
+  }));
+  s.Xdo("key Return");
+  ASSERT_TRUE(s.WaitUntil("the notice", [](const Picture& p) {
+    return TextAnywhere(p, "The old NODES no longer fit the level (seg 0 refers to", 15);
+  }));
+  s.Xdo("key space");
+  ASSERT_TRUE(s.AnswerUntil("the saved level",
+                            [](const Picture& p) { return Session::InfoBarShows(p, "Editing Things on E1M3", false); }));
   ASSERT_TRUE(s.Quit()) << s.zant->seen;
   EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
 
