@@ -356,6 +356,34 @@ TEST_F(PromptTest, AKillDuringBuildLeavesTheOldFileWhole) {
   EXPECT_EQ(ZantTemporaries(), std::vector<std::string>{});   // it had no name yet
 }
 
+// Killed outright at moments spread over a Build over an old file: the new
+// file had no name yet, so nothing is left beside the target, which is the
+// old file or, once the Build is through, the new one.
+TEST_F(PromptTest, AKillAtAnyMomentOfABuildLeavesNothingBesideTheTarget) {
+  FixtureWad old;
+  old.type = "IWAD";
+  old.Add("OLD", std::vector<uint8_t>(5000, 7));
+  old.Write("OUT.WAD");
+  const std::vector<uint8_t> oldFile = ReadWholeFile("OUT.WAD");
+  ASSERT_EQ(RunZant(Freedoom, "b full.wad\n").status, 0);
+  const std::vector<uint8_t> newFile = ReadWholeFile("FULL.WAD");
+  std::filesystem::remove("FULL.WAD");
+  for (int i = 0; i < 20; i++) {
+    SCOPED_TRACE(i);
+    ZantProcess zant = StartZant({"-w", FreedoomWad, "+reminder1"});
+    const std::string line = "b out.wad\n";
+    ASSERT_EQ(write(zant.keyboard, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    usleep(static_cast<useconds_t>(i) * 15000);   // start-up and Build take about a quarter of a second
+    kill(zant.pid, SIGKILL);
+    WaitForZant(zant);
+    std::vector<std::string> files;
+    for (const auto& f : std::filesystem::directory_iterator(".")) files.push_back(f.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"OUT.WAD"});
+    const std::vector<uint8_t> now = ReadWholeFile("OUT.WAD");
+    EXPECT_TRUE(now == oldFile || now == newFile) << now.size();
+  }
+}
+
 // Listings written to a file carry the banner on top and a closing line.
 TEST_F(PromptTest, ListingsIntoFiles) {
   WritePatchWads();
