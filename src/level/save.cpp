@@ -292,6 +292,11 @@ bool SaveLevel(const char* fileName) {
   SafeOutput output;
   OutputStatus opened = BeginSafeOutput(output, fileName, "wb");
   if (opened != OutputOk) return SaveFailed(output, before, fileName, ReasonOf(opened, errno));
+  // A file of several names that an open WAD is (a backup moved aside by
+  // the editor is one more name of it) is replaced, not written through:
+  // the master directory still reads the other entries from its bytes.
+  for (WadFile* wad = WadFileList; wad && output.throughLinks; wad = wad->next)
+    if (SameFile(wad->fileName, output.target.c_str())) output.throughLinks = false;
   CollectOutputFailures collecting;
   auto failed = [] { return OutputFailureSoFar().failed; };
   auto writeFailure = [&] { return SaveFailed(output, before, fileName, ReasonOf(OutputFailureSoFar())); };

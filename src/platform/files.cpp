@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -623,7 +624,10 @@ bool WriteThroughTarget(SafeOutput& out, int fd) {
   if (::fstat(fd, &st) != 0) return false;
   struct stat old;
   if (::stat(out.target.c_str(), &old) != 0) return false;
-  std::string aside = out.target + "-OLD-XXXXXX";
+  // Beside the target, named after it where the name leaves room.
+  const size_t slash = out.target.rfind('/');
+  const size_t baseSize = out.target.size() - (slash == std::string::npos ? 0 : slash + 1);
+  std::string aside = baseSize + 11 <= NAME_MAX ? out.target + "-OLD-XXXXXX" : out.directory + "ZANT-OLD-XXXXXX";
   std::vector<char> buf(aside.begin(), aside.end());
   buf.push_back('\0');
   int copy = ::mkstemp(buf.data());

@@ -48,7 +48,9 @@ struct SafeOutput {
   std::string target;       // the file it will replace (links followed)
   std::string temporary;     // empty while the temporary file has no name
   std::string directory;     // the target's directory ("" or ending in '/')
-  bool throughLinks = false;  // written through the target (several links)
+  // Written through the target (several links); a caller may clear it
+  // before the finish, for a target whose old bytes are still read.
+  bool throughLinks = false;
   std::string keptOld;       // the copy of the old bytes a failure left
   // Whether the file must be on the disk before it takes the target's
   // place. A writer whose output can be made again from a source it leaves

@@ -491,6 +491,30 @@ TEST_F(SaveTest, WritesThroughLinksKeepsPermissionsAndTakesTheLongestNames) {
   EXPECT_EQ(FilesIn(".").size(), 3u);
 }
 
+// A file with a second name (a hard link) is written through: both names
+// show the saved level, and nothing else is left beside them. A second
+// name of an open WAD is replaced instead, so that the master directory
+// keeps the bytes it reads.
+TEST_F(SaveTest, AFileWithSeveralNamesShowsTheSavedLevelUnderAll) {
+  namespace fs = std::filesystem;
+  Load(1, 1);
+  FixtureWad().Add("OLD", {1}).Write("LEVEL.WAD");
+  fs::create_hard_link("LEVEL.WAD", "OTHER.WAD");
+  EXPECT_TRUE(SaveLevel(Keep("LEVEL.WAD")));
+  EXPECT_EQ(fs::hard_link_count("LEVEL.WAD"), 2u);
+  EXPECT_EQ(ReadWholeFile("OTHER.WAD"), ReadWholeFile("LEVEL.WAD"));
+  EXPECT_EQ(EntriesOf(ReadWholeFile("OTHER.WAD")).size(), 11u);
+  EXPECT_EQ(FilesIn("."), (std::vector<std::string>{"LEVEL.WAD", "OTHER.WAD"}));
+
+  // LEVEL.WAD is open now (the save mounted it); OTHER.WAD is that file.
+  const std::vector<uint8_t> open = ReadWholeFile("LEVEL.WAD");
+  ThingTable[0].x += 8;
+  LevelChanged = 1;
+  EXPECT_TRUE(SaveLevel(Keep("OTHER.WAD")));
+  EXPECT_EQ(ReadWholeFile("LEVEL.WAD"), open);
+  EXPECT_NE(ReadWholeFile("OTHER.WAD"), open);
+}
+
 // The reason is a notice naming the file (on the editor's screen while it
 // runs), and nothing goes to standard error then.
 TEST_F(SaveTest, AFailureIsANoticeNamingTheFile) {
