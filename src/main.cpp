@@ -43,6 +43,7 @@ static int ZantMain(int argc, char** argv) {
   IgnoreFileSizeSignal();
   // The temporary files that a kill of an earlier run left behind.
   RemoveStrayTemporariesAtStart();
+  RemoveStrayRecoveryTemporaries();
   ResetSwapSlots();
   InstallOutOfMemoryHandler();
   // A fatal error or a stop signal saves an edited level before it ends.

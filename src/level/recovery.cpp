@@ -224,7 +224,8 @@ void MakeDirectories(char* path) {
   }
 }
 
-void FindDirectories() {
+// The state directory is made only when a file is to go there.
+void FindDirectories(bool create) {
   std::memset(Directories, 0, sizeof Directories);
   char* state = Directories[1];
   const char* xdg = std::getenv("XDG_STATE_HOME");
@@ -236,10 +237,10 @@ void FindDirectories() {
     named = Append(state, sizeof Directories[1], home) &&
             Append(state, sizeof Directories[1], "/.local/state/zant/");
   }
-  if (named)
-    MakeDirectories(state);
-  else
+  if (!named)
     state[0] = '\0';
+  else if (create)
+    MakeDirectories(state);
   char* temp = Directories[2];
   const char* tmpdir = std::getenv("TMPDIR");
   if (!tmpdir || !*tmpdir) tmpdir = "/tmp";
@@ -420,7 +421,7 @@ char FinalName[4200];
 // Writes the recovery file with `put` in the first directory that takes
 // it; false (errno: the current directory's reason) when none does.
 template <typename Put> bool WriteRecoveryFile(Put put) {
-  FindDirectories();
+  FindDirectories(true);
   ElsewhereBecause[0] = '\0';
   int firstError = 0;
   for (int i = 0; i < DirectoryCount; i++) {
@@ -457,6 +458,11 @@ RecoveryOutcome WriteObjectsOnly(FILE* out, const char* why) {
 }  // namespace
 
 const std::string& LastRecoveryFileName() { return LastFile; }
+
+void RemoveStrayRecoveryTemporaries() {
+  FindDirectories(false);
+  if (Directories[1][0]) RemoveStrayTemporaries(Directories[1]);
+}
 
 void InstallEmergencySave() {
   SetFatalExitSave([](FILE* out) { EmergencySave(out); });
