@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 IWAD_DEFAULT := /usr/share/games/doom/freedoom1.wad
 
-.PHONY: deps build run test bench clean install uninstall
+.PHONY: deps build run test test-threads bench clean install uninstall
 
 PREFIX ?= /usr/local
 DESTDIR ?=
@@ -26,6 +26,17 @@ test: deps
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Sanitize -DZANT_TESTS=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest -j $(JOBS) --output-on-failure
+	$(MAKE) test-threads
+
+# The node builder's threads under the thread sanitizer: its own tests (two
+# to four threads) and a rebuild of freedoom1.wad on four threads with the
+# check thread beside it. Any data race fails the run.
+test-threads:
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=ThreadSanitize -DZANT_TESTS=ON >/dev/null
+	cmake --build build-tsan -j $(JOBS) --target test_builder_threads zantbsp
+	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/test_builder_threads
+	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/zantbsp -q -t 4 -o build-tsan/rebuilt.wad $(IWAD_DEFAULT)
+	rm -f build-tsan/rebuilt.wad
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZANT_TESTS=OFF -DZANT_BENCH=ON >/dev/null
@@ -42,4 +53,4 @@ uninstall:
 	-rmdir "$(DESTDIR)$(PREFIX)/share/doc/zant" 2>/dev/null
 
 clean:
-	rm -rf build build-test build-bench
+	rm -rf build build-test build-tsan build-bench

@@ -89,7 +89,7 @@ extern int16_t MapChanged;     // the derived data (nodes, blockmap...) must be 
 // recovery file, written without them). A save must then rebuild them:
 // LoadLevel sets MapChanged too, and the editor loop, which clears
 // MapChanged when it starts, ORs this flag back into it. Cleared by a load
-// that needs no rebuild and by ForgetLevel.
+// that needs no rebuild, by a save that rebuilt them and by ForgetLevel.
 extern int16_t LoadRenumberedVertexes;
 
 // Appends a vertex at exactly (x, y) as number VertexCount - 1 and sets

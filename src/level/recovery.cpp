@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -191,69 +193,131 @@ void PutEntries(const char* levelName, const std::vector<uint8_t> entries[10]) {
   FinishWad(levelName, sizes);
 }
 
-// The file is written under a temporary name in the current directory and
-// takes its final name only when complete: a recovery file is whole or
-// absent. Its name is reserved first (created exclusively), so that an
-// earlier recovery file is never replaced.
-char TemporaryName[32];
+// The file is written as a file without a name where the file system
+// allows, named only when complete, so that a kill leaves nothing; else
+// under a temporary name of ours, which the next run removes if a kill
+// left it. Either way a recovery file is whole or absent, and an earlier
+// recovery file is never replaced.
+char TemporaryName[4200];
+bool TemporaryUnnamed = false;
 
-bool BeginRecoveryFile() {
-  std::strcpy(TemporaryName, "{ZANT}XXXXXX");
-  Out.fd = MakeKeptTemporary(TemporaryName);
-  Out.failed = Out.fd < 0;
-  Out.error = Out.failed ? errno : 0;
+// Where a recovery file may go, in this order: the current directory, the
+// user's state directory, the temporary directory. Filled when needed,
+// in static storage ("" for the current directory, else ending in '/').
+constexpr int DirectoryCount = 3;
+char Directories[DirectoryCount][4096];
+
+bool Append(char* out, size_t size, const char* text) {
+  size_t used = std::strlen(out), n = std::strlen(text);
+  if (used + n >= size) return false;
+  std::memcpy(out + used, text, n + 1);
+  return true;
+}
+
+// Creates the directories of a path ending in '/', as mkdir -p does.
+void MakeDirectories(char* path) {
+  for (char* p = path + 1; *p; p++) {
+    if (*p != '/') continue;
+    *p = '\0';
+    ::mkdir(path, 0700);   // one that exists already is fine; others fail later
+    *p = '/';
+  }
+}
+
+// The state directory is made only when a file is to go there.
+void FindDirectories(bool create) {
+  std::memset(Directories, 0, sizeof Directories);
+  char* state = Directories[1];
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  bool named = false;
+  if (xdg && xdg[0] == '/') {
+    named = Append(state, sizeof Directories[1], xdg) && Append(state, sizeof Directories[1], "/zant/");
+  } else if (home && home[0] == '/') {
+    named = Append(state, sizeof Directories[1], home) &&
+            Append(state, sizeof Directories[1], "/.local/state/zant/");
+  }
+  if (!named)
+    state[0] = '\0';
+  else if (create)
+    MakeDirectories(state);
+  char* temp = Directories[2];
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (!tmpdir || !*tmpdir) tmpdir = "/tmp";
+  if (!Append(temp, sizeof Directories[2], tmpdir) || (temp[std::strlen(temp) - 1] != '/' && !Append(temp, sizeof Directories[2], "/")))
+    temp[0] = '\0';
+}
+
+bool BeginRecoveryFile(const char* dir) {
   Out.position = 0;
   Out.used = 0;
+  Out.fd = OpenUnnamedTemporary(*dir ? dir : ".", 0644);
+  TemporaryUnnamed = Out.fd >= 0;
+  if (!TemporaryUnnamed) {
+    // Held off while the file exists but is not recorded for the handler.
+    StopSignalsHeld held;
+    Out.fd = MakeOwnTemporary(TemporaryName, sizeof TemporaryName, dir);
+    if (Out.fd >= 0) KeepTemporaryForSignals(TemporaryName);
+  }
+  Out.failed = Out.fd < 0;
+  Out.error = Out.failed ? errno : 0;
   return !Out.failed;
+}
+
+void DropTemporary() {
+  if (TemporaryUnnamed) return;
+  ::unlink(TemporaryName);
+  DropTemporaryForSignals(TemporaryName);
 }
 
 void AbandonRecoveryFile() {
   if (Out.fd < 0) return;
   ::close(Out.fd);
   Out.fd = -1;
-  ::unlink(TemporaryName);
-  DropTemporaryForSignals(TemporaryName);
+  DropTemporary();
 }
 
-// The level name with ".R00" .. ".R99"; false (errno set) when none is free
-// or the file cannot take its name.
-bool FinishRecoveryFile(const char* levelName, char* finalName, size_t size) {
+// Gives the finished file its name: false (errno set) when it fails.
+bool NameRecoveryFile(const char* finalName) {
+  if (TemporaryUnnamed) return NameUnnamedTemporary(Out.fd, finalName);
+  int reserved = ::open(finalName, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (reserved < 0) return false;
+  ::close(reserved);
+  if (::rename(TemporaryName, finalName) == 0) {
+    DropTemporaryForSignals(TemporaryName);
+    return true;
+  }
+  int error = errno;
+  ::unlink(finalName);
+  errno = error == EEXIST ? EIO : error;
+  return false;
+}
+
+// The level name with ".R00" .. ".R99" in `dir`; false (errno set) when
+// none is free or the file cannot take its name.
+bool FinishRecoveryFile(const char* dir, const char* levelName, char* finalName, size_t size) {
   if (!Out.failed && ::fsync(Out.fd) != 0) {
     Out.failed = true;
     Out.error = errno;
   }
-  if (::close(Out.fd) != 0 && !Out.failed) {
-    Out.failed = true;
-    Out.error = errno;
-  }
-  Out.fd = -1;
-  if (Out.failed) {
-    ::unlink(TemporaryName);
-    DropTemporaryForSignals(TemporaryName);
-    errno = Out.error ? Out.error : EIO;
-    return false;
-  }
-  for (int n = 0; n < 100; n++) {
-    std::snprintf(finalName, size, "%s.R%02d", levelName, n);
-    int reserved = ::open(finalName, O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (reserved < 0) {
-      if (errno == EEXIST) continue;
+  bool named = false;
+  int error = Out.error;
+  for (int n = 0; n < 100 && !Out.failed; n++) {
+    std::snprintf(finalName, size, "%s%s.R%02d", dir, levelName, n);
+    if (NameRecoveryFile(finalName)) {
+      named = true;
       break;
     }
-    ::close(reserved);
-    if (::rename(TemporaryName, finalName) == 0) {
-      DropTemporaryForSignals(TemporaryName);
-      return true;
-    }
-    int error = errno;
-    ::unlink(finalName);
-    errno = error;
-    break;
+    error = errno;   // EEXIST: all hundred names are taken
+    if (errno != EEXIST) break;
   }
-  int error = errno;   // EEXIST: all hundred names are taken
-  ::unlink(TemporaryName);
-  DropTemporaryForSignals(TemporaryName);
-  errno = error;
+  if (::close(Out.fd) != 0 && named) {
+    // The bytes were on the disk already (fsync): the file stands.
+  }
+  Out.fd = -1;
+  if (named) return true;
+  if (!TemporaryUnnamed || Out.failed) DropTemporary();
+  errno = error ? error : EIO;
   return false;
 }
 
@@ -319,6 +383,10 @@ bool RebuildForRecovery(std::vector<uint8_t> entries[10], const char** reason) {
   return false;
 }
 
+// Why the current directory could not take the recovery file, when it
+// went elsewhere; empty otherwise.
+char ElsewhereBecause[128];
+
 RecoveryOutcome Report(FILE* out, const char* level, const char* file, bool full, const char* why,
                        bool lost) {
   if (!file) {
@@ -336,6 +404,8 @@ RecoveryOutcome Report(FILE* out, const char* level, const char* file, bool full
                  "the next save rebuilds them.%s\n",
                  level, file, why, lost ? " Some objects could not be read back and are missing." : "");
   }
+  if (ElsewhereBecause[0])
+    std::fprintf(out, "The current directory could not take it (%s).\n", ElsewhereBecause);
   std::fprintf(out, "To go on with it, start the program with -pw %s and edit level %s.\n", file, level);
   WriteLog(": Emergency save of level %s to \"%s\" (%s%s%s).\n", level, file,
            full ? "with rebuilt nodes" : "objects only: ", full ? "" : why, lost ? "; objects missing" : "");
@@ -346,13 +416,39 @@ RecoveryOutcome Report(FILE* out, const char* level, const char* file, bool full
 }
 
 char LevelNameText[9];
-char FinalName[32];
+char FinalName[4200];
+
+// Writes the recovery file with `put` in the first directory that takes
+// it; false (errno: the current directory's reason) when none does.
+template <typename Put> bool WriteRecoveryFile(Put put) {
+  FindDirectories(true);
+  ElsewhereBecause[0] = '\0';
+  int firstError = 0;
+  for (int i = 0; i < DirectoryCount; i++) {
+    if (i > 0 && !Directories[i][0]) continue;
+    if (BeginRecoveryFile(Directories[i])) {
+      put();
+      if (FinishRecoveryFile(Directories[i], LevelNameText, FinalName, sizeof FinalName)) {
+        if (i > 0) {
+          const char* text = std::strerror(firstError ? firstError : EIO);
+          ElsewhereBecause[0] = '\0';
+          Append(ElsewhereBecause, sizeof ElsewhereBecause, text);
+        }
+        return true;
+      }
+    }
+    if (i == 0) firstError = errno;
+  }
+  errno = firstError ? firstError : EIO;
+  return false;
+}
 
 RecoveryOutcome WriteObjectsOnly(FILE* out, const char* why) {
   bool lost = false;
-  if (!BeginRecoveryFile()) return Report(out, LevelNameText, nullptr, false, std::strerror(Out.error), false);
-  PutObjectsOnly(LevelNameText, &lost);
-  if (!FinishRecoveryFile(LevelNameText, FinalName, sizeof FinalName))
+  if (!WriteRecoveryFile([&] {
+        lost = false;
+        PutObjectsOnly(LevelNameText, &lost);
+      }))
     return Report(out, LevelNameText, nullptr, false, std::strerror(errno), false);
   return Report(out, LevelNameText, FinalName, false, why, lost);
 }
@@ -362,6 +458,11 @@ RecoveryOutcome WriteObjectsOnly(FILE* out, const char* why) {
 }  // namespace
 
 const std::string& LastRecoveryFileName() { return LastFile; }
+
+void RemoveStrayRecoveryTemporaries() {
+  FindDirectories(false);
+  if (Directories[1][0]) RemoveStrayTemporaries(Directories[1]);
+}
 
 void InstallEmergencySave() {
   SetFatalExitSave([](FILE* out) { EmergencySave(out); });
@@ -388,9 +489,7 @@ RecoveryOutcome EmergencySave(FILE* out) {
   std::vector<uint8_t> entries[10];
   const char* why = nullptr;
   if (RebuildForRecovery(entries, &why)) {
-    if (!BeginRecoveryFile()) return Report(out, LevelNameText, nullptr, true, std::strerror(Out.error), false);
-    PutEntries(LevelNameText, entries);
-    if (FinishRecoveryFile(LevelNameText, FinalName, sizeof FinalName))
+    if (WriteRecoveryFile([&] { PutEntries(LevelNameText, entries); }))
       return Report(out, LevelNameText, FinalName, true, nullptr, false);
     why = "the full save could not be written";
   }

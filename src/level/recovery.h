@@ -37,3 +37,8 @@ enum RecoveryOutcome {
 RecoveryOutcome EmergencySave(FILE* out);
 // The name of the file the last EmergencySave wrote ("" when none).
 const std::string& LastRecoveryFileName();
+
+// Removes what a kill left in the state directory where recovery files go
+// when the current directory cannot take them (platform/files.h), at the
+// start of the program.
+void RemoveStrayRecoveryTemporaries();

@@ -140,6 +140,58 @@ void NotifyNotice(const std::string& notice) {
   else Notify(notice.substr(0, cut + 1).c_str(), notice.substr(cut + 2).c_str());
 }
 
+// The bytes of an entry of a WAD file; false when they cannot be read.
+bool ReadEntryBytes(const MasterEntry* entry, std::vector<uint8_t>& bytes) {
+  bytes.assign(static_cast<size_t>(entry->dir.size > 0 ? entry->dir.size : 0), 0);
+  FILE* in = entry->wadfile->stream;
+  return std::fseek(in, entry->dir.start, SEEK_SET) == 0 &&
+         std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size();
+}
+
+}  // namespace
+
+std::string CopiedNodesDangle(MasterEntry* const sources[10], int32_t vertexes, int32_t linedefs) {
+  std::vector<uint8_t> segs, ssectors, nodes;
+  if (!ReadEntryBytes(sources[Segs], segs) || !ReadEntryBytes(sources[SSectors], ssectors) ||
+      !ReadEntryBytes(sources[Nodes], nodes))
+    return std::string();   // the copy fails the same way, and says so
+  auto word = [](const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(LoadInt16(&b[at])); };
+  char why[160];
+  const size_t segCount = segs.size() / 12, ssectorCount = ssectors.size() / 4, nodeCount = nodes.size() / 28;
+  for (size_t i = 0; i < segCount; i++) {
+    const size_t at = i * 12;
+    for (size_t field : {size_t(0), size_t(2)}) {
+      if (word(segs, at + field) < vertexes) continue;
+      std::snprintf(why, sizeof why, "seg %zu refers to vertex %u of %d", i, word(segs, at + field),
+                    static_cast<int>(vertexes));
+      return why;
+    }
+    if (word(segs, at + 6) >= linedefs) {
+      std::snprintf(why, sizeof why, "seg %zu refers to linedef %u of %d", i, word(segs, at + 6),
+                    static_cast<int>(linedefs));
+      return why;
+    }
+  }
+  for (size_t i = 0; i < ssectorCount; i++) {
+    if (size_t(word(ssectors, i * 4)) + word(ssectors, i * 4 + 2) <= segCount) continue;
+    std::snprintf(why, sizeof why, "subsector %zu refers to segs past the %zu", i, segCount);
+    return why;
+  }
+  for (size_t i = 0; i < nodeCount; i++) {
+    for (size_t side : {size_t(24), size_t(26)}) {
+      const uint16_t child = word(nodes, i * 28 + side);
+      const bool leaf = child & 0x8000;
+      if (leaf ? (child & 0x7fff) < ssectorCount : child < nodeCount) continue;
+      std::snprintf(why, sizeof why, "node %zu refers to %s %u of %zu", i, leaf ? "subsector" : "node",
+                    unsigned(child & (leaf ? 0x7fff : 0xffff)), leaf ? ssectorCount : nodeCount);
+      return why;
+    }
+  }
+  return std::string();
+}
+
+namespace {
+
 std::string LevelNameOf(const MasterEntry* entry) {
   char name[9] = {};
   std::memcpy(name, entry->dir.name, 8);
@@ -261,6 +313,11 @@ bool SaveLevel(const char* fileName) {
   SafeOutput output;
   OutputStatus opened = BeginSafeOutput(output, fileName, "wb");
   if (opened != OutputOk) return SaveFailed(output, before, fileName, ReasonOf(opened, errno));
+  // A file of several names that an open WAD is (a backup moved aside by
+  // the editor is one more name of it) is replaced, not written through:
+  // the master directory still reads the other entries from its bytes.
+  for (WadFile* wad = WadFileList; wad && output.throughLinks; wad = wad->next)
+    if (SameFile(wad->fileName, output.target.c_str())) output.throughLinks = false;
   CollectOutputFailures collecting;
   auto failed = [] { return OutputFailureSoFar().failed; };
   auto writeFailure = [&] { return SaveFailed(output, before, fileName, ReasonOf(OutputFailureSoFar())); };
@@ -294,6 +351,22 @@ bool SaveLevel(const char* fileName) {
     // Nothing to copy them from: the only sound file is a rebuilt one.
     WriteLog("\tThe level's NODES, SEGS, SSECTORS, REJECT or BLOCKMAP are missing: rebuilding them.\n");
     rebuild = true;
+  }
+  if (!rebuild) {
+    // Copied entries that refer past the tables written with them (objects
+    // were deleted or renumbered) would make a level no engine can load.
+    RequireObjects(KindVertex, KindLineDef);
+    const int32_t vertexes = MapChanged ? VertexCount : sources[Vertexes]->dir.size / VertexRecordSize;
+    // Vertexes renumbered at loading (unused ones dropped before used
+    // ones) leave every copied seg naming another vertex than it did.
+    const std::string dangling = LoadRenumberedVertexes ? "the vertexes were renumbered when it was loaded"
+                                                        : CopiedNodesDangle(sources, vertexes, LineDefCount);
+    if (!dangling.empty()) {
+      WriteLog("\tThe old nodes do not fit the level (%s): rebuilding them.\n", dangling.c_str());
+      Notify(("The old NODES no longer fit the level (" + dangling + "):").c_str(),
+             "they are rebuilt. Your objects are saved as they are.");
+      rebuild = true;
+    }
   }
   // A level too large for a BLOCKMAP is saved all the same, with its
   // nodes: only the BLOCKMAP is left empty, and the user is told.
@@ -369,12 +442,14 @@ bool SaveLevel(const char* fileName) {
   WriteBytes(out, offset);
   if (failed()) return writeFailure();
   SaveStream = nullptr;
-  if (!FinishSafeOutput(output)) return SaveFailed(output, before, fileName, std::strerror(errno));
+  if (!FinishSafeOutput(output)) return SaveFailed(output, before, fileName, DescribeOutputFailure(output, errno));
 
   ReleaseNodeBuilderOutput();
   DropSplitVertexes(before.vertexCount);
   LevelChanged = 0;
   if (rebuild) MapChanged = 0;
+  // The file's nodes are the level's own now, numbered as it is.
+  if (rebuild) LoadRenumberedVertexes = 0;
   RequireObjects(0);
   if (!mountable) {
     // The merge would find the master directory's marker without the ten

@@ -52,6 +52,16 @@ std::string BlockmapNotMadeNotice();
 std::string CheckRebuiltNodes(const std::vector<uint8_t>& segs, const std::vector<uint8_t>& ssectors,
                               const std::vector<uint8_t>& nodes);
 
+// Whether the level's SEGS, SSECTORS and NODES, copied as they were loaded
+// (sources: the ten entries after the level's marker, in the standard
+// order), would point past the tables saved with them: a seg past the
+// `vertexes` or `linedefs`, a subsector past the segs, a node past the
+// subsectors or nodes. What the first such reference is ("seg 12 refers to
+// vertex 1400 of 1392"), or empty when they all fit. A save that would copy
+// them rebuilds them instead.
+struct MasterEntry;
+std::string CopiedNodesDangle(MasterEntry* const sources[10], int32_t vertexes, int32_t linedefs);
+
 // While SaveLevel or RebuildLevelEntries runs: the number of the level's
 // own vertexes (the node builder appends its split vertexes after them);
 // -1 otherwise. An emergency save during a save writes only these.

@@ -24,8 +24,15 @@
 
 namespace {
 
-// The window lives from the first graphics mode to the end of the program;
-// leaving graphics mode only hides it, so it keeps its size and place.
+// The window lives from graphics mode to the end of the stay in it: a change
+// of mode only hides it and shows it again, so it keeps its size and place;
+// the end of an editor or viewer run destroys it (DisplayDiscardWindow), and
+// the next run opens a new one where the last one was, at its size. So
+// nothing of an old window reaches the next run, which waits for the user
+// whatever way the last one ended: a window that was hidden (and shown
+// again, or destroyed) after it had been sent a key as a synthetic event
+// had that key come back at its next focus, and every later run then ended
+// at once.
 struct Window {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -37,6 +44,7 @@ struct Window {
   int buttons = 0;
   bool scrollLock = false;
   std::vector<uint32_t> rgb;  // conversion buffer
+  int lastX = 0, lastY = 0, lastW = 0, lastH = 0;  // where the last window was
 };
 Window W;
 
@@ -173,8 +181,9 @@ bool CreateWindow(int width, int height) {
     while (width * (factor + 1) <= usable.w * 9 / 10 && height * (factor + 1) <= usable.h * 9 / 10)
       ++factor;
   }
-  W.window = SDL_CreateWindow("ZANT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              width * factor, height * factor, SDL_WINDOW_RESIZABLE);
+  bool again = W.lastW > 0 && W.lastH > 0;
+  W.window = SDL_CreateWindow("ZANT", again ? W.lastX : SDL_WINDOWPOS_CENTERED, again ? W.lastY : SDL_WINDOWPOS_CENTERED,
+                              again ? W.lastW : width * factor, again ? W.lastH : height * factor, SDL_WINDOW_RESIZABLE);
   if (!W.window) return false;
   W.renderer = SDL_CreateRenderer(W.window, -1, 0);
   if (!W.renderer) W.renderer = SDL_CreateRenderer(W.window, -1, SDL_RENDERER_SOFTWARE);
@@ -391,6 +400,40 @@ constexpr Backend WindowDevices = {
 }  // namespace
 
 const Backend* ActiveBackend = &WindowDevices;
+
+void DisplayDiscardWindow() {
+  if (!W.window) return;
+  SDL_GetWindowPosition(W.window, &W.lastX, &W.lastY);
+  SDL_GetWindowSize(W.window, &W.lastW, &W.lastH);
+  if (W.texture) SDL_DestroyTexture(W.texture);
+  W.texture = nullptr;
+  SDL_DestroyRenderer(W.renderer);
+  W.renderer = nullptr;
+  SDL_DestroyWindow(W.window);
+  W.window = nullptr;
+  W.shown = false;
+  // What the old window still had goes with it.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  W.buttons = 0;
+}
+
+bool DisplayReachable(std::string* why) {
+  if (ActiveBackend != &WindowDevices) return true;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *why = std::string("no display could be opened: ") + SDL_GetError();
+    return false;
+  }
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen && *chosen) return true;   // the user's own choice, whatever it is
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string name = driver ? driver : "";
+  if (name == "x11" || name == "wayland") return true;
+  // The library stays up even so (see the leak checker's note above); the
+  // next command asks again and gets the same answer.
+  *why = "there is no display (DISPLAY and WAYLAND_DISPLAY are not set or cannot be reached)";
+  return false;
+}
 
 void UseWindowBackend() { ActiveBackend = &WindowDevices; }
 

@@ -8,3 +8,21 @@ void DisplayPoll();
 // Presents now (when anything changed) and waits up to ms milliseconds for
 // an event. Both do nothing on the headless backend.
 void DisplayWait(int ms);
+
+#include <string>
+
+// The end of a stay in graphics mode (an editor or viewer run), before the
+// mode is closed: the window is destroyed as it stands, with every event
+// the system still had for it; the next graphics mode opens a new one where
+// it was, at its size. (Hidden first, a window that had been sent a key as
+// a synthetic event left it to come back at the next one's first focus.)
+// Nothing on the headless backend.
+void DisplayDiscardWindow();
+
+// Whether the window can be shown to anyone: a video driver of a real
+// display (X11 or Wayland) comes up, or the one the user named in
+// SDL_VIDEODRIVER does. Without a display the library falls back on a
+// driver that draws off screen, and an editor would run in a window nobody
+// sees. False with the reason for the user. Always true on the headless
+// backend.
+bool DisplayReachable(std::string* why);

@@ -12,10 +12,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -178,17 +180,161 @@ std::string ProgramDirectory() {
   return slash == std::string::npos ? std::string() : name.substr(0, slash);
 }
 
-std::string MakeTempFileName(const char* prefix) {
+// Our temporary files carry the number of the process that made them:
+// "{ZANT}<pid>-XXXXXX". A file of that form whose process is gone was left
+// by a kill, and the next run may remove it; no other name is ever removed.
+// The name is put together without allocating, for the emergency save.
+namespace {
+constexpr char TemporaryPrefix[] = "{ZANT}";
+constexpr size_t TemporaryPrefixSize = sizeof TemporaryPrefix - 1;
+
+// Appends the decimal digits of `value`; the new end, or null when the
+// room runs out.
+char* AppendNumber(char* out, char* end, unsigned long value) {
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  if (end - out <= n) return nullptr;
+  while (n > 0) *out++ = digits[--n];
+  *out = '\0';
+  return out;
+}
+
+char* AppendText(char* out, char* end, const char* text) {
+  size_t n = std::strlen(text);
+  if (static_cast<size_t>(end - out) <= n) return nullptr;
+  std::memcpy(out, text, n + 1);
+  return out + n;
+}
+
+// `dir` (empty, or ending in '/') + "{ZANT}<pid>-" + `tail`.
+bool FormatTemporaryName(char* out, size_t size, const char* dir, const char* tail) {
+  char* end = out + size;
+  char* p = AppendText(out, end, dir);
+  if (p) p = AppendText(p, end, TemporaryPrefix);
+  if (p) p = AppendNumber(p, end, static_cast<unsigned long>(::getpid()));
+  if (p) p = AppendText(p, end, "-");
+  if (p) p = AppendText(p, end, tail);
+  return p != nullptr;
+}
+
+// The process that made a temporary file of ours, from its name; 0 when
+// the name is not of that form.
+pid_t OwnerOfTemporary(std::string_view name) {
+  if (name.substr(0, TemporaryPrefixSize) != TemporaryPrefix) return 0;
+  name.remove_prefix(TemporaryPrefixSize);
+  unsigned long pid = 0;
+  size_t digits = 0;
+  while (digits < name.size() && digits < 10 && name[digits] >= '0' && name[digits] <= '9')
+    pid = pid * 10 + static_cast<unsigned long>(name[digits++] - '0');
+  if (digits == 0 || digits >= name.size() || name[digits] != '-' || name.size() < digits + 7) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+bool UnnamedTemporariesAllowed = true;
+}  // namespace
+
+void UseUnnamedTemporaries(bool allowed) { UnnamedTemporariesAllowed = allowed; }
+
+int OpenUnnamedTemporary(const char* dir, mode_t bits) {
+#ifdef O_TMPFILE
+  if (UnnamedTemporariesAllowed) {
+    int fd = ::open(dir && *dir ? dir : ".", O_TMPFILE | O_RDWR | O_CLOEXEC, bits);
+    if (fd >= 0) return fd;
+  }
+#else
+  (void)dir;
+  (void)bits;
+#endif
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+bool NameUnnamedTemporary(int fd, const char* name) {
+  char path[40];
+  char* end = path + sizeof path;
+  char* p = AppendText(path, end, "/proc/self/fd/");
+  if (p) p = AppendNumber(p, end, static_cast<unsigned long>(fd));
+  if (p && ::linkat(AT_FDCWD, path, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) return true;
+  int error = errno;
+  // Without /proc, the privileged form may still be open to us.
+  if (error == ENOENT && ::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return true;
+  errno = error;
+  return false;
+}
+
+int MakeOwnTemporary(char* nameTemplate, size_t size, const char* dir) {
+  if (!FormatTemporaryName(nameTemplate, size, dir, "XXXXXX")) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  return ::mkstemp(nameTemplate);
+}
+
+int RemoveStrayTemporaries(const char* dir) {
+  std::string base = dir && *dir ? dir : ".";
+  DIR* d = ::opendir(base.c_str());
+  if (!d) return 0;
+  if (base.back() != '/') base += '/';
+  int removed = 0;
+  const uid_t me = ::geteuid();
+  while (struct dirent* e = ::readdir(d)) {
+    pid_t owner = OwnerOfTemporary(e->d_name);
+    if (owner <= 0 || owner == ::getpid()) continue;
+    // Still running (or not ours to ask about): its file may be in use.
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    std::string path = base + e->d_name;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me) continue;
+    if (::unlink(path.c_str()) == 0) removed++;
+  }
+  ::closedir(d);
+  return removed;
+}
+
+// Each directory is looked through once per run: what is left there by an
+// earlier run does not come back.
+static void RemoveStrayTemporariesOnce(const std::string& dir) {
+  static std::vector<std::string>* Done = new std::vector<std::string>;
+  struct stat st;
+  if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return;
+  std::string key = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  if (std::find(Done->begin(), Done->end(), key) != Done->end()) return;
+  Done->push_back(key);
+  RemoveStrayTemporaries(dir.c_str());
+}
+
+std::string TemporaryDirectory() {
   const char* dir = std::getenv("TMPDIR");
   if (!dir || !*dir) dir = "/tmp";
-  std::string pattern = std::string(dir);
-  if (pattern.back() != '/') pattern += '/';
-  pattern += prefix ? prefix : "";
-  pattern += "XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
+  return dir;
+}
+
+void RemoveStrayTemporariesAtStart() {
+  RemoveStrayTemporariesOnce(".");
+  RemoveStrayTemporariesOnce(TemporaryDirectory());
+}
+
+std::string MakeTempFileName(const char* prefix) {
+  std::string dir = TemporaryDirectory();
+  if (dir.back() != '/') dir += '/';
+  RemoveStrayTemporariesOnce(dir);
+  // Our own prefix carries the process number, so that a kill's leftover
+  // is recognised by the next run.
+  bool own = prefix && std::strcmp(prefix, TemporaryPrefix) == 0;
+  std::string pattern = own ? std::string() : dir + (prefix ? prefix : "") + "XXXXXX";
+  std::vector<char> buf(std::max(pattern.size() + 1, dir.size() + 64));
+  int fd;
+  if (own) {
+    fd = MakeOwnTemporary(buf.data(), buf.size(), dir.c_str());
+  } else {
+    std::memcpy(buf.data(), pattern.c_str(), pattern.size() + 1);
+    fd = ::mkstemp(buf.data());
+  }
   // The file is created (empty) to reserve the name; the caller writes over it.
-  int fd = ::mkstemp(buf.data());
   if (fd < 0) return std::string();
   ::close(fd);
   return std::string(buf.data());
@@ -238,12 +384,20 @@ static OutputStatus ExamineTarget(const char* name, OutputTarget& target) {
     errno = ENOENT;
     return OutputFailed;
   }
-  if (!FollowLinks(NameForWriting(name), target.path)) return OutputFailed;
+  if (!FollowLinks(NameForWriting(name), target.path)) return errno == ENOTDIR ? OutputCannotCreate : OutputFailed;
   target.exists = ::stat(target.path.c_str(), &target.old) == 0;
-  if (!target.exists) return errno == ENOENT ? OutputOk : OutputFailed;
-  if (!S_ISREG(target.old.st_mode)) return OutputNotRegular;
-  if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
+  if (!target.exists && errno != ENOENT) return OutputFailed;
+  if (target.exists && !S_ISREG(target.old.st_mode)) return OutputNotRegular;
+  if (target.exists && ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
     return errno == EACCES || errno == EROFS || errno == EPERM ? OutputNotWritable : OutputFailed;
+  // The new file is made in the target's directory: one that is missing,
+  // closed to us or on a read-only file system is the user's to mend.
+  size_t slash = target.path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.path.substr(0, slash);
+  if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return errno == EACCES || errno == EROFS || errno == EPERM || errno == ENOENT || errno == ENOTDIR
+               ? OutputCannotCreate
+               : OutputFailed;
   return OutputOk;
 }
 
@@ -375,17 +529,20 @@ OutputStatus BeginSafeOutput(SafeOutput& out, const char* name, const char* mode
   OutputTarget target;
   OutputStatus status = ExamineTarget(name, target);
   if (status != OutputOk) return status;
-  // A short name in the target's own directory: the rename stays on one
-  // file system, and a target name of any valid length leaves room for it.
+  // In the target's own directory: the rename stays on one file system.
   size_t slash = target.path.rfind('/');
-  std::string pattern = (slash == std::string::npos ? "" : target.path.substr(0, slash + 1)) + "{ZANT}XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
+  std::string dir = slash == std::string::npos ? "" : target.path.substr(0, slash + 1);
+  RemoveStrayTemporariesOnce(dir.empty() ? "." : dir);
+  mode_t bits = target.exists ? target.old.st_mode & 07777 : CreationMode();
+  // A file without a name first, which a kill takes with it; named only
+  // when complete. Where the file system has no such files, a named one
+  // that the next run recognises as left over.
   std::string temporary;
-  int fd;
-  {
+  int fd = OpenUnnamedTemporary(dir.c_str(), bits);
+  if (fd < 0) {
+    std::vector<char> buf(dir.size() + 64);
     StopSignalsHeld held;
-    fd = ::mkstemp(buf.data());
+    fd = MakeOwnTemporary(buf.data(), buf.size(), dir.c_str());
     if (fd < 0) return OutputFailed;
     temporary = buf.data();
     AddPendingOutput(temporary);
@@ -395,21 +552,131 @@ OutputStatus BeginSafeOutput(SafeOutput& out, const char* name, const char* mode
   if (target.exists && ::fchown(fd, target.old.st_uid, target.old.st_gid) != 0) {
     // Only the super-user may give a file away; others keep their own.
   }
-  mode_t bits = target.exists ? target.old.st_mode & 07777 : CreationMode();
   FILE* stream = ::fchmod(fd, bits) == 0 ? ::fdopen(fd, mode) : nullptr;
   if (!stream) {
     int error = errno;
     ::close(fd);
-    ::unlink(temporary.c_str());
-    ForgetPendingOutput(temporary);
+    if (!temporary.empty()) {
+      ::unlink(temporary.c_str());
+      ForgetPendingOutput(temporary);
+    }
     errno = error;
     return OutputFailed;
   }
   out.stream = stream;
   out.target = target.path;
   out.temporary = temporary;
+  out.directory = dir;
+  // A file under several names keeps them all only when it is written
+  // where it is: a rename would leave the other names on the old bytes.
+  out.throughLinks = target.exists && target.old.st_nlink > 1;
+  out.keptOld.clear();
   return OutputOk;
 }
+
+namespace {
+
+// Copies `size` bytes from the start of `from` over the start of `to`.
+bool CopyWholeFile(int from, int to, off_t size) {
+  off_t inAt = 0, outAt = 0;
+  while (inAt < size) {
+    ssize_t n = ::copy_file_range(from, &inAt, to, &outAt, static_cast<size_t>(size - inAt), 0);
+    if (n > 0) continue;
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) {
+      errno = EIO;   // the file shrank under us
+      return false;
+    }
+    if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) return false;
+    char buffer[65536];
+    while (inAt < size) {
+      size_t want = std::min<off_t>(size - inAt, static_cast<off_t>(sizeof buffer));
+      ssize_t got = ::pread(from, buffer, want, inAt);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        if (got == 0) errno = EIO;
+        return false;
+      }
+      for (ssize_t done = 0; done < got;) {
+        ssize_t put = ::pwrite(to, buffer + done, static_cast<size_t>(got - done), outAt);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return false;
+        done += put;
+        outAt += put;
+      }
+      inAt += got;
+    }
+  }
+  return true;
+}
+
+// A name of our form for a finished unnamed file, in its directory, with
+// the stop signals' handler told of it; empty (errno set) when none.
+std::string NameBeside(int fd, const std::string& dir) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; attempt++) {
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "L%05x", (counter++ + static_cast<unsigned>(::time(nullptr))) & 0xfffff);
+    std::vector<char> buf(dir.size() + 64);
+    if (!FormatTemporaryName(buf.data(), buf.size(), dir.c_str(), tail)) {
+      errno = ENAMETOOLONG;
+      return std::string();
+    }
+    StopSignalsHeld held;
+    if (NameUnnamedTemporary(fd, buf.data())) {
+      AddPendingOutput(buf.data());
+      return buf.data();
+    }
+    if (errno != EEXIST) return std::string();
+  }
+  return std::string();
+}
+
+// Writes the finished temporary through the target itself, for a file with
+// more than one name. The old bytes are first copied aside, to a file that
+// is kept (and named in the message) when the writing fails, and that a
+// kill midway leaves too; it goes once the target holds the new bytes.
+bool WriteThroughTarget(SafeOutput& out, int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  struct stat old;
+  if (::stat(out.target.c_str(), &old) != 0) return false;
+  // Beside the target, named after it where the name leaves room.
+  const size_t slash = out.target.rfind('/');
+  const size_t baseSize = out.target.size() - (slash == std::string::npos ? 0 : slash + 1);
+  std::string aside = baseSize + 11 <= NAME_MAX ? out.target + "-OLD-XXXXXX" : out.directory + "ZANT-OLD-XXXXXX";
+  std::vector<char> buf(aside.begin(), aside.end());
+  buf.push_back('\0');
+  int copy = ::mkstemp(buf.data());
+  if (copy < 0) return false;
+  aside = buf.data();
+  int target = ::open(out.target.c_str(), O_RDWR | O_CLOEXEC);
+  bool ok = target >= 0 && CopyWholeFile(target, copy, old.st_size) && ::fsync(copy) == 0;
+  int error = errno;
+  ::close(copy);
+  if (!ok) {   // the target is untouched yet: no copy is needed
+    if (target >= 0) ::close(target);
+    ::unlink(aside.c_str());
+    errno = error;
+    return false;
+  }
+  ok = CopyWholeFile(fd, target, st.st_size) && ::ftruncate(target, st.st_size) == 0 &&
+       (!out.durable || ::fsync(target) == 0);
+  error = errno;
+  if (::close(target) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok) {
+    ::unlink(aside.c_str());
+  } else {
+    out.keptOld = aside;
+  }
+  errno = error;
+  return ok;
+}
+
+}  // namespace
 
 // Puts the finished temporary file in the target's place. Renamed over an
 // existing file, a file still only in memory is written out by some file
@@ -435,25 +702,65 @@ bool FinishSafeOutput(SafeOutput& out) {
   }
   FILE* stream = out.stream;
   out.stream = nullptr;
+  const int fd = ::fileno(stream);
+  const bool unnamed = out.temporary.empty();
   errno = 0;
   // A full disk may show only when the buffered bytes are written, or when
   // the system writes them out; the file must not pass for written before.
+  // Written through the target, it is the target that must reach the disk.
   bool ok = !InjectedOutputFault() && std::fflush(stream) == 0 && !std::ferror(stream) &&
-            (!out.durable || ::fsync(::fileno(stream)) == 0);
+            (!out.durable || out.throughLinks || ::fsync(fd) == 0);
   int error = errno;
+  bool placed = false;   // the target holds the new bytes
+  if (ok && out.throughLinks) {
+    ok = !InjectedOutputFault() && WriteThroughTarget(out, fd);
+    error = errno;
+    placed = ok;
+  } else if (ok && unnamed) {
+    // A new target takes the file's name at once; an existing one is
+    // replaced by the rename below, from a name of our own.
+    struct stat st;
+    if (::lstat(out.target.c_str(), &st) != 0 && errno == ENOENT) {
+      if (InjectedOutputFault()) {
+        ok = false;
+        error = errno;
+      } else if (NameUnnamedTemporary(fd, out.target.c_str())) {
+        placed = true;
+      } else if (errno != EEXIST) {
+        ok = false;
+        error = errno;
+      }
+    }
+    if (ok && !placed) {
+      out.temporary = NameBeside(fd, out.directory);
+      if (out.temporary.empty()) {
+        ok = false;
+        error = errno;
+      }
+    }
+  }
   if (std::fclose(stream) != 0 && ok) {
     ok = false;
     error = errno;
   }
-  if (ok && (InjectedOutputFault() || PutInPlace(out) != 0)) {
+  if (ok && !placed && !out.throughLinks && (InjectedOutputFault() || PutInPlace(out) != 0)) {
     ok = false;
     error = errno;
   }
-  if (!ok) ::unlink(out.temporary.c_str());
-  ForgetPendingOutput(out.temporary);
+  if (!ok && placed && !out.throughLinks) ::unlink(out.target.c_str());   // a new file only
+  if (!out.temporary.empty()) {
+    if (!ok || out.throughLinks) ::unlink(out.temporary.c_str());
+    ForgetPendingOutput(out.temporary);
+  }
   out.temporary.clear();
   errno = ok ? 0 : (error ? error : EIO);
   return ok;
+}
+
+std::string DescribeOutputFailure(const SafeOutput& out, int error) {
+  std::string why = std::strerror(error ? error : EIO);
+  if (!out.keptOld.empty()) why += " (the old contents are kept in \"" + out.keptOld + "\")";
+  return why;
 }
 
 // Through a buffer, where the system cannot copy between the two files

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 // Opens like fopen. For reading, and when writing over a file that already
 // exists under another case, a name that does not exist exactly is looked up
 // case-insensitively one path component at a time.
@@ -28,11 +30,18 @@ std::string UserCacheDirectory();
 // Writing an output file so that no failure can destroy what was there: the
 // data goes to a temporary file beside the target, which takes the target's
 // place by a rename only once it is complete. A name that is a symbolic link
-// writes the file the link names; the link stays.
+// writes the file the link names; the link stays. The temporary file has no
+// name until it is complete, where the file system allows (a kill then
+// leaves nothing behind); elsewhere it is named as MakeOwnTemporary names
+// files, so that the next run removes it. A target with more than one hard
+// link is written through instead, keeping its links, owner and mode; its
+// old bytes are copied aside first, and that copy is kept (keptOld) when the
+// writing through fails.
 enum OutputStatus {
   OutputOk,            // may be written (or: opened)
   OutputNotRegular,    // a device, a FIFO, a directory: never replaced by a file
   OutputNotWritable,   // the user may not write it, as an in-place write would fail
+  OutputCannotCreate,  // its directory is missing, closed to the user or read-only (errno)
   OutputFailed,        // the system refused (errno tells why)
 };
 // Whether the file a name leads to may be replaced by an output file.
@@ -44,7 +53,12 @@ void AbandonSafeOutput(SafeOutput& out);
 struct SafeOutput {
   FILE* stream = nullptr;   // the temporary file, open for writing
   std::string target;       // the file it will replace (links followed)
-  std::string temporary;
+  std::string temporary;     // empty while the temporary file has no name
+  std::string directory;     // the target's directory ("" or ending in '/')
+  // Written through the target (several links); a caller may clear it
+  // before the finish, for a target whose old bytes are still read.
+  bool throughLinks = false;
+  std::string keptOld;       // the copy of the old bytes a failure left
   // Whether the file must be on the disk before it takes the target's
   // place. A writer whose output can be made again from a source it leaves
   // alone may go without, and save the wait.
@@ -63,6 +77,10 @@ OutputStatus BeginSafeOutput(SafeOutput& out, const char* name, const char* mode
 // renames it over the target. False (errno set) when any of that fails: the
 // temporary file is then removed and the target left as it was.
 bool FinishSafeOutput(SafeOutput& out);
+// The reason for a failure of FinishSafeOutput for a message: the system's
+// text for `error`, and where the old bytes are when a write through the
+// target failed midway.
+std::string DescribeOutputFailure(const SafeOutput& out, int error);
 // AbandonSafeOutput closes and removes the temporary file.
 // RemovePendingOutputs removes every temporary file not yet finished or
 // abandoned; the shell runs it as a clean-up step of a fatal exit, which
@@ -119,7 +137,8 @@ std::string UserConfigDirectory();
 std::string ProgramDirectory();
 
 // A fresh, unused temporary file name in $TMPDIR (or /tmp) whose file part
-// begins with the prefix. Empty when none can be had.
+// begins with the prefix. Empty when none can be had. With the prefix
+// "{ZANT}" the name is one of ours, as MakeOwnTemporary makes them.
 std::string MakeTempFileName(const char* prefix);
 
 // The names of the regular files (or links to them) in a directory, sorted;
@@ -127,3 +146,29 @@ std::string MakeTempFileName(const char* prefix);
 std::vector<std::string> ListDirectoryFiles(const char* dir);
 // An environment variable's value, or null when unset or empty.
 const char* EnvironmentValue(const char* name);
+
+// $TMPDIR, or /tmp.
+std::string TemporaryDirectory();
+
+// Temporary files of our own: "{ZANT}<process number>-XXXXXX", so that a
+// later run can tell the file of a process that no longer exists (left by
+// a kill) and remove it, and never touches any other file.
+// MakeOwnTemporary creates one in `dir` ("" or ending in '/') as mkstemp
+// does, the name left in `buffer`; the descriptor, or -1 with errno. It
+// does not allocate.
+int MakeOwnTemporary(char* buffer, size_t size, const char* dir);
+// Removes the temporary files of ours in `dir` whose process is gone
+// (regular files of this user only); how many.
+int RemoveStrayTemporaries(const char* dir);
+// The same for the current directory and the temporary directory, at the
+// start of the program. (Every output's own directory is looked through
+// when the first output goes there.)
+void RemoveStrayTemporariesAtStart();
+// A file without a name in `dir` (O_TMPFILE), open for reading and
+// writing: -1 (errno set) where the file system cannot make one.
+// NameUnnamedTemporary gives it a name (which must not exist); false with
+// errno. Neither allocates.
+int OpenUnnamedTemporary(const char* dir, mode_t bits);
+bool NameUnnamedTemporary(int fd, const char* name);
+// Test hook: false acts as on a file system without unnamed files.
+void UseUnnamedTemporaries(bool allowed);

@@ -14,6 +14,8 @@ extern "C" {
 static int Unavailable() { return -1; }
 
 Uint32 SDL_WasInit(Uint32) { return 0; }
+const char* SDL_GetCurrentVideoDriver(void) { return nullptr; }
+const char* SDL_GetError(void) { return "no video driver in this program"; }
 int SDL_InitSubSystem(Uint32) { return Unavailable(); }
 void SDL_QuitSubSystem(Uint32) {}
 SDL_bool SDL_SetHint(const char*, const char*) { return SDL_FALSE; }
@@ -28,6 +30,10 @@ void SDL_DestroyWindow(SDL_Window*) {}
 void SDL_ShowWindow(SDL_Window*) {}
 void SDL_HideWindow(SDL_Window*) {}
 void SDL_RaiseWindow(SDL_Window*) {}
+void SDL_GetWindowPosition(SDL_Window*, int* x, int* y) {
+  if (x) *x = 0;
+  if (y) *y = 0;
+}
 void SDL_GetWindowSize(SDL_Window*, int* w, int* h) {
   if (w) *w = 0;
   if (h) *h = 0;
@@ -37,6 +43,7 @@ void SDL_WarpMouseInWindow(SDL_Window*, int, int) {}
 int SDL_ShowCursor(int) { return 0; }
 
 SDL_Renderer* SDL_CreateRenderer(SDL_Window*, int, Uint32) { return nullptr; }
+void SDL_DestroyRenderer(SDL_Renderer*) {}
 int SDL_GetRendererOutputSize(SDL_Renderer*, int*, int*) { return Unavailable(); }
 SDL_Texture* SDL_CreateTexture(SDL_Renderer*, Uint32, int, int, int) { return nullptr; }
 void SDL_DestroyTexture(SDL_Texture*) {}
@@ -48,6 +55,8 @@ void SDL_RenderPresent(SDL_Renderer*) {}
 int SDL_RenderReadPixels(SDL_Renderer*, const SDL_Rect*, Uint32, void*, int) { return Unavailable(); }
 
 int SDL_PollEvent(SDL_Event*) { return 0; }
+void SDL_PumpEvents(void) {}
+void SDL_FlushEvents(Uint32, Uint32) {}
 int SDL_WaitEventTimeout(SDL_Event*, int) { return 0; }
 SDL_Keymod SDL_GetModState(void) { return KMOD_NONE; }
 void SDL_StopTextInput(void) {}

@@ -157,6 +157,9 @@ static int ZantMain(int argc, char** argv) {
   // Past a file-size limit a write fails and is reported, rather than the
   // program being killed with its temporary files left behind.
   IgnoreFileSizeSignal();
+  // The temporary files that a kill of an earlier run left behind.
+  RemoveStrayTemporariesAtStart();
+  RemoveStrayRecoveryTemporaries();
   ResetSwapSlots();
   InstallOutOfMemoryHandler();
   // A fatal error or a stop signal saves an edited level before it ends.

@@ -18,6 +18,7 @@
 #include "level/level.h"
 #include "toolkit/graphics.h"
 #include "platform/console.h"
+#include "platform/display.h"
 #include "platform/files.h"
 #include "services/shell.h"
 #include "viewers/pictures.h"
@@ -122,6 +123,9 @@ bool IsCommand(const char* word, const char* full) {
 // refused like any other mistake. True when it was.
 bool RefuseOutputFile(const char* fileName) {
   switch (CheckOutputFile(fileName)) {
+    case OutputCannotCreate:
+      std::printf("[Cannot create \"%s\": %s.]\n", fileName, std::strerror(errno));
+      return true;
     case OutputNotRegular:
       std::printf("[\"%s\" is not a regular file.]\n", fileName);
       return true;
@@ -190,6 +194,16 @@ void Quit() {
 // Episode and level numbers as plain decimal text; no digits give 0.
 long NumberArgument(const char* text) { return std::strtol(text, nullptr, 10); }
 
+// The editor and the sprite viewer need a window somebody can see; without
+// a display they would wait in one drawn off screen, and the prompt would
+// never come back. True when the command was refused.
+bool RefuseWithoutDisplay() {
+  std::string why;
+  if (DisplayReachable(&why)) return false;
+  std::printf("[Cannot switch to graphics mode: %s.]\n", why.c_str());
+  return true;
+}
+
 // The level markers of the master directory that the game in use names, in
 // one line: "E1M1 E1M2 ...".
 std::string LevelsThere() {
@@ -231,6 +245,7 @@ void EditMap(const CommandLine& cmd, bool newLevel) {
   }
   const int episode = mapNumber > 0 ? 1 : 0;
   if (!LevelAvailable(episode, static_cast<int>(mapNumber), newLevel)) return;
+  if (RefuseWithoutDisplay()) return;
   StartEditing(episode, static_cast<int>(mapNumber), newLevel);
 }
 
@@ -255,6 +270,7 @@ void EditLevel(const CommandLine& cmd, bool newLevel) {
     }
   }
   if (!LevelAvailable(static_cast<int>(episodeNumber), static_cast<int>(levelNumber), newLevel)) return;
+  if (RefuseWithoutDisplay()) return;
   StartEditing(static_cast<int>(episodeNumber), static_cast<int>(levelNumber), newLevel);
 }
 
@@ -349,6 +365,7 @@ void DumpEntry(const CommandLine& cmd) {
 }
 
 void ViewSprites(const CommandLine& cmd) {
+  if (RefuseWithoutDisplay()) return;
   EnterGraphics();
   BrowseSprites(-1, -1, "Sprite viewer", cmd.Arg(1));
   LeaveGraphics();

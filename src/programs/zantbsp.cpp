@@ -556,6 +556,9 @@ int RunRebuild(const Options& options, WadFile* wad, LevelWorkers* workers) {
   int rebuilt = 0, failed = 0, failedChecks = 0;
   PendingLevel pending;
   for (int32_t i = 0; i < wad->dirSize; i++) {
+    // Once a write has failed (a full disk) the output is lost: the levels
+    // left are not built for nothing, and the failure is told below.
+    if (OutputFailureSoFar().failed) break;
     const WadDirEntry& e = wad->directory[i];
     int episode = 0, mission = 0;
     if (!LevelMarkerNumbers(e.name, &episode, &mission) || !LevelChosen(options.levels, e.name)) {
@@ -636,7 +639,7 @@ int RunRebuild(const Options& options, WadFile* wad, LevelWorkers* workers) {
   bool written = FinishWadStream(w, type, &why);
   if (written && !FinishSafeOutput(file)) {
     written = false;
-    why = std::strerror(errno);
+    why = DescribeOutputFailure(file, errno);
   }
   if (!written) {
     std::fprintf(stderr, "zantbsp: could not write \"%s\": %s\n", target, why.c_str());

@@ -11,6 +11,7 @@
 
 #include "toolkit/mouse.h"
 #include "platform/bgi.h"
+#include "platform/display.h"
 #include "platform/speaker.h"
 #include "services/settings.h"
 #include "services/shell.h"
@@ -208,6 +209,10 @@ void ResetGraphicsState() {
 
 void LeaveGraphics() {
   if (ScreenMode == 0) return;
+  // The run is over: its window goes (destroyed as it is, not hidden first:
+  // a window hidden before it goes still hands a key it was sent to the
+  // next one), and the next run has one of its own.
+  DisplayDiscardWindow();
   closegraph();
   ScreenMode = 0;
 }

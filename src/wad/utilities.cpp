@@ -304,7 +304,7 @@ bool WriteWadOfEntries(const char* target, const char type[4], const std::vector
     return false;
   }
   if (!FinishSafeOutput(file)) {
-    *why = std::strerror(errno);
+    *why = DescribeOutputFailure(file, errno);
     return false;
   }
   return true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/files.h"
 #include "services/shell.h"
@@ -228,6 +229,36 @@ WadFile* MountWadAlone(const char* fileName) {
   return wad;
 }
 
+namespace {
+
+// An entry name as a number: its characters up to the first NUL, the rest
+// zero, so that two names are equal as EntryNameEquals compares them
+// exactly when their keys are.
+uint64_t NameKey(const char* name) {
+  uint64_t key = 0;
+  for (int i = 0; i < 8 && name[i]; i++) key |= uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
+  return key;
+}
+
+// The first entry of each name in the master directory, for a mount that
+// looks up every name of a patch WAD: walking the directory from its head
+// for each one made a large patch WAD take half a minute. Entries appended
+// meanwhile are added when their name is new, so that a lookup still finds
+// what a walk from the head would find.
+struct FirstEntries {
+  std::unordered_map<uint64_t, MasterEntry*> byName;
+  FirstEntries() {
+    for (MasterEntry* e = MasterDirectory; e; e = e->next) byName.emplace(NameKey(e->dir.name), e);
+  }
+  MasterEntry* Find(const char* name) const {
+    auto it = byName.find(NameKey(name));
+    return it == byName.end() ? nullptr : it->second;
+  }
+  void Appended(MasterEntry* e, const char* name) { byName.emplace(NameKey(name), e); }
+};
+
+}  // namespace
+
 void MountPatchWad(const char* fileName) {
   if (!WadFileExists(fileName)) {
     std::printf("Warning: patch WAD file \"%s\" doesn't exist.  Ignored.\n", fileName);
@@ -247,12 +278,14 @@ void MountPatchWad(const char* fileName) {
   MasterEntry* current = nullptr;
   int pending = 0;
   int pendingNew = 0;
+  FirstEntries first;
   for (int32_t i = 0; i < wad->dirSize; i++) {
     const WadDirEntry& patch = wad->directory[i];
     NameText name(patch.name);
     if (pendingNew > 0 && !IsLevelEntryName(name.text)) pendingNew = 0;
     if (pendingNew > 0) {
       current = AppendMasterEntry(tail);
+      first.Appended(current, patch.name);
       pendingNew--;
     } else if (pending > 0) {
       current = current ? current->next : nullptr;
@@ -260,7 +293,7 @@ void MountPatchWad(const char* fileName) {
         FatalError("%s\" is not an understandable PWAD file (error with %s)", fileName, name.text);
       pending--;
     } else {
-      current = FindMasterEntry(MasterDirectory, patch.name);
+      current = first.Find(patch.name);
       if (current && IsLevelMarker(name.text)) {
         std::printf("   [Updating level %s]\n", name.text);
         pending = 10;
@@ -269,6 +302,7 @@ void MountPatchWad(const char* fileName) {
       } else {
         std::printf("   [Adding new entry %s]\n", name.text);
         current = AppendMasterEntry(tail);
+        first.Appended(current, patch.name);
         if (IsLevelMarker(name.text)) pendingNew = 10;
       }
     }

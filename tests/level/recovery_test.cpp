@@ -217,6 +217,52 @@ TEST_F(RecoveryTest, AStopSignalEndsAtTheNextPollWithTheLevelSaved) {
   EXPECT_TRUE(fs::exists("E1M1.R00") && fs::exists("E1M1.R01") && fs::exists("E1M1.R02"));
 }
 
+// A current directory that cannot take the file (here: removed from under
+// the program; full or read-only alike): the file goes to the user's state
+// directory, then the temporary directory, and the message says where and
+// why. A kill meanwhile would leave nothing, named or not.
+TEST_F(RecoveryTest, ACurrentDirectoryThatCannotTakeTheFileSendsItElsewhere) {
+  const std::string state = dir.File("state");
+  const std::string tmp = dir.File("tmp");
+  fs::create_directory(tmp);
+  const char* oldState = std::getenv("XDG_STATE_HOME");
+  const char* oldTmp = std::getenv("TMPDIR");
+  std::string savedState = oldState ? oldState : "", savedTmp = oldTmp ? oldTmp : "";
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  setenv("TMPDIR", tmp.c_str(), 1);
+  fs::create_directory("gone");
+  fs::current_path("gone");
+  fs::remove(dir.File("gone"));
+  struct Case { bool stateUsable; std::string where; };
+  for (const Case& c : {Case{true, state + "/zant/E1M1.R00"}, Case{false, tmp + "/E1M1.R00"}}) {
+    SCOPED_TRACE(c.where);
+    if (!c.stateUsable) {
+      fs::remove_all(state);
+      std::ofstream(state) << "a file where the directory would be";
+    }
+    InstallEmergencySave();
+    CloseAllWads();
+    MountMainWad(FreedoomWad);
+    LoadLevel(1, 1);
+    MoveFirstVertex();
+    raise(SIGTERM);
+    EXPECT_EQ(CatchExit([] { bioskey(KEYBOARD_READY); }), 5);
+    EXPECT_EQ(LastRecoveryFileName(), c.where);
+    EXPECT_NE(Messages().find("were saved to \"" + c.where + "\".\n"
+                              "The current directory could not take it (No such file or directory).\n"
+                              "To go on with it, start the program with -pw " + c.where),
+              std::string::npos)
+        << Messages();
+    EXPECT_FALSE(ReadWad(c.where).empty());
+  }
+  fs::current_path(dir.path);
+  if (oldState) setenv("XDG_STATE_HOME", savedState.c_str(), 1); else unsetenv("XDG_STATE_HOME");
+  if (oldTmp) setenv("TMPDIR", savedTmp.c_str(), 1); else unsetenv("TMPDIR");
+  size_t inTmp = 0;
+  for (const auto& f : fs::directory_iterator(tmp)) inTmp += f.path().filename() == "E1M1.R00" ? 1 : 100;
+  EXPECT_EQ(inTmp, 1u);
+}
+
 // A signal that comes while the level is being saved waits for the save:
 // the target is the complete new file, and nothing needs recovering.
 TEST_F(RecoveryTest, ASignalDuringASaveWaitsForTheSaveToFinish) {

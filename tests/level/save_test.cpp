@@ -115,21 +115,103 @@ TEST_F(SaveTest, AnUnchangedMapIsCopiedWithoutAQuestion) {
   for (int i = 0; i < 11; i++, marker = marker->next) EXPECT_STREQ(marker->wadfile->fileName, "E1M1.WAD");
 }
 
-TEST_F(SaveTest, DecliningTheRebuildCopiesTheDerivedEntriesAndKeepsTheMapChanged) {
+// Declining the rebuild after a map change would copy SEGS that name the
+// split vertexes, which the loader dropped and the save does not write: the
+// save rebuilds them after all, says why, and the file refers to nothing
+// that is not in it. The objects are saved as the user left them.
+TEST_F(SaveTest, DecliningTheRebuildRebuildsWhenTheCopiedNodesWouldDangle) {
   Load(1, 1);
   VertexTable[0].x += 16;
+  const int16_t moved = VertexTable[0].x, vertexes = VertexCount;
   MapChanged = LevelChanged = 1;
   RecordedNotices notices({false});
   SaveLevel(Keep("MOVED.WAD"));
   EXPECT_EQ(notices.questions, std::vector<std::string>{
                                    "Do you want to rebuild the NODES, SEGS, SSECTORS, REJECT and BLOCKMAP? "
                                    "WARNING: You won't be able to use your level if you don't do this..."});
-  EXPECT_EQ(MapChanged, 1);
+  ASSERT_EQ(notices.notices.size(), 1u);
+  EXPECT_EQ(notices.notices[0].rfind("The old NODES no longer fit the level (seg ", 0), 0u) << notices.notices[0];
+  EXPECT_NE(notices.notices[0].find(" of " + std::to_string(vertexes) + "): they are rebuilt. "
+                                    "Your objects are saved as they are."),
+            std::string::npos)
+      << notices.notices[0];
+  EXPECT_EQ(MapChanged, 0);
   EXPECT_EQ(LevelChanged, 0);
   std::vector<Entry> saved = EntriesOf(ReadWholeFile(dir.File("MOVED.WAD"))), original = LevelEntries(iwad, "E1M1");
-  EXPECT_EQ(saved[Vertexes].size, VertexCount * 4);
-  EXPECT_NE(saved[Vertexes].data, original[Vertexes].data);
-  for (int i : {Segs, SSectors, Nodes, Reject, Blockmap}) EXPECT_EQ(saved[i].data, original[i].data) << saved[i].name;
+  ASSERT_EQ(saved.size(), 11u);
+  EXPECT_EQ(int16_t(WadInt32(saved[Vertexes].data, 0) & 0xffff), moved);
+  EXPECT_NE(saved[Segs].data, original[Segs].data);
+  MasterEntry* sources[10];
+  MasterEntry* e = FindMasterEntry(MasterDirectory, "E1M1")->next;
+  for (int i = 0; i < 10; i++, e = e->next) sources[i] = e;
+  EXPECT_EQ(CopiedNodesDangle(sources, saved[Vertexes].size / 4, saved[LineDefs].size / 14), "");
+  // The file loads as the level, with its new nodes.
+  ForgetLevel();
+  LoadLevel(1, 1);
+  EXPECT_EQ(LoadRenumberedVertexes, 0);
+  EXPECT_EQ(VertexTable[0].x, moved);
+}
+
+// What counts as a reference into nothing, entry by entry, on a small
+// patch WAD of SEGS, SSECTORS and NODES: 3 segs, 2 subsectors, 1 node.
+TEST_F(SaveTest, CopiedNodesDangleWherePastTheirTables) {
+  auto seg = [](int v1, int v2, int linedef) {
+    std::vector<uint8_t> b;
+    for (int v : {v1, v2, 0, linedef, 0, 0}) PutInt16(b, v);
+    return b;
+  };
+  auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> b;
+    for (const auto& p : parts) b.insert(b.end(), p.begin(), p.end());
+    return b;
+  };
+  auto node = [](int right, int left) {
+    std::vector<uint8_t> b;
+    for (int i = 0; i < 12; i++) PutInt16(b, 0);
+    PutInt16(b, right);
+    PutInt16(b, left);
+    return b;
+  };
+  auto ssectors = [](int count1, int first1, int count2, int first2) {
+    std::vector<uint8_t> b;
+    for (int v : {count1, first1, count2, first2}) PutInt16(b, v);
+    return b;
+  };
+  struct Case {
+    std::vector<uint8_t> segs, ssectors, nodes;
+    std::string found;
+  };
+  const std::vector<uint8_t> segs = join({seg(0, 1, 0), seg(1, 2, 1), seg(2, 0, 2)});
+  const Case cases[] = {
+      {segs, ssectors(2, 0, 1, 2), node(0x8000, 0x8001), ""},
+      {join({seg(0, 1, 0), seg(1, 3, 1), seg(2, 0, 2)}), ssectors(2, 0, 1, 2), node(0x8000, 0x8001),
+       "seg 1 refers to vertex 3 of 3"},
+      {join({seg(0, 1, 0), seg(1, 2, 1), seg(2, 0, 5)}), ssectors(2, 0, 1, 2), node(0x8000, 0x8001),
+       "seg 2 refers to linedef 5 of 3"},
+      {join({seg(0, 1, 0), seg(1, 2, 1), seg(2, 0xffff, 2)}), ssectors(2, 0, 1, 2), node(0x8000, 0x8001),
+       "seg 2 refers to vertex 65535 of 3"},
+      {segs, ssectors(2, 0, 2, 2), node(0x8000, 0x8001), "subsector 1 refers to segs past the 3"},
+      {segs, ssectors(2, 0, 1, 2), node(0x8000, 0x8002), "node 0 refers to subsector 2 of 2"},
+      {segs, ssectors(2, 0, 1, 2), node(0x8000, 1), "node 0 refers to node 1 of 1"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.found);
+    FixtureWad patch;
+    AddLevel(patch, "E1M1", {}, {}, {}, {}, {});
+    patch.lumps[5].data = c.segs;
+    patch.lumps[6].data = c.ssectors;
+    patch.lumps[7].data = c.nodes;
+    const std::string name = "NODES" + std::to_string(n++) + ".WAD";
+    patch.Write(name);
+    testing::internal::CaptureStdout();
+    MountPatchWad(Keep(name));
+    testing::internal::GetCapturedStdout();
+    MasterEntry* sources[10];
+    MasterEntry* e = FindMasterEntry(MasterDirectory, "E1M1")->next;
+    for (int i = 0; i < 10; i++, e = e->next) sources[i] = e;
+    EXPECT_EQ(CopiedNodesDangle(sources, 3, 3), c.found);
+  }
 }
 
 TEST_F(SaveTest, AnExpertRebuildsWithoutAskingAndTheSplitVertexesStayInTheFile) {
@@ -455,6 +537,30 @@ TEST_F(SaveTest, WritesThroughLinksKeepsPermissionsAndTakesTheLongestNames) {
   EXPECT_TRUE(SaveLevel(Keep(longest)));
   EXPECT_EQ(EntriesOf(ReadWholeFile(longest)).size(), 11u);
   EXPECT_EQ(FilesIn(".").size(), 3u);
+}
+
+// A file with a second name (a hard link) is written through: both names
+// show the saved level, and nothing else is left beside them. A second
+// name of an open WAD is replaced instead, so that the master directory
+// keeps the bytes it reads.
+TEST_F(SaveTest, AFileWithSeveralNamesShowsTheSavedLevelUnderAll) {
+  namespace fs = std::filesystem;
+  Load(1, 1);
+  FixtureWad().Add("OLD", {1}).Write("LEVEL.WAD");
+  fs::create_hard_link("LEVEL.WAD", "OTHER.WAD");
+  EXPECT_TRUE(SaveLevel(Keep("LEVEL.WAD")));
+  EXPECT_EQ(fs::hard_link_count("LEVEL.WAD"), 2u);
+  EXPECT_EQ(ReadWholeFile("OTHER.WAD"), ReadWholeFile("LEVEL.WAD"));
+  EXPECT_EQ(EntriesOf(ReadWholeFile("OTHER.WAD")).size(), 11u);
+  EXPECT_EQ(FilesIn("."), (std::vector<std::string>{"LEVEL.WAD", "OTHER.WAD"}));
+
+  // LEVEL.WAD is open now (the save mounted it); OTHER.WAD is that file.
+  const std::vector<uint8_t> open = ReadWholeFile("LEVEL.WAD");
+  ThingTable[0].x += 8;
+  LevelChanged = 1;
+  EXPECT_TRUE(SaveLevel(Keep("OTHER.WAD")));
+  EXPECT_EQ(ReadWholeFile("LEVEL.WAD"), open);
+  EXPECT_NE(ReadWholeFile("OTHER.WAD"), open);
 }
 
 // The reason is a notice naming the file (on the editor's screen while it

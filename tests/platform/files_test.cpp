@@ -1,8 +1,12 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/testenv.h"
 
@@ -131,8 +136,14 @@ TEST(Files, TemporaryNamesAreFreshAndCarryThePrefix) {
 // (even one that does not exist yet), a loop of links refused, the old
 // file's name resolved without regard to case, and nothing left behind
 // when the writing is abandoned or its rename fails.
+// (With the named temporaries of a file system that has no unnamed files:
+// the unnamed ones are tried below.)
 TEST(Files, SafeOutputReplacesOnlyWhenComplete) {
   ScratchDir dir;
+  UseUnnamedTemporaries(false);
+  struct Restore {
+    ~Restore() { UseUnnamedTemporaries(true); }
+  } restore;
   fs::create_directory("sub");
   WriteText("sub/Level.wad", "old");
   fs::create_symlink("sub/new.wad", "NEW.LNK");   // dangling
@@ -142,7 +153,8 @@ TEST(Files, SafeOutputReplacesOnlyWhenComplete) {
     SafeOutput out;
     if (BeginSafeOutput(out, name, "w") != OutputOk) return false;
     out.durable = durable;
-    EXPECT_EQ(fs::path(out.temporary).filename().string().size(), 12u) << out.temporary;
+    std::string file = fs::path(out.temporary).filename().string();
+    EXPECT_EQ(file, "{ZANT}" + std::to_string(::getpid()) + "-" + file.substr(file.size() - 6)) << file;
     std::fputs(text, out.stream);
     return FinishSafeOutput(out);
   };
@@ -189,6 +201,10 @@ TEST(Files, SafeOutputReplacesOnlyWhenComplete) {
 // went before (their places are used again), and no target changes.
 TEST(Files, PendingTemporariesAreRemovedAtOnceForASignal) {
   ScratchDir dir;
+  UseUnnamedTemporaries(false);
+  struct Restore {
+    ~Restore() { UseUnnamedTemporaries(true); }
+  } restore;
   for (int i = 0; i < 20; i++) {
     SafeOutput out;
     ASSERT_EQ(BeginSafeOutput(out, "DONE.WAD", "w"), OutputOk);
@@ -220,4 +236,155 @@ TEST(Files, PendingTemporariesAreRemovedAtOnceForASignal) {
   EXPECT_EQ(ReadText(OpenFile("A.WAD", "rb")), "old a");
   EXPECT_EQ(ReadText(OpenFile("DONE.WAD", "rb")), "done");
   EXPECT_FALSE(fs::exists("B.WAD"));
+}
+
+namespace {
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& f : fs::directory_iterator(dir)) names.push_back(f.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A process killed (SIGKILL, no handler runs) in the middle of writing
+// `name` over its old contents; the child's process number.
+pid_t KilledWhileWriting(const char* name, bool unnamed) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    UseUnnamedTemporaries(unnamed);
+    SafeOutput out;
+    if (BeginSafeOutput(out, name, "w") != OutputOk) _exit(1);
+    std::fputs("half", out.stream);
+    std::fflush(out.stream);
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status)) << status;
+  return pid;
+}
+
+}  // namespace
+
+// A kill while an output is written: an unnamed temporary goes with the
+// process; a named one stays until a later run looks through the
+// directory, which removes it and nothing else (not the file of a process
+// still alive, not a name of another form, not a directory).
+TEST(Files, AKilledWriterLeavesNothingOrWhatTheNextRunRemoves) {
+  ScratchDir dir;
+  WriteText("LEVEL.WAD", "old");
+  KilledWhileWriting("LEVEL.WAD", true);
+  EXPECT_EQ(FilesIn("."), std::vector<std::string>{"LEVEL.WAD"});
+
+  pid_t dead = KilledWhileWriting("LEVEL.WAD", false);
+  std::vector<std::string> left = FilesIn(".");
+  ASSERT_EQ(left.size(), 2u);
+  std::string stray = left[0] == "LEVEL.WAD" ? left[1] : left[0];
+  EXPECT_EQ(stray.rfind("{ZANT}" + std::to_string(dead) + "-", 0), 0u) << stray;
+  EXPECT_EQ(ReadText(OpenFile("LEVEL.WAD", "rb")), "old");
+
+  const std::string mine = "{ZANT}" + std::to_string(::getpid()) + "-abcdef";
+  const std::string deadDir = "{ZANT}" + std::to_string(dead) + "-dirdir";
+  WriteText(mine, "in use");
+  WriteText("{ZANT}abcdef", "another form");
+  WriteText("{ZANT}" + std::to_string(dead) + "x-abcdef", "another form");
+  WriteText("{ZANT}" + std::to_string(dead) + "-abc", "too short");
+  fs::create_directory(deadDir);
+  EXPECT_EQ(RemoveStrayTemporaries("."), 1);
+  std::vector<std::string> kept = FilesIn(".");
+  EXPECT_EQ(std::find(kept.begin(), kept.end(), stray), kept.end());
+  EXPECT_EQ(kept.size(), 6u);
+  EXPECT_EQ(RemoveStrayTemporaries("."), 0);
+}
+
+// Without a name until complete: a new target is the file itself, an old
+// one is replaced by it; nothing else is ever in the directory.
+TEST(Files, UnnamedTemporariesTakeTheirNameOnlyWhenComplete) {
+  ScratchDir dir;
+  WriteText("OLD.WAD", "old");
+  for (const char* name : {"NEW.WAD", "OLD.WAD"}) {
+    for (bool durable : {true, false}) {
+      SafeOutput out;
+      ASSERT_EQ(BeginSafeOutput(out, name, "w"), OutputOk);
+      out.durable = durable;
+      EXPECT_TRUE(out.temporary.empty()) << out.temporary;
+      std::fputs(durable ? "durable" : "quick", out.stream);
+      std::fflush(out.stream);
+      for (const std::string& f : FilesIn(".")) EXPECT_TRUE(f == "OLD.WAD" || f == "NEW.WAD") << f;
+      ASSERT_TRUE(FinishSafeOutput(out));
+      EXPECT_EQ(ReadText(OpenFile(name, "rb")), durable ? "durable" : "quick");
+    }
+  }
+  {
+    SafeOutput abandoned;
+    ASSERT_EQ(BeginSafeOutput(abandoned, "LOST.WAD", "w"), OutputOk);
+    std::fputs("lost", abandoned.stream);
+  }
+  // A failure at the naming (as on a full disk) leaves the old file.
+  SetOutputFault(2);
+  SafeOutput failing;
+  ASSERT_EQ(BeginSafeOutput(failing, "OLD.WAD", "w"), OutputOk);
+  std::fputs("failing", failing.stream);
+  EXPECT_FALSE(FinishSafeOutput(failing));
+  SetOutputFault(0);
+  EXPECT_EQ(ReadText(OpenFile("OLD.WAD", "rb")), "quick");
+  EXPECT_EQ(FilesIn("."), (std::vector<std::string>{"NEW.WAD", "OLD.WAD"}));
+}
+
+// A file under several names is written through: every name shows the new
+// bytes, the mode stays; a failure midway keeps the old bytes in a copy
+// that the message names.
+TEST(Files, AFileWithSeveralLinksIsWrittenThroughAndKeepsThem) {
+  ScratchDir dir;
+  WriteText("A.WAD", "old bytes");
+  fs::create_hard_link("A.WAD", "B.WAD");
+  ::chmod("A.WAD", 0640);
+  SafeOutput out;
+  ASSERT_EQ(BeginSafeOutput(out, "A.WAD", "w"), OutputOk);
+  std::fputs("new", out.stream);
+  ASSERT_TRUE(FinishSafeOutput(out));
+  EXPECT_EQ(ReadText(OpenFile("B.WAD", "rb")), "new");
+  EXPECT_EQ(fs::hard_link_count("A.WAD"), 2u);
+  EXPECT_TRUE(SameFile("A.WAD", "B.WAD"));
+  struct stat st;
+  ASSERT_EQ(::stat("A.WAD", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(FilesIn("."), (std::vector<std::string>{"A.WAD", "B.WAD"}));
+
+  // Past a file-size limit: the small copy of the old bytes is made, the
+  // larger new file cannot be written through.
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    SafeOutput big;
+    if (BeginSafeOutput(big, "B.WAD", "w") != OutputOk) _exit(2);
+    std::string text(3000, 'x');
+    std::fputs(text.c_str(), big.stream);
+    std::fflush(big.stream);
+    limit = {100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);   // lowering is always allowed
+    bool failed = !FinishSafeOutput(big);
+    std::string why = DescribeOutputFailure(big, errno);
+    bool named = why.find("the old contents are kept in \"") != std::string::npos;
+    _exit(failed && named && !big.keptOld.empty() && ReadText(OpenFile(big.keptOld.c_str(), "rb")) == "new" ? 0
+                                                                                                              : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(fs::hard_link_count("A.WAD"), 2u);
+}
+
+// A new file whose directory the user must mend first.
+TEST(Files, ANewFileInAMissingDirectoryCannotBeCreated) {
+  ScratchDir dir;
+  errno = 0;
+  EXPECT_EQ(CheckOutputFile("NODIR/NEW.WAD"), OutputCannotCreate);
+  EXPECT_EQ(errno, ENOENT);
+  WriteText("FILE", "");
+  EXPECT_EQ(CheckOutputFile("FILE/NEW.WAD"), OutputCannotCreate);
+  EXPECT_EQ(CheckOutputFile("NEW.WAD"), OutputOk);
 }

@@ -253,7 +253,20 @@ TEST(EditorSession, CreateStartsAnEmptyLevelThatSaves) {
   s.Xdo("key Insert");
   ASSERT_TRUE(s.WaitUntil("the new thing",
                           [&](const Picture& p) { return AreaDiffers(p, before, 349, 189, 369, 209); }));
-  ASSERT_TRUE(s.SaveAs("E1M3.WAD", "Editing Things on E1M3"));
+  // The save would copy freedoom's E1M3 nodes, which refer to linedefs the
+  // new level does not have: it says so and builds them instead.
+  s.Xdo("key F2");
+  const int fx = (639 - 26 - 25 * 8) / 2, fy = (479 - 50) / 2;
+  ASSERT_TRUE(s.AnswerUntil("the file dialog", [&](const Picture& p) {
+    return TextAt(p, fx + 10, fy + 8, "Name of the new WAD file:", 15) && TextAt(p, fx + 13, fy + 31, "E1M3.WAD", 15);
+  }));
+  s.Xdo("key Return");
+  ASSERT_TRUE(s.WaitUntil("the notice", [](const Picture& p) {
+    return TextAnywhere(p, "The old NODES no longer fit the level (seg 0 refers to", 15);
+  }));
+  s.Xdo("key space");
+  ASSERT_TRUE(s.AnswerUntil("the saved level",
+                            [](const Picture& p) { return Session::InfoBarShows(p, "Editing Things on E1M3", false); }));
   ASSERT_TRUE(s.Quit()) << s.zant->seen;
   EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
 
@@ -267,6 +280,35 @@ TEST(EditorSession, CreateStartsAnEmptyLevelThatSaves) {
   EXPECT_EQ(saved.things[0].x, 320);
   EXPECT_EQ(saved.things[0].y, 320);
   EXPECT_EQ(saved.linedefs.size() + saved.vertexes.size() + saved.sectors.size(), 0u);
+}
+
+// An editor run left with an Escape that is sent to its window as a
+// synthetic event (the way a script talks to one window): every later run
+// opens a window that stays and waits for the user, and ends only when
+// told to.
+TEST(EditorSession, EveryRunOpensAFreshWindowWhateverEndedTheLastOne) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  Session s;
+  ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "+reminder1"}, "e 1 1"));
+  ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
+  s.Xdo("key --window " + s.id + " Escape");
+  ASSERT_TRUE(s.zant->WaitFor(PromptLine, 2)) << s.zant->seen;
+  for (int run = 3; run <= 4; run++) {
+    SCOPED_TRACE(run);
+    s.zant->Type("e 1 1\n");
+    s.id = s.x.Run("timeout 60 xdotool search --sync --onlyvisible --name '^ZANT$' | head -1");
+    ASSERT_FALSE(s.id.empty()) << s.zant->seen;
+    s.id.pop_back();
+    ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
+    // Still there a while later, the prompt not back.
+    const int turns = s.IdleTurns();
+    s.Xdo("mousemove --window " + s.id + " 601 401");
+    EXPECT_TRUE(s.WaitForIdleAt(300, 200, turns));
+    EXPECT_FALSE(s.zant->WaitFor(PromptLine, run, 1)) << s.zant->seen;
+    s.Xdo("key --window " + s.id + " Escape");
+    ASSERT_TRUE(s.zant->WaitFor(PromptLine, run)) << s.zant->seen;
+  }
+  EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
 }
 
 }  // namespace

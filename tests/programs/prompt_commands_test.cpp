@@ -201,6 +201,38 @@ TEST_F(PromptTest, PatchWadsFromTheCommandLineAreUpperCased) {
   EXPECT_NE(run.output.find("\nSOUND.WAD             PWAD  (Patch wad file for NEWSOUND)\n"), std::string::npos);
 }
 
+// An output the user can make possible (a directory to create, a file in
+// the way of one) is refused like any other mistake, and the prompt goes on.
+TEST_F(PromptTest, OutputsThatCannotBeCreatedAreRefused) {
+  std::ofstream("PLAIN") << "a file, not a directory";
+  const char* const cases[][2] = {
+      {"m /nonexistent/out.txt", "[Cannot create \"/NONEXISTENT/OUT.TXT\": No such file or directory.]\n"},
+      {"x playpal /nonexistent/raw", "[Cannot create \"/NONEXISTENT/RAW\": No such file or directory.]\n"},
+      {"b /nonexistent/new.wad", "[Cannot create \"/NONEXISTENT/NEW.WAD\": No such file or directory.]\n"},
+      {"b plain/new.wad", "[Cannot create \"PLAIN/NEW.WAD\": Not a directory.]\n"},
+  };
+  std::string input, expected = FreedoomStartup();
+  for (const auto& c : cases) {
+    input += std::string(c[0]) + "\n";
+    expected += std::string(PromptText) + c[1];
+  }
+  ZantRun run = RunZant(Freedoom, input + "q\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, expected + PromptText + ClosingLines);
+}
+
+// Without a display the editor and the viewer are refused, and the prompt
+// goes on: they would otherwise wait in a window drawn off screen.
+TEST_F(PromptTest, WithoutADisplayTheGraphicsCommandsAreRefused) {
+  const std::string refusal =
+      "[Cannot switch to graphics mode: there is no display (DISPLAY and WAYLAND_DISPLAY are not set or "
+      "cannot be reached).]\n";
+  ZantRun run = RunZant(Freedoom, "e 1 1\nc\nv\nq\n", {.noDisplay = true});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, FreedoomStartup() + PromptText + refusal + PromptText + refusal + PromptText + refusal +
+                            PromptText + ClosingLines);
+}
+
 TEST_F(PromptTest, FilesThatCannotBeOpenedOrWrittenAreFatal) {
   // Old files that a failed write must leave whole.
   std::ofstream("OLD.RAW") << "old raw";
@@ -208,12 +240,6 @@ TEST_F(PromptTest, FilesThatCannotBeOpenedOrWrittenAreFatal) {
   struct Case { const char* line; std::string printed; long fileSizeLimit = 0; };
   const Case cases[] = {
       {"i nothere.bin NEWSOUND", "\nProgram Error: *** error opening input file \"NOTHERE.BIN\" ***\n"},
-      {"m /nonexistent/out.txt",
-       "Outputting master directory to \"/NONEXISTENT/OUT.TXT\".\n"
-       "\nProgram Error: *** error opening output file \"/NONEXISTENT/OUT.TXT\" ***\n"},
-      {"x playpal /nonexistent/raw",
-       "Saving directory entry data to \"/NONEXISTENT/RAW\".\n"
-       "\nProgram Error: *** error opening output file \"/NONEXISTENT/RAW\" ***\n"},
       // Past a file-size limit (as on a full disk) the write fails: PLAYPAL
       // alone is 10752 bytes, the master listing far more.
       {"x playpal old.raw",
@@ -331,6 +357,35 @@ TEST_F(PromptTest, AKillDuringBuildLeavesTheOldFileWhole) {
   kill(build.zant.pid, SIGKILL);
   EXPECT_EQ(WaitForZant(build.zant), -1);
   EXPECT_EQ(ReadWholeFile("OUT.WAD"), build.oldFile);
+  EXPECT_EQ(ZantTemporaries(), std::vector<std::string>{});   // it had no name yet
+}
+
+// Killed outright at moments spread over a Build over an old file: the new
+// file had no name yet, so nothing is left beside the target, which is the
+// old file or, once the Build is through, the new one.
+TEST_F(PromptTest, AKillAtAnyMomentOfABuildLeavesNothingBesideTheTarget) {
+  FixtureWad old;
+  old.type = "IWAD";
+  old.Add("OLD", std::vector<uint8_t>(5000, 7));
+  old.Write("OUT.WAD");
+  const std::vector<uint8_t> oldFile = ReadWholeFile("OUT.WAD");
+  ASSERT_EQ(RunZant(Freedoom, "b full.wad\n").status, 0);
+  const std::vector<uint8_t> newFile = ReadWholeFile("FULL.WAD");
+  std::filesystem::remove("FULL.WAD");
+  for (int i = 0; i < 20; i++) {
+    SCOPED_TRACE(i);
+    ZantProcess zant = StartZant({"-w", FreedoomWad, "+reminder1"});
+    const std::string line = "b out.wad\n";
+    ASSERT_EQ(write(zant.keyboard, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    usleep(static_cast<useconds_t>(i) * 15000);   // start-up and Build take about a quarter of a second
+    kill(zant.pid, SIGKILL);
+    WaitForZant(zant);
+    std::vector<std::string> files;
+    for (const auto& f : std::filesystem::directory_iterator(".")) files.push_back(f.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"OUT.WAD"});
+    const std::vector<uint8_t> now = ReadWholeFile("OUT.WAD");
+    EXPECT_TRUE(now == oldFile || now == newFile) << now.size();
+  }
 }
 
 // Listings written to a file carry the banner on top and a closing line.

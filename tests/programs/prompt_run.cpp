@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +64,11 @@ ZantProcess StartZant(const std::vector<std::string>& args, const ZantLimits& li
     if (asNobody) {
       constexpr uid_t Nobody = 65534;
       if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0) _exit(126);
+    }
+    if (limits.noDisplay) {
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      unsetenv("SDL_VIDEODRIVER");
     }
     std::vector<char*> argv;
     argv.push_back(program.data());
@@ -128,11 +134,25 @@ HeldBuild StartHeldBuild() {
   const std::string line = "b out.wad\n";
   if (write(held.zant.keyboard, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return held;
   for (int i = 0; i < 3000 && !held.writing; i++) {
+    held.writing = WritesUnfinishedFile(held.zant.pid);
     for (const std::string& name : ZantTemporaries())
       held.writing = held.writing || std::filesystem::file_size(name) > 0;
     if (!held.writing) usleep(10000);
   }
   return held;
+}
+
+bool WritesUnfinishedFile(int pid) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code error;
+  for (const auto& f : std::filesystem::directory_iterator(fds, error)) {
+    std::error_code e;
+    std::string target = std::filesystem::read_symlink(f.path(), e).string();
+    if (e || target.find(" (deleted)") == std::string::npos) continue;
+    struct stat st;
+    if (stat(f.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) return true;
+  }
+  return false;
 }
 
 std::string FreedoomStartup(const std::string& extraLines) {

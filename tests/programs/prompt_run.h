@@ -15,6 +15,7 @@ struct ZantLimits {
   long fileSizeLimit = 0;     // RLIMIT_FSIZE in bytes; 0 for none
   bool unprivileged = false;  // run as "nobody" when the tests run as root
   int screenPipeBytes = 0;    // capacity of the output pipe; 0 for the system's
+  bool noDisplay = false;     // without DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER
 };
 
 // Runs ZANT_BINARY_DIR/zant with the arguments in the current directory.
@@ -37,10 +38,14 @@ int WaitForZant(ZantProcess& process);
 // and below it.
 std::vector<std::string> ZantTemporaries(const std::string& dir = ".");
 
+// Whether the process holds a file without a name (an output not finished
+// yet) that has data in it.
+bool WritesUnfinishedFile(int pid);
+
 // Build of OUT.WAD over an old one held mid-write: OUT.WAD is written as an
 // IWAD of one entry, `b out.wad` is typed on freedom1.wad with a screen pipe
 // that nothing reads, and the start returns once the new file is being
-// written (its temporary holds data): the full pipe then holds the program
+// written (its temporary, named or not, holds data): the full pipe then holds the program
 // in its progress lines.
 struct HeldBuild {
   ZantProcess zant;

@@ -1,6 +1,10 @@
 // The program from start to exit: configuration, options, the log and the
 // exit statuses, as seen from outside.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,6 +38,38 @@ class StartupRunTest : public testing::Test {
  protected:
   ScratchDir dir;
 };
+
+// What a kill left where the file system has no unnamed files: temporary
+// files of ours whose process is gone. The next start removes those, in the
+// current directory and the temporary directory, and nothing else (a file
+// of a process still running, a name of another form, another's file);
+// zantbsp does the same beside its target.
+TEST_F(StartupRunTest, TheTemporariesOfAKilledRunAreRemovedAtTheNextStart) {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);   // a process number no process has now
+  const std::string gone = std::to_string(child), alive = std::to_string(getpid());
+  std::filesystem::create_directory("tmp");
+  std::filesystem::create_directory("out");
+  const std::vector<std::string> stray = {"{ZANT}" + gone + "-a1b2c3", "tmp/{ZANT}" + gone + "-d4e5f6",
+                                          "tmp/{ZANT}" + gone + "-g7h8i9.wad", "out/{ZANT}" + gone + "-LABCDE"};
+  const std::vector<std::string> kept = {"{ZANT}" + alive + "-a1b2c3", "{ZANT}a1b2c3", "{ZANT}" + gone + "x-a1b2c3",
+                                         "tmp/{ZANT}" + alive + "-d4e5f6", "out/{ZANT}" + alive + "-LABCDE"};
+  for (const std::string& name : stray) std::ofstream(name) << "left by a kill";
+  for (const std::string& name : kept) std::ofstream(name) << "not to be touched";
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
+  setenv("TMPDIR", (dir.path + "/tmp").c_str(), 1);
+  ZantRun run = RunZant({"-w", FreedoomWad, "+reminder1"}, "q\n");
+  if (oldTmp) setenv("TMPDIR", savedTmp.c_str(), 1); else unsetenv("TMPDIR");
+  EXPECT_EQ(run.status, 0);
+  for (int i = 0; i < 3; i++) EXPECT_FALSE(std::filesystem::exists(stray[i])) << stray[i];
+  EXPECT_TRUE(std::filesystem::exists(stray[3]));   // not where this run wrote
+  const std::string bsp = std::string("'" ZANT_BINARY_DIR "/zantbsp' -q -l E1M1 -o out/E1M1.WAD '") + FreedoomWad + "'";
+  EXPECT_EQ(std::system(bsp.c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(stray[3]));
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+}
 
 TEST_F(StartupRunTest, DefaultStartShowsTheReminderBox) {
   ZantRun run = RunZant({"-w", FreedoomWad}, "q\n");

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "support/testenv.h"
+#include "support/wadwriter.h"
 
 namespace {
 
@@ -24,13 +26,28 @@ std::vector<std::string> Temporaries() {
   return names;
 }
 
-// Whether a temporary file holds some of the output yet.
-bool Writing() {
+// Whether the output holds some data yet: a file without a name that the
+// process has open, or a named temporary where the file system has no
+// unnamed files.
+bool Writing(pid_t pid) {
   for (const std::string& name : Temporaries()) {
     std::error_code error;
     if (std::filesystem::file_size(name, error) > 0 && !error) return true;
   }
+  std::error_code error;
+  for (const auto& f : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code e;
+    if (std::filesystem::read_symlink(f.path(), e).string().find(" (deleted)") == std::string::npos || e) continue;
+    struct stat st;
+    if (stat(f.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) return true;
+  }
   return false;
+}
+
+std::vector<std::string> FilesHere() {
+  std::vector<std::string> names;
+  for (const auto& f : std::filesystem::directory_iterator(".")) names.push_back(f.path().filename().string());
+  return names;
 }
 
 pid_t StartBsp(const std::vector<std::string>& args) {
@@ -61,7 +78,7 @@ TEST(ZantBspSignals, EachStopSignalMidWriteRemovesTheTemporaryAndLeavesTheTarget
     }
     pid_t pid = StartBsp({"-o", "OUT.WAD", FreedoomWad});
     ASSERT_GT(pid, 0);
-    for (int i = 0; i < 3000 && !Writing(); i++) usleep(2000);
+    for (int i = 0; i < 3000 && !Writing(pid); i++) usleep(2000);
     // Held still, so that the signal surely comes while the temporary
     // file is open: the rebuild of all 36 levels takes far longer than
     // this test needs to see the file and stop the program.
@@ -69,7 +86,7 @@ TEST(ZantBspSignals, EachStopSignalMidWriteRemovesTheTemporaryAndLeavesTheTarget
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
     ASSERT_TRUE(WIFSTOPPED(status));
-    ASSERT_TRUE(Writing()) << "the program had not begun writing, or had finished";
+    ASSERT_TRUE(Writing(pid)) << "the program had not begun writing, or had finished";
     kill(pid, signal);
     kill(pid, SIGCONT);
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -77,6 +94,29 @@ TEST(ZantBspSignals, EachStopSignalMidWriteRemovesTheTemporaryAndLeavesTheTarget
     EXPECT_EQ(WTERMSIG(status), signal);
     EXPECT_EQ(Temporaries(), std::vector<std::string>{});
     EXPECT_EQ(FileText("OUT.WAD"), old);
+  }
+}
+
+// Killed outright (no handler runs) at moments spread over a rebuild in
+// place: the file beside the target never had a name, so nothing is left,
+// and the target is the old file or, once the run is through, the new one.
+TEST(ZantBspSignals, AKillAtAnyMomentLeavesNothingBesideTheTarget) {
+  ScratchDir dir;
+  const std::vector<uint8_t> original = ReadWholeFile(FreedoomWad);
+  for (int i = 0; i < 20; i++) {
+    SCOPED_TRACE(i);
+    std::filesystem::copy_file(FreedoomWad, "FREEDOOM.WAD", std::filesystem::copy_options::overwrite_existing);
+    pid_t pid = StartBsp({"-q", "-l", "E1M1,E1M2,E1M3,E2M1", "FREEDOOM.WAD"});
+    ASSERT_GT(pid, 0);
+    usleep(static_cast<useconds_t>(i) * 30000);   // the run takes about half a second
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(FilesHere(), std::vector<std::string>{"FREEDOOM.WAD"});
+    const bool finished = WIFEXITED(status);
+    if (!finished) {
+      EXPECT_TRUE(ReadWholeFile("FREEDOOM.WAD") == original) << "the old file changed";
+    }
   }
 }
 

@@ -181,6 +181,21 @@ TEST_F(ZantBspTest, ExitStatusesAndMessages) {
   }
 }
 
+// A write that fails midway (past a file-size limit, as on a full disk):
+// the message names the file and the system's reason, the rebuild stops
+// there, and neither the target nor anything beside it is left.
+TEST_F(ZantBspTest, AFailedWriteNamesTheFileAndTheReason) {
+  // In blocks of 512 bytes: 8 MB, a third of the output.
+  const std::string command = "ulimit -f 16384; '" ZANT_BINARY_DIR "/zantbsp' -q -o OUT.WAD FREEDOOM.WAD 2>bsp.err";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  EXPECT_EQ(FileText("bsp.err"), "zantbsp: could not write \"OUT.WAD\": File too large\n");
+  std::filesystem::remove("bsp.err");
+  std::vector<std::string> files;
+  for (const auto& f : std::filesystem::directory_iterator(".")) files.push_back(f.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"FREEDOOM.WAD"});
+}
+
 // A level whose BLOCKMAP the format cannot address in any layout is still
 // rebuilt and written, with an empty BLOCKMAP and a notice saying only
 // that; one that fits only with its lists shared gets them shared; and

@@ -191,6 +191,44 @@ TEST_F(WadTest, NewEntriesAreAppendedInTheirOrder) {
   EXPECT_EQ(after[0].wad, WadNamed("SOUNDS.WAD"));
 }
 
+// Each name is matched with the first entry of that name, counting those
+// the same patch WAD added a moment before: a name given twice is added
+// once and then replaced; a lone level entry name replaces the first
+// level's; a name that differs only past its NUL is the same name.
+TEST_F(WadTest, EachNameMatchesTheFirstEntryOfThatNameAddedSoFar) {
+  FixtureWad patch;
+  patch.Add("NEWA", {1}).Add("NEWA", {2}).Add("THINGS", {3}).Add("ENDTEXT", {4});
+  patch.Add("NEWB", {5}).Add("PLAYPAL", {6});
+  patch.Write("NAMES.WAD");
+  std::vector<uint8_t> bytes = patch.Bytes();
+  // The second NEWA's directory entry gets a byte past its NUL.
+  const size_t directory = bytes.size() - 6 * 16;
+  bytes[directory + 1 * 16 + 8 + 6] = 'Z';
+  FILE* f = std::fopen("NAMES.WAD", "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  size_t before = Master().size();
+  Patch("NAMES.WAD");
+  EXPECT_EQ(out, "Loading patch WAD file: NAMES.WAD...\n"
+                 "   [Adding new entry NEWA]\n"
+                 "   [Updating entry NEWA]\n"
+                 "   [Updating entry THINGS]\n"
+                 "   [Updating entry ENDTEXT]\n"
+                 "   [Adding new entry NEWB]\n"
+                 "   [Updating entry PLAYPAL]\n");
+  std::vector<Mounted> after = Master();
+  ASSERT_EQ(after.size(), before + 2);
+  const WadFile* names = WadNamed("NAMES.WAD");
+  int patched = 0;
+  for (MasterEntry* e = MasterDirectory; e; e = e->next) patched += e->wadfile == names;
+  EXPECT_EQ(patched, 5);
+  EXPECT_EQ(after[2].name, "THINGS");   // E1M1's, not E1M2's
+  EXPECT_EQ(after[2].wad, names);
+  EXPECT_NE(after[13].wad, names);
+  EXPECT_EQ(after[before].name, "NEWA");
+  EXPECT_EQ(after[before + 1].name, "NEWB");
+}
+
 TEST_F(WadTest, ReopenedPatchReusesItsRecordAndReleaseKeepsBoth) {
   FixtureWad patch;
   patch.Add("NEWSOUND", {1});
