@@ -282,6 +282,57 @@ TEST(EditorSession, CreateStartsAnEmptyLevelThatSaves) {
   EXPECT_EQ(saved.linedefs.size() + saved.vertexes.size() + saved.sectors.size(), 0u);
 }
 
+// A room inserted into freedoom's E1M1 and saved with Enter at the rebuild
+// question: the copied nodes would name vertexes the file does not hold,
+// so the save says so and rebuilds them; the file passes zantbsp's check,
+// its segs refer only to what it holds, and it loads with the new room.
+TEST(EditorSession, ARoomSavedWithoutTheRebuildGetsNodesThatFit) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  Session s;
+  const LevelRecords original = LoadFirstView().level;
+  ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "-v", "0", "+reminder1"}, "e 1 1"));
+  ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
+  const int turns = s.IdleTurns();
+  s.Xdo("mousemove --window " + s.id + " 61 801");
+  ASSERT_TRUE(s.WaitForIdleAt(30, 400, turns));
+  s.Xdo("key F9");
+  s.Xdo("key 1");   // the rectangle, 256 by 128 as proposed
+  ASSERT_TRUE(s.WaitUntil("the size dialog", [](const Picture& p) { return TextAnywhere(p, "Give the Width and Height", 15); }));
+  s.Xdo("key Return");
+  s.Xdo("key Return");
+  // The new room's linedefs are shown, in their mode.
+  ASSERT_TRUE(s.InfoBar("Editing LineDefs & SideDefs on E1M1 #"));
+  s.Xdo("key F2");
+  const int fx = (639 - 26 - 25 * 8) / 2, fy = (479 - 50) / 2;
+  ASSERT_TRUE(s.WaitUntil("the file dialog", [&](const Picture& p) {
+    return TextAt(p, fx + 10, fy + 8, "Name of the new WAD file:", 15) && TextAt(p, fx + 13, fy + 31, "E1M1.WAD", 15);
+  }));
+  s.Xdo("key Return");
+  ASSERT_TRUE(s.WaitUntil("the rebuild question", [](const Picture& p) { return TextAnywhere(p, Question, 14); }));
+  s.Xdo("key Return");
+  ASSERT_TRUE(s.WaitUntil("the notice", [](const Picture& p) {
+    return TextAnywhere(p, "The old NODES no longer fit the level (seg ", 15);
+  }));
+  s.Xdo("key space");
+  ASSERT_TRUE(s.InfoBar("Editing LineDefs & SideDefs on E1M1", false));
+  ASSERT_TRUE(s.Quit()) << s.zant->seen;
+  EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
+
+  const std::string check = std::string("'" ZANT_BINARY_DIR "/zantbsp' -q --check '") + s.dir.File("E1M1.WAD") + "'";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+  std::vector<EntryBytes> entries = EntriesOf(ReadWholeFile(s.dir.File("E1M1.WAD")));
+  ASSERT_EQ(entries.size(), 11u);
+  const size_t vertexes = entries[4].data.size() / 4, linedefs = entries[2].data.size() / 14;
+  const std::vector<uint8_t>& segs = entries[5].data;
+  for (size_t i = 0; i + 12 <= segs.size(); i += 12) {
+    const unsigned v1 = segs[i] | segs[i + 1] << 8, v2 = segs[i + 2] | segs[i + 3] << 8, l = segs[i + 6] | segs[i + 7] << 8;
+    ASSERT_TRUE(v1 < vertexes && v2 < vertexes && l < linedefs) << "seg " << i / 12;
+  }
+  const LevelRecords saved = SavedLevel("E1M1.WAD", 1, 1);
+  EXPECT_EQ(saved.linedefs.size(), original.linedefs.size() + 4);
+  EXPECT_EQ(saved.sectors.size(), original.sectors.size() + 1);
+}
+
 // An editor run left with an Escape that is sent to its window as a
 // synthetic event (the way a script talks to one window): every later run
 // opens a window that stays and waits for the user, and ends only when
