@@ -12,15 +12,16 @@
 #include <map>
 #include <vector>
 
-#include "toolkit/dialogs.h"
-#include "toolkit/graphics.h"
 #include "editor/mapdraw.h"
+#include "games/games.h"
 #include "level/level.h"
 #include "platform/bgi.h"
 #include "platform/files.h"
 #include "platform/png.h"
 #include "services/settings.h"
 #include "services/shell.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/graphics.h"
 #include "wad/names.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"
@@ -255,22 +256,23 @@ int PrintAllLevels() {
   for (MasterEntry* e = MasterDirectory; e; e = e->next) {
     char name[9] = {};
     std::memcpy(name, e->dir.name, 8);
-    int ep = 0, mi = 0;
-    char rest = 0;
-    if (std::sscanf(name, "E%dM%d%c", &ep, &mi, &rest) == 2 && ep > 0 && mi > 0) levels.push_back({ep, mi});
+    int ep = 0, mi = 0;   // a MAPxx level is episode 0
+    if (LevelMarkerNumbers(e->dir.name, &ep, &mi)) levels.push_back({ep, mi});
   }
   PictureOptions options;
   options.flats = printflats != 0;
   options.longSide = std::clamp<int>(printsize, SmallestPictureSide, LargestPictureSide);
   for (auto [ep, mi] : levels) {
     LoadLevel(ep, mi);
+    char level[LevelNameBytes];
+    LevelMarkerName(ep, mi, level);
     const std::string name = LevelPictureName(true);
     int w = 0, h = 0;
     if (WriteLevelPicture(name.c_str(), options, &w, &h)) {
-      std::printf("E%dM%d: %s, %d x %d\n", ep, mi, name.c_str(), w, h);
+      std::printf("%s: %s, %d x %d\n", level, name.c_str(), w, h);
       written++;
     } else {
-      std::printf("E%dM%d: could not write %s\n", ep, mi, name.c_str());
+      std::printf("%s: could not write %s\n", level, name.c_str());
       failed++;
     }
     ForgetLevel();
