@@ -9,6 +9,7 @@
 #include "dialogs/numberpair.h"
 #include "toolkit/dialogs.h"
 #include "editor/entry.h"
+#include "editor/mapdraw.h"
 #include "games/games.h"
 #include "toolkit/graphics.h"
 #include "toolkit/keys.h"
@@ -24,9 +25,6 @@
 #include "wad/memory.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"
-
-int PointerMapX() { return ScreenToMapX(CursorX); }
-int PointerMapY() { return ScreenToMapY(CursorY); }
 
 namespace {
 

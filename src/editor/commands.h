@@ -25,9 +25,6 @@ void SaveAsCommand(EditorState* state);
 void QuitWithSaving(EditorState* state);
 void QuitWithoutSaving(EditorState* state);
 
-// The pointer's map point.
-int PointerMapX();
-int PointerMapY();
 // Records the drag reference point as dragging starts: the current thing's
 // or vertex's own position (unsnapped) in those modes, else the pointer's
 // map point snapped to the grid.

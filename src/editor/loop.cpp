@@ -246,10 +246,6 @@ void ShowPointerCoordinates(EditorState* s) {
 
 // ---- Zoom ----
 
-float ZoomedIn(float factor) {
-  return factor < 1.0f ? static_cast<float>(1.0 / (1.0 / factor - 1.0)) : factor * 2.0f;
-}
-
 float ZoomedOut(float factor) {
   return factor < 1.0f ? static_cast<float>(1.0 / (1.0 / factor + 1.0)) : factor / 2.0f;
 }
@@ -749,46 +745,4 @@ void RunEditor(int episode, int mission) {
   while (EditorCycle(&state)) {
   }
   EndEditorRun(&state);
-}
-
-void CentreViewOn(int x, int y) {
-  ViewX = static_cast<int16_t>(x);
-  ViewY = static_cast<int16_t>(y);
-  CursorX = MidScreenX;
-  CursorY = MidScreenY;
-}
-
-void ZoomToObject(ObjectKind kind, int number) {
-  int16_t x = 0, y = 0;
-  ObjectPosition(kind, number, &x, &y);
-  CentreViewOn(x, y);
-  const float previous = ZoomFactor;
-  while (ZoomFactor < 4.0f) {
-    if (PickObject(kind, ScreenToMapX(CursorX - 4), ScreenToMapY(CursorY - 4), ScreenToMapX(CursorX + 4),
-                   ScreenToMapY(CursorY + 4)) == number)
-      break;
-    ZoomFactor = ZoomedIn(ZoomFactor);
-  }
-  // A sector's position need not lie inside it: show it from one of its
-  // linedefs instead, a little way towards that position, at the old scale.
-  if (kind == KindSector && PickObject(KindSector, ViewX, ViewY, ViewX, ViewY) != number) {
-    ZoomFactor = previous;
-    int found = -1;
-    for (int l = 0; l < LineDefCount && found < 0; l++) {
-      RequireObjects(KindLineDef);
-      const int side1 = LineDefTable[l].sidedef1, side2 = LineDefTable[l].sidedef2;
-      RequireObjects(KindSideDef);
-      if ((side1 >= 0 && SideDefTable[side1].sector == number) ||
-          (side2 >= 0 && SideDefTable[side2].sector == number))
-        found = l;
-    }
-    if (found >= 0) {
-      int16_t lx = 0, ly = 0;
-      ObjectPosition(KindLineDef, found, &lx, &ly);
-      const unsigned d = static_cast<uint16_t>(VectorLength(std::abs(x - lx), std::abs(y - ly)));
-      const int f = static_cast<int>(std::max(d / 7, 2u));
-      CentreViewOn(lx + (x - lx) / f, ly + (y - ly) / f);
-    }
-  }
-  if (MousePresent) SetMousePosition(CursorX, CursorY);
 }

@@ -12,6 +12,18 @@
 // showGrid is 1 and the step is above 0. Draws no highlight.
 void RenderMap(ObjectKind mode, int gridStep, int showGrid);
 
+// The map point under the pointer.
+int PointerMapX();
+int PointerMapY();
+
+// The scale one step of "+" gives.
+float ZoomedIn(float factor);
+// Centres the view on the map point (x, y) and puts the pointer in the
+// middle of the screen (the mouse driver's pointer is not moved).
+void CentreViewOn(int x, int y);
+// Centres the view on an object and zooms in until it can be picked there.
+void ZoomToObject(ObjectKind kind, int number);
+
 // One text of the info bar at the bottom of the screen, at its place;
 // colour -1 for the black the bar's box leaves.
 struct InfoBarText {

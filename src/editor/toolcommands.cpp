@@ -9,7 +9,7 @@
 
 #include "dialogs/about.h"
 #include "dialogs/findchange.h"
-#include "editor/commands.h"
+#include "editor/mapdraw.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/graphics.h"
 #include "toolkit/keys.h"
@@ -285,36 +285,3 @@ bool ToolKey(EditorState* s) {
   return true;
 }
 
-void ShowMoreKeysPage() {
-  static const char* const lines[] = {
-      "F4    - Find/Change objects by a value",
-      "N, P  - Walk through the objects found",
-      "Ctrl+Z - Undo     Ctrl+Y - Redo",
-      "Ctrl+P - Print a picture of the level",
-      "F12   - Play the level in the game engine",
-      "Shift+F1 - About ZANT",
-      "A     - Draw a sector (Ctrl+Left too):",
-      "        Left: a point  Enter: close it",
-      "        Backspace: back a point  Esc: stop",
-      "Ctrl+C - Copy the marked objects",
-      "Ctrl+V - Paste them at the pointer (also",
-      "         into another level, later)",
-  };
-  MouseHide();
-  DrawRaisedBox(137, 50, 501, 405);
-  UseColour(11);
-  ScreenText(237, 70, "Zantwork");
-  ScreenText(253, 82, "- More keys -");
-  UseColour(0);
-  int y = 110;
-  for (const char* line : lines) {
-    ScreenText(147, y, "%s", line);
-    y += 10;
-  }
-  UseColour(0);
-  ScreenText(147, 370, "Please read ZANT.TXT for more information");
-  UseColour(14);
-  ScreenText(147, 390, "Press any key to return to the editor...");
-  bioskey(KEYBOARD_READ);
-  MouseShow();
-}

@@ -29,9 +29,5 @@ void BlinkDrawing(const EditorState* state);
 // it, else the grid point (when the grid is on).
 void DrawingPointAt(int gridStep, int* x, int* y);
 
-// The help box's second page (F1 in the help box): the keys of these
-// commands and the others the first page has no room for. Waits for a key.
-void ShowMoreKeysPage();
-
 // A new run of the editor: no drawing under way, no walk of found objects.
 void ResetToolCommands();

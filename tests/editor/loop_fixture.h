@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/loop.h"
+#include "editor/mapdraw.h"
 #include "level/level.h"
 #include "platform/clock.h"
 #include "platform/headless.h"

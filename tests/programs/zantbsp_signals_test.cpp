@@ -99,10 +99,21 @@ TEST(ZantBspSignals, EachStopSignalMidWriteRemovesTheTemporaryAndLeavesTheTarget
 
 // Killed outright (no handler runs) at moments spread over a rebuild in
 // place: the file beside the target never had a name, so nothing is left,
-// and the target is the old file or, once the run is through, the new one.
+// and the target is the whole old file or the whole new one.
 TEST(ZantBspSignals, AKillAtAnyMomentLeavesNothingBesideTheTarget) {
   ScratchDir dir;
   const std::vector<uint8_t> original = ReadWholeFile(FreedoomWad);
+  // What a run that is not killed leaves: a kill that comes after the new
+  // file took the old one's place, but before the program ended, leaves it.
+  std::filesystem::copy_file(FreedoomWad, "FREEDOOM.WAD");
+  {
+    pid_t pid = StartBsp({"-q", "-l", "E1M1,E1M2,E1M3,E2M1", "FREEDOOM.WAD"});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::vector<uint8_t> rebuilt = ReadWholeFile("FREEDOOM.WAD");
   for (int i = 0; i < 20; i++) {
     SCOPED_TRACE(i);
     std::filesystem::copy_file(FreedoomWad, "FREEDOOM.WAD", std::filesystem::copy_options::overwrite_existing);
@@ -113,10 +124,11 @@ TEST(ZantBspSignals, AKillAtAnyMomentLeavesNothingBesideTheTarget) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_EQ(FilesHere(), std::vector<std::string>{"FREEDOOM.WAD"});
-    const bool finished = WIFEXITED(status);
-    if (!finished) {
-      EXPECT_TRUE(ReadWholeFile("FREEDOOM.WAD") == original) << "the old file changed";
-    }
+    const std::vector<uint8_t> now = ReadWholeFile("FREEDOOM.WAD");
+    if (WIFEXITED(status))
+      EXPECT_TRUE(now == rebuilt) << "the run ended, but not with the new file";
+    else
+      EXPECT_TRUE(now == original || now == rebuilt) << "neither the whole old file nor the whole new one";
   }
 }
 
