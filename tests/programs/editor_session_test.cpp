@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "programs/prompt_run.h"
 #include "level/level.h"
@@ -347,9 +350,17 @@ TEST(EditorSession, EveryRunOpensAFreshWindowWhateverEndedTheLastOne) {
   for (int run = 3; run <= 4; run++) {
     SCOPED_TRACE(run);
     s.zant->Type("e 1 1\n");
-    s.id = s.x.Run("timeout 60 xdotool search --sync --onlyvisible --name '^ZANT$' | head -1");
+    // The new window, not the last one: on a loaded machine the server may
+    // still list the closed window for a moment.
+    const std::string last = s.id;
+    s.id.clear();
+    for (int tries = 0; tries < 600 && s.id.empty(); tries++) {
+      std::istringstream windows(s.x.Run("xdotool search --onlyvisible --name '^ZANT$'"));
+      for (std::string w; s.id.empty() && std::getline(windows, w);)
+        if (!w.empty() && w != last) s.id = w;
+      if (s.id.empty()) usleep(100000);
+    }
     ASSERT_FALSE(s.id.empty()) << s.zant->seen;
-    s.id.pop_back();
     ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
     // Still there a while later, the prompt not back.
     const int turns = s.IdleTurns();
