@@ -1,0 +1,77 @@
+// Draws one frame of the 3D view into a PNG, for the comparison with the
+// game and for looking at the renderer by eye:
+//   view3d_shot WAD LEVEL OUT.png [X Y ANGLE [EYE]]
+// Without a position the frame is seen from the player 1 start; ANGLE is in
+// degrees (0 east, counter-clockwise), EYE the eye's height above the floor
+// (41 unless given). Prints the position used.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editor/graphics.h"
+#include "level/level.h"
+#include "platform/bgi.h"
+#include "platform/headless.h"
+#include "../support/maplevel.h"
+#include "viewers/render3d.h"
+#include "wad/swap.h"
+#include "wad/wadfile.h"
+
+int main(int argc, char** argv) {
+  if (argc != 4 && argc != 7 && argc != 8) {
+    std::fprintf(stderr, "usage: view3d_shot WAD LEVEL OUT.png [X Y ANGLE [EYE]]\n");
+    return 2;
+  }
+  UseHeadlessBackend();
+  MountMainWad(argv[1]);
+  if (!maplevel::LoadLevelNamed(argv[2])) {
+    std::fprintf(stderr, "no level %s\n", argv[2]);
+    return 1;
+  }
+  std::string problem;
+  if (!BuildScene3D(&problem)) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return 1;
+  }
+  Camera3D cam;
+  double eye = EyeHeight3D;
+  if (argc >= 7) {
+    cam.x = std::atof(argv[4]);
+    cam.y = std::atof(argv[5]);
+    cam.angle = std::atof(argv[6]) * M_PI / 180.0;
+    if (argc == 8) eye = std::atof(argv[7]);
+  } else {
+    RequireObjects(KindThing);
+    for (int i = 0; i < ThingCount; i++)
+      if (ThingTable[i].type == 1) {
+        cam.x = ThingTable[i].x;
+        cam.y = ThingTable[i].y;
+        cam.angle = ThingTable[i].angle * M_PI / 180.0;
+        break;
+      }
+  }
+  int sector = SectorAt3D(cam.x, cam.y);
+  RequireObjects(KindSector);
+  cam.z = (sector >= 0 ? SectorTable[sector].floorh : 0) + eye;
+  int driver = installuserdriver("VESA", nullptr), mode = 2;
+  initgraph(&driver, &mode, "");
+  LoadPlaypal(0);
+  Frame3D frame;
+  std::vector<uint8_t> image(4 + 640 * 480);
+  int16_t wm1 = 639, hm1 = 479;
+  std::memcpy(image.data(), &wm1, 2);
+  std::memcpy(image.data() + 2, &hm1, 2);
+  frame.pixels = image.data() + 4;
+  frame.sky = SkyTextureOf(argv[2]);
+  RenderFrame3D(cam, &frame);
+  putimage(0, 0, image.data(), COPY_PUT);
+  if (!SaveScreenPng(argv[3])) {
+    std::fprintf(stderr, "cannot write %s\n", argv[3]);
+    return 1;
+  }
+  std::printf("%s %s x=%g y=%g angle=%g z=%g\n", argv[1], argv[2], cam.x, cam.y, cam.angle * 180 / M_PI, cam.z);
+  return 0;
+}
