@@ -7,6 +7,7 @@
 
 #include "dialogs/checks.h"
 #include "dialogs/numberpair.h"
+#include "dialogs/objectdialogs.h"
 #include "editor/dialogs.h"
 #include "editor/entry.h"
 #include "editor/graphics.h"
@@ -20,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "viewers/view3d.h"
 #include "wad/memory.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"
@@ -610,4 +612,28 @@ void QuitWithoutSaving(EditorState* s) {
   s->fullRedraw = true;
   if (!LevelChanged || AskYesNo(-1, -1, "You have unsaved changes.  Do you really want to quit?", nullptr))
     s->quit = true;
+}
+
+// ---- The 3D view ----
+
+namespace {
+
+void EditOneObject(ObjectKind kind, int number) {
+  SelectionList one = nullptr;
+  SelectObject(&one, number);
+  EditSelectedObjects(0, 30, kind, one);
+  ClearSelectionList(&one);
+}
+
+}  // namespace
+
+void Open3DView(EditorState* state) {
+  View3DHooks hooks;
+  hooks.editObject = EditOneObject;
+  RunView3D(hooks, ShiftHeld(state->keyShift), PointerMapX(), PointerMapY());
+  // An undo in the view may have renumbered objects: nothing stays current.
+  ClearSelectionList(&state->selection);
+  state->hotObject = -1;
+  state->prevHotObject = -1;
+  state->fullRedraw = true;
 }

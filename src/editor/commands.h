@@ -25,6 +25,9 @@ void SaveAsCommand(EditorState* state);
 void QuitWithSaving(EditorState* state);
 void QuitWithoutSaving(EditorState* state);
 
+// "W": the 3D view, where it was left (Shift+W: at the pointer's map point).
+void Open3DView(EditorState* state);
+
 // The pointer's map point.
 int PointerMapX();
 int PointerMapY();

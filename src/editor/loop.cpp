@@ -483,6 +483,8 @@ bool RunCommand(EditorState* s, int command) {
   } else if (low == keys::CharTab || scan == keys::ScanShiftTab || command == 'T' ||
              command == 'V' || command == 'L' || command == 'S') {
     ChangeEditMode(s);
+  } else if (command == 'W') {
+    Open3DView(s);
   } else if (command == 'G') {
     CycleGrid(s);
   } else if (command == 'H') {
