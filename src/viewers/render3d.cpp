@@ -211,7 +211,7 @@ void WallColumn(int x, int y1, int y2, const Picture3D* tex, int column, double 
   if (marked) {
     uint8_t* d = F.out + static_cast<size_t>(y1) * F.W + x;
     for (int y = y1; y <= y2; y++, d += F.W)
-      if (((x + y) & 3) == 0) *d = static_cast<uint8_t>(F.highlightColour);
+      if (((x + y) & 7) == 0) *d = static_cast<uint8_t>(F.highlightColour);
   }
 }
 
@@ -228,7 +228,7 @@ void MaskedColumn(int x, int y1, int y2, const Picture3D* pic, int column, doubl
     int v = static_cast<int>(std::floor(frac));
     if (v < 0 || v >= pic->height || !mask[v]) continue;
     uint8_t c = map[src[v]];
-    if (marked && ((x + y) & 3) == 0) c = static_cast<uint8_t>(F.highlightColour);
+    if (marked && ((x + y) & 7) == 0) c = static_cast<uint8_t>(F.highlightColour);
     F.out[static_cast<size_t>(y) * F.W + x] = c;
     if (x == r->pickX && y == r->pickY) {
       if (thing >= 0) {
@@ -327,7 +327,7 @@ void FlatSpan(const VisPlane& p, int y, int x1, int x2) {
   if (p.marked) {
     uint8_t* d = F.out + static_cast<size_t>(y) * F.W;
     for (int x = x1; x <= x2; x++)
-      if (((x + y) & 3) == 0) d[x] = static_cast<uint8_t>(F.highlightColour);
+      if (((x + y) & 7) == 0) d[x] = static_cast<uint8_t>(F.highlightColour);
   }
 }
 
