@@ -736,6 +736,7 @@ void RenderNode(int child) {
 
 void ProjectThing(int t) {
   const Thing& th = ThingTable[t];
+  if (!F.request->monsters && IsMonsterType(th.type)) return;
   int sub = SubsectorAt(th.x, th.y);
   if (!F.subVisited[sub]) return;
   int sector = G.subs[sub].sector;

@@ -45,6 +45,7 @@ struct Frame3D {
   Pick3D highlight;            // drawn marked
   Pick3D picked;               // out
   std::string sky = "SKY1";    // the sky texture
+  bool monsters = true;        // false: the monsters are left out
 };
 // Draws one frame. The level's tables are read, never written.
 void RenderFrame3D(const Camera3D& camera, Frame3D* frame);

@@ -4,7 +4,9 @@
 // the same picture mirrored.
 #include "viewers/sprites3d.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -126,6 +128,14 @@ const Frames& FramesOf(const std::string& sprite, char frame) {
 }
 
 }  // namespace
+
+bool IsMonsterType(int16_t type) {
+  static constexpr int16_t Doom[] = {3004, 9, 3001, 3002, 58, 3006, 3005, 3003, 69, 68, 71,
+                                     66,   67, 64, 65,   16, 7,    84,   72};
+  static constexpr int16_t Heretic[] = {5, 6, 7, 9, 15, 45, 46, 64, 65, 66, 68, 69, 70, 90, 92};
+  if (HereticLoaded()) return std::find(std::begin(Heretic), std::end(Heretic), type) != std::end(Heretic);
+  return std::find(std::begin(Doom), std::end(Doom), type) != std::end(Doom);
+}
 
 const char* SpriteNameOf(int16_t type) {
   const SpriteRow* r = RowOf(type);

@@ -15,5 +15,8 @@ struct SpriteChoice {
 // The frame of a thing of this type seen from an angle: the direction from
 // the camera to the thing minus the way the thing faces (radians).
 SpriteChoice SpriteFor(int16_t type, double seenAngle);
+// Whether a type is a monster of the loaded game (the things the game
+// leaves out when told to play without monsters).
+bool IsMonsterType(int16_t type);
 // The four-letter sprite name of a type in the loaded game; null for none.
 const char* SpriteNameOf(int16_t type);

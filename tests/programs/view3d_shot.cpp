@@ -1,6 +1,6 @@
 // Draws one frame of the 3D view into a PNG, for the comparison with the
 // game and for looking at the renderer by eye:
-//   view3d_shot WAD LEVEL OUT.png [X Y ANGLE [EYE]]
+//   view3d_shot WAD LEVEL OUT.png|OUT.ppm [X Y ANGLE [EYE]] [--no-monsters]
 // Without a position the frame is seen from the player 1 start; ANGLE is in
 // degrees (0 east, counter-clockwise), EYE the eye's height above the floor
 // (41 unless given). Prints the position used.
@@ -21,6 +21,15 @@
 #include "wad/wadfile.h"
 
 int main(int argc, char** argv) {
+  bool monsters = true;
+  // --no-monsters anywhere leaves the monsters out, as the game's -nomonsters does.
+  for (int i = 1; i < argc; i++)
+    if (std::strcmp(argv[i], "--no-monsters") == 0) {
+      monsters = false;
+      for (int k = i; k + 1 < argc; k++) argv[k] = argv[k + 1];
+      argc--;
+      break;
+    }
   if (argc != 4 && argc != 7 && argc != 8) {
     std::fprintf(stderr, "usage: view3d_shot WAD LEVEL OUT.png [X Y ANGLE [EYE]]\n");
     return 2;
@@ -66,9 +75,22 @@ int main(int argc, char** argv) {
   std::memcpy(image.data() + 2, &hm1, 2);
   frame.pixels = image.data() + 4;
   frame.sky = SkyTextureOf(argv[2]);
+  frame.monsters = monsters;
   RenderFrame3D(cam, &frame);
   putimage(0, 0, image.data(), COPY_PUT);
-  if (!SaveScreenPng(argv[3])) {
+  std::string out = argv[3];
+  if (out.size() > 4 && out.compare(out.size() - 4, 4, ".ppm") == 0) {
+    // Plain RGB for scripts that have no PNG reader.
+    FILE* f = std::fopen(out.c_str(), "wb");
+    if (!f) return 1;
+    std::fprintf(f, "P6\n640 480\n255\n");
+    for (int i = 0; i < 640 * 480; i++) {
+      uint8_t rgb[3];
+      PaletteColour(frame.pixels[i], &rgb[0], &rgb[1], &rgb[2]);
+      std::fwrite(rgb, 1, 3, f);
+    }
+    std::fclose(f);
+  } else if (!SaveScreenPng(out)) {
     std::fprintf(stderr, "cannot write %s\n", argv[3]);
     return 1;
   }
