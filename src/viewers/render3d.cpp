@@ -195,8 +195,11 @@ void WallColumn(int x, int y1, int y2, const Picture3D* tex, int column, double 
   if (y1 > y2) return;
   const uint8_t* src = tex->Column(WrapIndex(column, tex->width));
   int h = tex->height;
-  int64_t frac = static_cast<int64_t>((textureMid + (y1 - F.centerY) * iscale) * 65536.0);
+  // In fixed point from the texture's reference row, as the game steps:
+  // the row at the eye's height gets exactly textureMid whatever y1 is.
   int64_t step = static_cast<int64_t>(iscale * 65536.0);
+  int64_t frac = static_cast<int64_t>(std::llround(textureMid * 65536.0)) +
+                 static_cast<int64_t>(std::floor((y1 - F.centerY) * static_cast<double>(step)));
   uint8_t* dest = F.out + static_cast<size_t>(y1) * F.W + x;
   if ((h & (h - 1)) == 0) {
     int mask = h - 1;

@@ -42,7 +42,7 @@ constexpr double WalkStep = 16, TurnStep = M_PI / 16, ClimbStep = 8;
 constexpr double MouseTurn = M_PI / 600;   // per pixel moved with a button held
 constexpr int HeightStep = 8, LightStep = 16;
 // What a player can climb and the room a player needs.
-constexpr int PlayerStepUp = 24, PlayerHeight = 56;
+constexpr int PlayerStepUp = 24, PlayerHeight = 56, PlayerRadius = 16;
 constexpr int MaxFrameMs = 60;
 
 constexpr int ScanW = 0x11, ScanA = 0x1E, ScanS = 0x1F, ScanD = 0x20;
@@ -108,6 +108,13 @@ Camera3D StartCamera() {
 // Whether a player going from a to b in a straight line is stopped by a
 // linedef: a one-sided or impassable one, a step too high, too little room.
 bool Blocked(double ax, double ay, double bx, double by) {
+  // The player keeps a radius from what stops it: the move is tested that
+  // much further on.
+  double length = std::hypot(bx - ax, by - ay);
+  if (length > 0) {
+    bx += (bx - ax) / length * PlayerRadius;
+    by += (by - ay) / length * PlayerRadius;
+  }
   RequireObjects(KindLineDef, KindSideDef, KindVertex, KindSector);
   double floorHere = FloorAt(ax, ay, 0);
   for (int i = 0; i < LineDefCount; i++) {
