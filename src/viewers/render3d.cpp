@@ -494,8 +494,14 @@ void StoreWallRange(const WallInfo& w, int x1, int x2) {
                 bs->light != fs.light;
     markCeiling = worldHigh != worldTop || !TextureNameIs(bs->ceilt, fs.ceilt) || bs->light != fs.light;
     if (bs->ceilh <= fs.floorh || bs->floorh >= fs.ceilh) markFloor = markCeiling = true;
+    // The game lets a floor run on into the next sector when the two look
+    // the same; the picture is the same either way, but here each sector
+    // keeps its own area, so that the pointer finds the sector it shows.
+    if (bsn != fsn) markFloor = markCeiling = true;
     if (worldHigh < worldTop) {
-      topTex = IsNoTexture(side.upper) ? nullptr : WallTexture3D(side.upper);
+      // A part that shows but has no texture is a fault of the level: the
+      // warning pattern marks it.
+      topTex = WallTexture3D(IsNoTexture(side.upper) ? "\x01" : side.upper);
       if (topTex) {
         if (line.flags & LineFlagUpperUnpegged)
           topMid = worldTop;
@@ -505,7 +511,7 @@ void StoreWallRange(const WallInfo& w, int x1, int x2) {
       }
     }
     if (worldLow > worldBottom) {
-      bottomTex = IsNoTexture(side.lower) ? nullptr : WallTexture3D(side.lower);
+      bottomTex = WallTexture3D(IsNoTexture(side.lower) ? "\x01" : side.lower);
       if (bottomTex) {
         bottomMid = (line.flags & LineFlagLowerUnpegged) ? worldTop : worldLow;
         bottomMid += side.yoff;
@@ -665,9 +671,10 @@ void AddSeg(int segIndex) {
     const Sector& fs = SectorTable[fsn];
     const Sector& bs = SectorTable[bsn];
     solid = bs.ceilh <= fs.floorh || bs.floorh >= fs.ceilh;
-    // A line between two sectors that look the same and carries no
-    // middle texture shows nothing.
-    if (!solid && bs.ceilh == fs.ceilh && bs.floorh == fs.floorh && bs.light == fs.light &&
+    // A line inside one sector that carries no middle texture shows
+    // nothing. (Between two sectors that look the same it shows nothing
+    // either, but there the floor and ceiling areas change sector.)
+    if (!solid && bsn == fsn && bs.ceilh == fs.ceilh && bs.floorh == fs.floorh && bs.light == fs.light &&
         TextureNameIs(bs.floort, fs.floort) && TextureNameIs(bs.ceilt, fs.ceilt) &&
         IsNoTexture(SideDefTable[frontSide].normal))
       return;

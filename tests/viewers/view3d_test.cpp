@@ -90,6 +90,7 @@ struct RoomSetup {
   int xoff = 0, yoff = 0;
   std::string normal = "WALL";
   bool split = false;
+  bool sameLook = false;   // the sector behind the split looks like the first
   std::vector<std::vector<int>> things;
 };
 
@@ -121,7 +122,7 @@ FixtureWad RoomWad(const RoomSetup& r) {
   } else {
     v.push_back({192, 256});
     v.push_back({192, 0});
-    sectors.push_back({16, 80, "FLOOR00", "FLOOR04", 160});
+    sectors.push_back({r.sameLook ? 0 : 16, r.sameLook ? 96 : 80, "FLOOR00", "FLOOR04", 160});
     wall(0, 1, 0, {0, 0, "-", "-", "WALL", 0});
     wall(1, 4, 0, {0, 0, "-", "-", "WALL", 0});
     wall(4, 2, 0, {0, 0, "-", "-", "WALL", 1});
@@ -246,6 +247,21 @@ TEST_F(View3D, UpperAndLowerTexturesArePeggedAsInTheGame) {
     EXPECT_EQ(At(320, c.row), c.want) << c.what;
     ForgetScene3D();
   }
+}
+
+// Two sectors whose floors look the same are one area to the game's
+// drawing; the pointer still finds the sector under it.
+TEST_F(View3D, ThePointerFindsTheSectorOfAFloorThatLooksLikeItsNeighbour) {
+  RoomSetup r;
+  r.split = true;
+  r.sameLook = true;
+  Load(r);
+  // 64 units above the floor, row 470 looks 107 units ahead, row 380 175;
+  // 32 below the ceiling, row 170 looks 174 ahead, row 100 88.
+  EXPECT_EQ(Render(64, 128, 64, 320, 470).picked, (Pick3D{Surface3D::Floor, -1, -1, 0, -1}));
+  EXPECT_EQ(Render(64, 128, 64, 320, 380).picked, (Pick3D{Surface3D::Floor, -1, -1, 1, -1}));
+  EXPECT_EQ(Render(64, 128, 64, 320, 170).picked, (Pick3D{Surface3D::Ceiling, -1, -1, 1, -1}));
+  EXPECT_EQ(Render(64, 128, 64, 320, 100).picked, (Pick3D{Surface3D::Ceiling, -1, -1, 0, -1}));
 }
 
 TEST_F(View3D, AMissingTextureIsTheWarningPatternAndTheLevelIsLeftAsItWas) {
