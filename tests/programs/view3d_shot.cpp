@@ -1,7 +1,7 @@
 // Draws one frame of the 3D view into a PNG, for the comparison with the
 // game and for looking at the renderer by eye:
 //   view3d_shot WAD LEVEL OUT.png|OUT.ppm [X Y ANGLE [EYE]] [--no-monsters]
-// Without a position the frame is seen from the player 1 start; ANGLE is in
+// WAD may be MAIN.WAD+PATCH.WAD. Without a position the frame is seen from the player 1 start; ANGLE is in
 // degrees (0 east, counter-clockwise), EYE the eye's height above the floor
 // (41 unless given). Prints the position used.
 #include <cmath>
@@ -35,7 +35,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   UseHeadlessBackend();
-  MountMainWad(argv[1]);
+  // MAIN.WAD+PATCH.WAD: the patch WAD's entries over the main WAD's.
+  std::string wads = argv[1];
+  size_t plus = wads.find('+');
+  std::string mainWad = wads.substr(0, plus), patchWad = plus == std::string::npos ? "" : wads.substr(plus + 1);
+  MountMainWad(mainWad.c_str());
+  if (!patchWad.empty()) MountPatchWad(patchWad.c_str());
   if (!maplevel::LoadLevelNamed(argv[2])) {
     std::fprintf(stderr, "no level %s\n", argv[2]);
     return 1;
