@@ -34,6 +34,7 @@ render_wipescreen 0
 usegamma 0
 dsda_show_messages 0
 dsda_exhud 0
+render_doom_lightmaps 1
 """
 
 
