@@ -91,6 +91,7 @@ struct RoomSetup {
   std::string normal = "WALL";
   bool split = false;
   bool sameLook = false;   // the sector behind the split looks like the first
+  std::string window = "-";   // the middle texture of the split line
   std::vector<std::vector<int>> things;
 };
 
@@ -131,7 +132,7 @@ FixtureWad RoomWad(const RoomSetup& r) {
     wall(5, 0, 0, {0, 0, "-", "-", "WALL", 0});
     // The window: from the first sector into the second.
     lines.push_back({4, 5, r.flags | 4, 0, 0, static_cast<int>(sides.size()), static_cast<int>(sides.size() + 1)});
-    sides.push_back({r.xoff, r.yoff, "WALL", "WALL", "-", 0});
+    sides.push_back({r.xoff, r.yoff, "WALL", "WALL", r.window, 0});
     sides.push_back({0, 0, "WALL", "WALL", "-", 1});
   }
   std::vector<std::vector<int>> things = r.things;
@@ -262,6 +263,22 @@ TEST_F(View3D, ThePointerFindsTheSectorOfAFloorThatLooksLikeItsNeighbour) {
   EXPECT_EQ(Render(64, 128, 64, 320, 380).picked, (Pick3D{Surface3D::Floor, -1, -1, 1, -1}));
   EXPECT_EQ(Render(64, 128, 64, 320, 170).picked, (Pick3D{Surface3D::Ceiling, -1, -1, 1, -1}));
   EXPECT_EQ(Render(64, 128, 64, 320, 100).picked, (Pick3D{Surface3D::Ceiling, -1, -1, 0, -1}));
+}
+
+// A middle texture on a two-sided line is drawn once (not repeated) from
+// the lower ceiling down, over what lies behind it.
+TEST_F(View3D, AMiddleTextureOnATwoSidedLineHangsFromTheLowerCeiling) {
+  RoomSetup r;
+  r.split = true;
+  r.window = "WALL";
+  Load(r);
+  Render(64, 128, 64);
+  // Its top at the lower ceiling, 80 (row 192), 3 rows a texel; the far
+  // wall behind would show texel rows 57 and 26 at these rows.
+  EXPECT_EQ(At(320, 194), WallTexel(0, 0));
+  EXPECT_EQ(At(320, 260), WallTexel(0, 22));
+  // Above it the upper texture, as without it.
+  EXPECT_EQ(At(320, 169), WallTexel(0, 56));
 }
 
 TEST_F(View3D, AMissingTextureIsTheWarningPatternAndTheLevelIsLeftAsItWas) {
