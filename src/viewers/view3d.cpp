@@ -242,9 +242,11 @@ void DrawPointer(View* v) {
 }
 
 void DrawHelp() {
-  DrawRaisedBox(150, 100, 490, 336);
-  int y = 108;
-  auto line = [&](const char* text) { y = ScreenText(160, y, "%s", text); };
+  // 15 lines of up to 46 characters, centred.
+  const int x1 = MidScreenX - 200, y1 = MidScreenY - 90;
+  DrawRaisedBox(x1, y1, x1 + 400, y1 + 170);
+  int y = y1 + 10;
+  auto line = [&](const char* text) { y = ScreenText(x1 + 14, y, "%s", text); };
   line("3D view keys");
   line("Up/Down, W/S     forward, back (Shift: run)");
   line("Left/Right       turn; A/D step aside");
