@@ -747,6 +747,12 @@ void RenderNode(int child) {
 void ProjectThing(int t) {
   const Thing& th = ThingTable[t];
   if (!F.request->monsters && IsMonsterType(th.type)) return;
+  if (int skill = F.request->skill; skill > 0) {
+    constexpr int MultiplayerOnly = 0x10;
+    const int skillBit = skill <= 2 ? 0x01 : skill == 3 ? 0x02 : 0x04;
+    if (th.type >= 2 && th.type <= 4) return;
+    if ((th.flags & MultiplayerOnly) || !(th.flags & skillBit)) return;
+  }
   int sub = SubsectorAt(th.x, th.y);
   if (!F.subVisited[sub]) return;
   int sector = G.subs[sub].sector;

@@ -46,6 +46,10 @@ struct Frame3D {
   Pick3D picked;               // out
   std::string sky = "SKY1";    // the sky texture
   bool monsters = true;        // false: the monsters are left out
+  // 1..5: only the things the game puts in a single player's level at
+  // that skill (the other players' starts, the things of other skills and
+  // of multiplayer games left out); 0: every thing.
+  int skill = 0;
 };
 // Draws one frame. The level's tables are read, never written.
 void RenderFrame3D(const Camera3D& camera, Frame3D* frame);

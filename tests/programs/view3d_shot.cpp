@@ -1,6 +1,6 @@
 // Draws one frame of the 3D view into a PNG, for the comparison with the
 // game and for looking at the renderer by eye:
-//   view3d_shot WAD LEVEL OUT.png|OUT.ppm [X Y ANGLE [EYE]] [--no-monsters]
+//   view3d_shot WAD LEVEL OUT.png|OUT.ppm [X Y ANGLE [EYE]] [--no-monsters | --as-played]
 // WAD may be MAIN.WAD+PATCH.WAD. Without a position the frame is seen from the player 1 start; ANGLE is in
 // degrees (0 east, counter-clockwise), EYE the eye's height above the floor
 // (41 unless given). Prints the position used.
@@ -22,14 +22,21 @@
 
 int main(int argc, char** argv) {
   bool monsters = true;
-  // --no-monsters anywhere leaves the monsters out, as the game's -nomonsters does.
-  for (int i = 1; i < argc; i++)
-    if (std::strcmp(argv[i], "--no-monsters") == 0) {
-      monsters = false;
-      for (int k = i; k + 1 < argc; k++) argv[k] = argv[k + 1];
-      argc--;
-      break;
+  int skill = 0;
+  // --no-monsters anywhere leaves the monsters out, as the game's -nomonsters
+  // does; --as-played shows only the things a single player's game at skill
+  // 3 puts in the level.
+  for (int i = 1; i < argc;) {
+    bool noMonsters = std::strcmp(argv[i], "--no-monsters") == 0, asPlayed = std::strcmp(argv[i], "--as-played") == 0;
+    if (!noMonsters && !asPlayed) {
+      i++;
+      continue;
     }
+    monsters = false;
+    if (asPlayed) skill = 3;
+    for (int k = i; k + 1 < argc; k++) argv[k] = argv[k + 1];
+    argc--;
+  }
   if (argc != 4 && argc != 7 && argc != 8) {
     std::fprintf(stderr, "usage: view3d_shot WAD LEVEL OUT.png [X Y ANGLE [EYE]]\n");
     return 2;
@@ -81,6 +88,7 @@ int main(int argc, char** argv) {
   frame.pixels = image.data() + 4;
   frame.sky = SkyTextureOf(argv[2]);
   frame.monsters = monsters;
+  frame.skill = skill;
   RenderFrame3D(cam, &frame);
   putimage(0, 0, image.data(), COPY_PUT);
   std::string out = argv[3];

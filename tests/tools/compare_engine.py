@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """The 3D view beside the game engine: for each level, a frame of the view
 (view3d_shot) and one of dsda-doom's software renderer at 640x480 from the
-player 1 start, the status bar and the weapon hidden, monsters left out,
+player 1 start, the status bar and the weapon hidden, monsters left out and the things of a
+single player's game at skill 3 shown,
 compared pixel by pixel. A pixel agrees when no channel differs by more than
 the tolerance; the figure is printed per level, with a picture of the
 disagreeing pixels (red) written beside the two frames.
 
     tests/tools/compare_engine.py BUILD_DIR OUT_DIR [WAD:LEVEL:WARP ...]
 
-The default levels are freedoom1's E1M1, E1M4 and freedoom2's MAP01. Needs
+The default levels are freedoom1's E1M1, E1M4 and freedoom2's MAP01, and,
+with ZANT_HERETIC_IWAD set, that IWAD's E1M1 and E2M1. Needs
 Xvfb, xwd and dsda-doom; exits with 77 (skipped) when one is missing.
 """
 import os
@@ -67,9 +69,19 @@ def write_png(path, w, h, px):
                            chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
 
 
+def is_heretic(wad):
+    """A WAD whose directory holds a Heretic monster's sprite."""
+    d = open(wad, "rb").read(12)
+    count, offset = struct.unpack("<ii", d[4:12])
+    with open(wad, "rb") as f:
+        f.seek(offset)
+        directory = f.read(16 * count)
+    return any(directory[i + 8:i + 16].rstrip(b"\0") == b"IMPXA1" for i in range(0, len(directory), 16))
+
+
 def engine_frame(display, home, wad, warp, out):
     env = dict(os.environ, DISPLAY=display, HOME=home, XDG_RUNTIME_DIR=home)
-    cmd = [ENGINE, "-iwad", wad, "-config", os.path.join(home, "compare.cfg"), "-warp"] + warp.split() + [
+    cmd = [ENGINE] + (["-heretic"] if is_heretic(wad) else []) + ["-iwad", wad, "-config", os.path.join(home, "compare.cfg"), "-warp"] + warp.split() + [
         "-skill", "3", "-nomonsters", "-nosound", "-nomusic", "-vidmode", "sw", "-geom", "640x480w"]
     game = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=home)
     try:
@@ -95,7 +107,12 @@ def main():
         print(__doc__)
         return 2
     build, outdir = sys.argv[1], sys.argv[2]
-    levels = sys.argv[3:] or DEFAULT
+    levels = sys.argv[3:]
+    if not levels:
+        levels = list(DEFAULT)
+        heretic = os.environ.get("ZANT_HERETIC_IWAD")
+        if heretic:
+            levels += [heretic + ":E1M1:1 1", heretic + ":E2M1:2 1"]
     for tool in ("Xvfb", "xwd", "xdotool"):
         if not shutil.which(tool):
             print("skipped: %s is not installed" % tool)
@@ -117,7 +134,7 @@ def main():
             wad, level, warp = spec.split(":")
             ours = os.path.join(outdir, level + "-view.ppm")
             theirs = os.path.join(outdir, level + "-engine.xwd")
-            subprocess.run([os.path.join(build, "view3d_shot"), wad, level, ours, "--no-monsters"], check=True,
+            subprocess.run([os.path.join(build, "view3d_shot"), wad, level, ours, "--as-played"], check=True,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             engine_frame(display, home, wad, warp, theirs)
             w, h, a = read_xwd(theirs)

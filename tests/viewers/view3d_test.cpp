@@ -315,6 +315,34 @@ TEST_F(View3D, AThingIsDrawnAsItsSpriteAndPicked) {
   EXPECT_EQ(At(320, 217), BarrelColour);
 }
 
+// As played: only what a single player's game at the skill puts there.
+TEST_F(View3D, AsPlayedLeavesOutTheThingsOfOtherSkillsAndOfMultiplayerGames) {
+  struct Case {
+    int flags, skill;
+    bool shown;
+  } cases[] = {
+      {7, 0, true}, {7, 3, true}, {0x01, 0, true}, {0x01, 3, false}, {0x01, 1, true},
+      {0x04, 5, true}, {0x17, 3, false},
+  };
+  for (const Case& c : cases) {
+    RoomSetup r;
+    r.things = {{192, 128, 0, 2035, c.flags}};
+    Load(r);
+    std::string problem;
+    ASSERT_TRUE(BuildScene3D(&problem));
+    Frame3D f;
+    f.pixels = pixels.data();
+    f.skill = c.skill;
+    Camera3D cam;
+    cam.x = 128;
+    cam.y = 128;
+    cam.z = 4;
+    RenderFrame3D(cam, &f);
+    EXPECT_EQ(At(320, 240) == BarrelColour, c.shown) << "flags " << c.flags << " skill " << c.skill;
+    ForgetScene3D();
+  }
+}
+
 TEST_F(View3D, ALevelWhoseNodesCannotBeBuiltIsRefused) {
   Load({});
   RequireObjects(KindLineDef);
