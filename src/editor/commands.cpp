@@ -2,6 +2,7 @@
 // and leave the screen to the loop, which redraws when fullRedraw is set.
 #include "editor/commands.h"
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -630,7 +631,11 @@ void EditOneObject(ObjectKind kind, int number) {
 void Open3DView(EditorState* state) {
   View3DHooks hooks;
   hooks.editObject = EditOneObject;
-  RunView3D(hooks, ShiftHeld(state->keyShift), PointerMapX(), PointerMapY());
+  // At the pointer, the view looks the way the pointer moved last (the
+  // screen's y runs down, the map's up).
+  const bool moved = state->lastMoveX != 0 || state->lastMoveY != 0;
+  const double towards = std::atan2(-static_cast<double>(state->lastMoveY), state->lastMoveX);
+  RunView3D(hooks, ShiftHeld(state->keyShift), PointerMapX(), PointerMapY(), moved ? &towards : nullptr);
   // An undo in the view may have renumbered objects: nothing stays current.
   ClearSelectionList(&state->selection);
   state->hotObject = -1;

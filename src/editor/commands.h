@@ -25,7 +25,8 @@ void SaveAsCommand(EditorState* state);
 void QuitWithSaving(EditorState* state);
 void QuitWithoutSaving(EditorState* state);
 
-// "W": the 3D view, where it was left (Shift+W: at the pointer's map point).
+// "W": the 3D view, where it was left (Shift+W: at the pointer's map point,
+// looking the way the pointer moved last).
 void Open3DView(EditorState* state);
 
 // The pointer's map point.

@@ -690,6 +690,10 @@ bool EditorCycle(EditorState* s) {
     handled = true;
   }
   if (s->quit) return false;
+  if (CursorX != oldX || CursorY != oldY) {
+    s->lastMoveX = static_cast<int16_t>(CursorX - oldX);
+    s->lastMoveY = static_cast<int16_t>(CursorY - oldY);
+  }
   if (!(bioskey(KEYBOARD_SHIFTS) & SHIFT_SCROLL)) EdgeScroll(s);
   // Nothing happened and nothing is under way: the next cycle would do the
   // same nothing, so wait for the next event (any key or mouse event ends

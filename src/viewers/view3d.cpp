@@ -564,7 +564,7 @@ void RunLoop(View* v) {
 
 }  // namespace
 
-void RunView3D(const View3DHooks& hooks, bool atPointer, int mapX, int mapY) {
+void RunView3D(const View3DHooks& hooks, bool atPointer, int mapX, int mapY, const double* angle) {
   std::string problem;
   if (!BuildScene3D(&problem)) {
     ShowNotice(-1, -1, "The 3D view cannot show this level:", problem.c_str());
@@ -590,6 +590,7 @@ void RunView3D(const View3DHooks& hooks, bool atPointer, int mapX, int mapY) {
     v.cam.x = mapX;
     v.cam.y = mapY;
     v.cam.z = FloorAt(mapX, mapY, 0) + EyeHeight3D;
+    if (angle) v.cam.angle = *angle;
   }
   v.frame.width = ScreenMaxX + 1;
   v.frame.height = ScreenMaxY + 1;

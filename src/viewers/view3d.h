@@ -16,9 +16,10 @@ struct View3DHooks {
 
 // Runs the view until Esc. The first run starts at the player 1 start,
 // later ones where the previous one was left; with atPointer the camera
-// starts at the map point (mapX, mapY) instead, looking the way it looked
+// starts at the map point (mapX, mapY) instead, looking towards angle
+// (radians, 0 east, counter-clockwise) or, without one, the way it looked
 // last. The caller redraws its screen afterwards.
-void RunView3D(const View3DHooks& hooks, bool atPointer, int mapX, int mapY);
+void RunView3D(const View3DHooks& hooks, bool atPointer, int mapX, int mapY, const double* angle = nullptr);
 
 // Forgets where the view was left (a new level is edited).
 void ForgetView3DPlace();

@@ -1,5 +1,6 @@
 // The 3D view as a user has it, in the real window: W from the map, a walk
-// with a held key, back to the map and in again at the pointer, a wall's
+// with a held key, back to the map and in again at the pointer (looking
+// the way the pointer moved), a wall's
 // texture chosen and a floor raised where they are seen, the raise undone,
 // the level saved, and the saved file holding the texture change alone.
 #include <gtest/gtest.h>
@@ -45,11 +46,14 @@ TEST(View3DWindow, WalkChangeATextureAndAFloorUndoOneAndSave) {
   s.Xdo("key Escape");
   ASSERT_TRUE(s.WaitUntil("the map again", [&](const Picture& p) { return p == map; }));
 
-  // Shift+W at the player start's map point: the same view as before.
+  // Shift+W at the player start's map point, the pointer last moved east:
+  // the view of the start, looking east.
   const int fx = s.view.ToScreenX(-160), fy = s.view.ToScreenY(304);
+  ASSERT_TRUE(s.PointTo(fx - 12, fy));
   ASSERT_TRUE(s.PointTo(fx, fy));
   s.Xdo("key shift+w");
-  const std::string at = "X " + std::to_string(s.view.ToMapX(fx)) + " Y " + std::to_string(s.view.ToMapY(fy));
+  const std::string at = "X " + std::to_string(s.view.ToMapX(fx)) + " Y " + std::to_string(s.view.ToMapY(fy)) +
+                         "  Z 41 (+41)  Angle 0 ";
   ASSERT_TRUE(s.WaitUntil("the view at the pointer", [&](const Picture& p) { return StatusStartsWith(p, at); }));
 
   // The wall on the left: its texture chosen by name.

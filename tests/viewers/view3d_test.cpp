@@ -411,4 +411,9 @@ TEST_F(View3D, WalkingStopsAtWallsAndTheViewStartsWhereItWasLeft) {
   EXPECT_DOUBLE_EQ(View3DCamera().x, 100);
   EXPECT_DOUBLE_EQ(View3DCamera().y, 50);
   EXPECT_DOUBLE_EQ(View3DCamera().angle, turned.angle);
+  // With the way the pointer moved: that way.
+  const double north = M_PI / 2;
+  RunView3D(View3DHooks{}, true, 120, 60, &north);
+  EXPECT_DOUBLE_EQ(View3DCamera().x, 120);
+  EXPECT_DOUBLE_EQ(View3DCamera().angle, north);
 }
