@@ -119,7 +119,6 @@ struct DrawSeg {
   bool solid;
   int clips;               // offset of the outlines in the pool (top, then bottom), -1 for solid
   int masked;              // offset of the masked columns, -1 when none
-  double maskIz1, maskIzStep;
 };
 
 struct VisSprite {
@@ -246,7 +245,8 @@ void MaskedColumn(int x, int y1, int y2, const Picture3D* pic, int column, doubl
 // ---- Planes ----
 
 VisPlane* FindPlane(double height, const char* flatName, int light, int sector, bool ceiling) {
-  bool sky = ceiling ? IsSkyFlat(flatName) : IsSkyFlat(flatName);
+  // The sky flat shows the sky on floors too, as in the game.
+  bool sky = IsSkyFlat(flatName);
   const Pick3D& hl = F.request->highlight;
   bool marked = hl.sector == sector &&
                 hl.surface == (ceiling ? Surface3D::Ceiling : Surface3D::Floor) && !sky;
@@ -286,21 +286,14 @@ VisPlane* CheckPlane(VisPlane* p, int x1, int x2) {
     p->maxx = std::max(p->maxx, x2);
     return p;
   }
-  VisPlane copy;
-  copy.height = p->height;
-  copy.flat = p->flat;
-  copy.sky = p->sky;
-  copy.light = p->light;
-  copy.marked = p->marked;
-  copy.sector = p->sector;
   if (F.planeCount == F.planes.size()) F.planes.emplace_back();
-  VisPlane& n = F.planes[F.planeCount++];
-  n.height = copy.height;
-  n.flat = copy.flat;
-  n.sky = copy.sky;
-  n.light = copy.light;
-  n.marked = copy.marked;
-  n.sector = copy.sector;
+  VisPlane& n = F.planes[F.planeCount++];   // the deque keeps *p where it is
+  n.height = p->height;
+  n.flat = p->flat;
+  n.sky = p->sky;
+  n.light = p->light;
+  n.marked = p->marked;
+  n.sector = p->sector;
   n.minx = x1;
   n.maxx = x2;
   n.top.assign(F.W + 2, 0x7FFF);
@@ -442,8 +435,7 @@ bool ClipToView(double* fa, double* la, double* fb, double* lb) {
 struct WallInfo {
   int seg;
   const SegView* view;
-  double length, uBase;     // texture u at the seg's start
-  int x1, x2;
+  double length, uBase;     // the seg's length, and texture u at its start
 };
 
 // The view depth and the distance along the seg (0..1) where the ray of
@@ -476,7 +468,7 @@ void StoreWallRange(const WallInfo& w, int x1, int x2) {
   double worldTop = fs.ceilh - F.vz, worldBottom = fs.floorh - F.vz;
   bool frontSky = IsSkyFlat(fs.ceilt);
   const Picture3D *midTex = nullptr, *topTex = nullptr, *bottomTex = nullptr, *maskTex = nullptr;
-  double midMid = 0, topMid = 0, bottomMid = 0, maskMid = 0;
+  double midMid = 0, topMid = 0, bottomMid = 0;
   bool markFloor = true, markCeiling = true;
   double worldHigh = 0, worldLow = 0;
   if (!bs) {
@@ -517,14 +509,8 @@ void StoreWallRange(const WallInfo& w, int x1, int x2) {
         bottomMid += side.yoff;
       }
     }
-    if (!IsNoTexture(side.normal)) {
-      maskTex = WallTexture3D(side.normal);
-      if (line.flags & LineFlagLowerUnpegged)
-        maskMid = std::max(fs.floorh, bs->floorh) + maskTex->height - F.vz;
-      else
-        maskMid = std::min(fs.ceilh, bs->ceilh) - F.vz;
-      maskMid += side.yoff;
-    }
+    // A see-through middle texture: its columns are kept for the last pass.
+    if (!IsNoTexture(side.normal)) maskTex = WallTexture3D(side.normal);
   }
   // A floor above the eye or a ceiling below it cannot be seen.
   if (fs.floorh >= F.vz) markFloor = false;
@@ -631,7 +617,6 @@ void StoreWallRange(const WallInfo& w, int x1, int x2) {
     }
     if (maskTex) F.pool[ds.masked + (x - x1)] = static_cast<int16_t>(WrapIndex(column + side.xoff, maskTex->width));
   }
-  (void)maskMid;
   if (ds.solid) {
     ds.clips = -1;
   } else {
@@ -679,7 +664,7 @@ void AddSeg(int segIndex) {
         IsNoTexture(SideDefTable[frontSide].normal))
       return;
   }
-  WallInfo w{segIndex, &v, seg.length, seg.offset, x1, x2};
+  WallInfo w{segIndex, &v, seg.length, seg.offset};
   ForOpenRanges(x1, x2, solid, [&](int r1, int r2) { StoreWallRange(w, r1, r2); });
 }
 
@@ -849,7 +834,6 @@ void DrawSprite(const VisSprite& vs) {
   for (size_t k = F.drawSegs.size(); k-- > 0;) {
     DrawSeg& ds = F.drawSegs[k];
     if (ds.x1 > vs.x2 || ds.x2 < vs.x1) continue;
-    if (ds.masked < 0 && ds.solid == false && ds.clips < 0) continue;
     int r1 = std::max(ds.x1, vs.x1), r2 = std::min(ds.x2, vs.x2);
     double nearDepth = std::min(ds.depth1, ds.depth2), farDepth = std::max(ds.depth1, ds.depth2);
     // The seg lies behind the thing: its see-through middle is drawn first.
