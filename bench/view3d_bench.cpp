@@ -1,17 +1,20 @@
 // The 3D view's renderer on one core: a frame of freedoom1's E1M1 from the
 // player 1 start at 640x480, and a tour of freedoom2's largest level (MAP12,
 // 10,884 linedefs) seen from every thing in it, eight ways each, reporting
-// the worst frame; and building the view's nodes for that level.
+// the worst frame; and building the view's nodes for that level. Run on one
+// core: taskset -c 2 build-rel/view3d_bench
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "../tests/support/maplevel.h"
 #include "level/level.h"
 #include "level/nodes.h"
+#include "platform/bgi.h"
 #include "platform/headless.h"
 #include "viewers/render3d.h"
 #include "wad/swap.h"
@@ -62,6 +65,31 @@ void BM_FrameE1M1Start(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameE1M1Start)->Unit(benchmark::kMillisecond);
+
+// The same frame as the view shows it: put on the 640x480 256-colour screen
+// and converted to the window's RGB texture, as every present does.
+void BM_FrameE1M1StartShown(benchmark::State& state) {
+  OpenLevel("/usr/share/games/doom/freedoom1.wad", "E1M1");
+  int driver = installuserdriver("VESA", nullptr), mode = 2;
+  initgraph(&driver, &mode, "");
+  std::vector<uint8_t> image(4 + 640 * 480);
+  const int16_t wm1 = 639, hm1 = 479;
+  std::memcpy(image.data(), &wm1, 2);
+  std::memcpy(image.data() + 2, &hm1, 2);
+  Frame3D frame;
+  frame.pixels = image.data() + 4;
+  Camera3D c = PlayerStart();
+  RenderFrame3D(c, &frame);
+  std::vector<uint32_t> texture;
+  for (auto _ : state) {
+    RenderFrame3D(c, &frame);
+    putimage(0, 0, image.data(), COPY_PUT);
+    ConvertFramebuffer(texture);
+    benchmark::DoNotOptimize(texture.data());
+  }
+  closegraph();
+}
+BENCHMARK(BM_FrameE1M1StartShown)->Unit(benchmark::kMillisecond);
 
 // Every thing's place, at its floor's eye height, eight directions each.
 std::vector<Camera3D> Tour() {
