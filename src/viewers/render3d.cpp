@@ -21,6 +21,7 @@
 
 #include "level/level.h"
 #include "level/nodes.h"
+#include "shell/settings.h"
 #include "viewers/sprites3d.h"
 #include "viewers/textures3d.h"
 #include "wad/bytes.h"
@@ -901,7 +902,13 @@ bool BuildScene3D(std::string* problem) {
   }
   const int16_t vertexes = VertexCount, levelChanged = LevelChanged, mapChanged = MapChanged;
   const int16_t minX = BoundsMinX, minY = BoundsMinY, maxX = BoundsMaxX, maxY = BoundsMaxY;
+  // The builder beeps when it finds no partition (a level that is one
+  // convex room): for a save that is a warning, here the view simply has
+  // one subsector, so the build runs quietly.
+  const auto wasQuieter = quieter;
+  quieter = 1;
   BuildNodes(CreateInitialSegs());
+  quieter = wasQuieter;
   bool overflow = NodeBuilderOverflowed();
   std::vector<uint8_t> segBytes = SegBytes(), subBytes = SSectorBytes(), nodeBytes = NodeTreeBytes();
   RequireObjects(KindVertex, KindLineDef, KindSideDef, KindSector);

@@ -388,6 +388,25 @@ TEST_F(View3D, KeysChangeWhatThePointerShowsAndAreUndoneOneByOne) {
   EXPECT_EQ(UndoStepCount(), 4);
 }
 
+// The mouse points: each frame takes the next position queued.
+TEST_F(View3D, ATextureIsCopiedFromOneWallAndPastedOnAnother) {
+  RoomSetup r;
+  r.normal = "NOSUCH";   // the east wall, ahead of the player start
+  Load(r);
+  Enter(2);
+  StartUndoHistory();
+  MousePresent = 1;
+  HeadlessPushMouse(5, 240, 0);     // the north wall, on the left
+  PushKeys({'c'});
+  HeadlessPushMouse(320, 240, 0);   // the east wall
+  PushKeys({'v'});
+  RunView3D(View3DHooks{}, false, 0, 0);
+  RequireObjects(KindSideDef);
+  EXPECT_EQ(std::string(SideDefTable[2].normal, 4), "WALL");
+  EXPECT_EQ(UndoStepCount(), 1);
+  EXPECT_EQ(Beeps(), 0);
+}
+
 TEST_F(View3D, WalkingStopsAtWallsAndTheViewStartsWhereItWasLeft) {
   Load({});
   Enter(2);
