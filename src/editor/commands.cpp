@@ -2,11 +2,13 @@
 // and leave the screen to the loop, which redraws when fullRedraw is set.
 #include "editor/commands.h"
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "dialogs/checks.h"
 #include "dialogs/numberpair.h"
+#include "dialogs/objectdialogs.h"
 #include "toolkit/dialogs.h"
 #include "editor/entry.h"
 #include "editor/mapdraw.h"
@@ -22,6 +24,7 @@
 #include "platform/keyboard.h"
 #include "services/settings.h"
 #include "services/shell.h"
+#include "viewers/view3d.h"
 #include "wad/memory.h"
 #include "wad/swap.h"
 #include "wad/wadfile.h"
@@ -609,4 +612,32 @@ void QuitWithoutSaving(EditorState* s) {
   s->fullRedraw = true;
   if (!LevelChanged || AskYesNo(-1, -1, "You have unsaved changes.  Do you really want to quit?", nullptr))
     s->quit = true;
+}
+
+// ---- The 3D view ----
+
+namespace {
+
+void EditOneObject(ObjectKind kind, int number) {
+  SelectionList one = nullptr;
+  SelectObject(&one, number);
+  EditSelectedObjects(0, 30, kind, one);
+  ClearSelectionList(&one);
+}
+
+}  // namespace
+
+void Open3DView(EditorState* state) {
+  View3DHooks hooks;
+  hooks.editObject = EditOneObject;
+  // At the pointer, the view looks the way the pointer moved last (the
+  // screen's y runs down, the map's up).
+  const bool moved = state->lastMoveX != 0 || state->lastMoveY != 0;
+  const double towards = std::atan2(-static_cast<double>(state->lastMoveY), state->lastMoveX);
+  RunView3D(hooks, ShiftHeld(state->keyShift), PointerMapX(), PointerMapY(), moved ? &towards : nullptr);
+  // An undo in the view may have renumbered objects: nothing stays current.
+  ClearSelectionList(&state->selection);
+  state->hotObject = -1;
+  state->prevHotObject = -1;
+  state->fullRedraw = true;
 }

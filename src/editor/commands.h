@@ -25,6 +25,9 @@ void SaveAsCommand(EditorState* state);
 void QuitWithSaving(EditorState* state);
 void QuitWithoutSaving(EditorState* state);
 
+// "W": the 3D view, where it was left (Shift+W: at the pointer's map point,
+// looking the way the pointer moved last).
+void Open3DView(EditorState* state);
 // Records the drag reference point as dragging starts: the current thing's
 // or vertex's own position (unsnapped) in those modes, else the pointer's
 // map point snapped to the grid.

@@ -503,6 +503,8 @@ bool RunCommand(EditorState* s, int command) {
   } else if (low == keys::CharTab || scan == keys::ScanShiftTab || command == 'T' ||
              command == 'V' || command == 'L' || command == 'S') {
     ChangeEditMode(s);
+  } else if (command == 'W') {
+    Open3DView(s);
   } else if (command == 'G') {
     CycleGrid(s);
   } else if (command == 'H') {
@@ -717,6 +719,10 @@ bool EditorCycle(EditorState* s) {
     handled = true;
   }
   if (s->quit) return false;
+  if (CursorX != oldX || CursorY != oldY) {
+    s->lastMoveX = static_cast<int16_t>(CursorX - oldX);
+    s->lastMoveY = static_cast<int16_t>(CursorY - oldY);
+  }
   if (!(bioskey(KEYBOARD_SHIFTS) & SHIFT_SCROLL)) EdgeScroll(s);
   // Nothing happened and nothing is under way: the next cycle would do the
   // same nothing, so wait for the next event (any key or mouse event ends

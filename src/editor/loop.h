@@ -28,6 +28,7 @@ struct EditorState {
   int keyShift = 0;                    // shift flags taken with it
   int16_t lastButtons = 0;
   int16_t lastPointerX = 0, lastPointerY = 0;   // where the coordinates were shown
+  int16_t lastMoveX = 0, lastMoveY = 0;         // the pointer's latest move, in pixels
   int16_t episode = 0, mission = 0;    // the level saves go to (Save As may change them)
   DragPoint dragReference;             // the point the dragged objects follow
   bool quit = false;                   // the run ends after this cycle

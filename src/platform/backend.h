@@ -63,6 +63,10 @@ void KeyboardClearQueue();
 // The flags queued with the key read last (0 after a read that took no key
 // from the buffer).
 int KeyboardLastKeyFlags();
+// A key of the window went down or up (its scan code, as KeyHeld takes it);
+// all go up when the window loses the keyboard.
+void KeyboardSetHeld(int scanCode, bool down);
+void KeyboardReleaseAll();
 void MouseMovedTo(int x, int y);      // framebuffer pixels (may lie outside)
 void MouseButtonsChanged(int buttons);
 void MouseWheelTurned(int notches);   // positive towards the user

@@ -130,13 +130,18 @@ void HandleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
         Screen.dirty = true;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) KeyboardReleaseAll();
       break;
     case SDL_KEYDOWN: {
       if (e.key.keysym.sym == SDLK_SCROLLLOCK && !e.key.repeat) W.scrollLock = !W.scrollLock;
       int code = TranslateKey(e.key.keysym.sym, e.key.keysym.mod);
       if (code) KeyboardPushCode(code);
+      KeyboardSetHeld(TranslateKey(e.key.keysym.sym, 0) >> 8, true);
       break;
     }
+    case SDL_KEYUP:
+      KeyboardSetHeld(TranslateKey(e.key.keysym.sym, 0) >> 8, false);
+      break;
     case SDL_MOUSEMOTION: {
       if (!Screen.active) break;
       int fx, fy;

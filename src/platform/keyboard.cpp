@@ -23,6 +23,7 @@ constexpr size_t TypeAheadSize = 15;
 
 std::deque<QueuedKey> Buffer;
 int LastKeyFlags = 0;  // of the key read last
+bool Held[256] = {};   // scan codes of the keys down now (the window only)
 
 // Codes of the keys whose code depends only on the shift state.
 struct KeyCodes {
@@ -181,6 +182,19 @@ void KeyboardClearQueue() {
 }
 
 int KeyboardLastKeyFlags() { return LastKeyFlags; }
+
+void KeyboardSetHeld(int scanCode, bool down) {
+  if (scanCode > 0 && scanCode < 256) Held[scanCode] = down;
+}
+
+void KeyboardReleaseAll() {
+  for (bool& h : Held) h = false;
+}
+
+bool KeyHeld(int scanCode) {
+  ActiveBackend->pump();
+  return scanCode > 0 && scanCode < 256 && Held[scanCode];
+}
 
 int bioskey(int cmd) {
   // Every input poll of the editor passes here: the place where a stop

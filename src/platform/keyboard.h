@@ -24,6 +24,12 @@ constexpr int SHIFT_CAPSLOCK = 0x40;
 // message (1000 such reads, or two million empty polls in a row).
 int bioskey(int cmd);
 
+// Whether the key of this scan code (the high byte of its codes, as the
+// key gives it without Shift, Ctrl or Alt) is held down now, for screens
+// that move for as long as a key is held. Only the window knows; on the
+// headless backend and in text mode no key is ever held.
+bool KeyHeld(int scanCode);
+
 // The code a key event gives: an SDL key code with SDL modifier bits, as a
 // US keyboard on the original machine gave it (Alt before Ctrl before Shift;
 // Caps Lock and Num Lock as the modifiers say). 0 for keys that give none

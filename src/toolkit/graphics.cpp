@@ -47,6 +47,8 @@ int Driver = 0, Mode = 0;
 // the driver number it was installed under.
 constexpr int Vga256NotInstalled = -1;
 constexpr int Vga256Unavailable = 9;
+// The user driver's 640 x 480 mode in 256 colours.
+constexpr int FullPaletteMode = 2;
 int Vga256Driver = Vga256NotInstalled;
 
 constexpr double ArrowHead = 8.0;
@@ -252,6 +254,41 @@ int Leave256ColourMode() {
   ScreenMode = 2;
   ReadScreenSize();
   return 1;
+}
+
+int EnterFullPaletteMode() {
+  if (ScreenMode == 0) return 0;
+  if (ScreenMode < 0) return 2;   // the editor's own mode has the palette already
+  int driver = installuserdriver("VESA", nullptr);
+  if (driver < 0) {
+    graphresult();
+    return 0;
+  }
+  MouseHide();
+  closegraph();
+  if (InitialiseMode(driver, FullPaletteMode) != grOk) {
+    InitialiseVgaOrDie();
+    MouseShow();
+    ScreenMode = 2;
+    ReadScreenSize();
+    return 0;
+  }
+  MouseShow();
+  ScreenMode = static_cast<int16_t>(-FullPaletteMode);
+  LoadPlaypal(0);
+  ReadScreenSize();
+  return 1;
+}
+
+void LeaveFullPaletteMode(int entered) {
+  if (entered != 1) return;
+  MouseHide();
+  closegraph();
+  InitialiseVgaOrDie();
+  MouseShow();
+  ScreenMode = 2;
+  SetTextAndLineStyle();
+  ReadScreenSize();
 }
 
 void WipeScreen() { cleardevice(); }

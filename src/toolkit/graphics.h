@@ -26,6 +26,13 @@ void LeaveGraphics();   // back to text mode; harmless in text mode
 // back and the driver is never tried again).
 int Enter256ColourMode();
 int Leave256ColourMode();   // 1 when it left the picture mode, else 0
+// A 640 x 480 screen with the game palette, for screens that draw the
+// game's pictures full size: 2 when the editor's mode has the palette
+// already (nothing changes), 1 when it switched from the 16-colour mode,
+// 0 when no such mode can be had (the editor's mode stays). Give the result
+// to LeaveFullPaletteMode, which goes back to the 16-colour mode after a 1.
+int EnterFullPaletteMode();
+void LeaveFullPaletteMode(int entered);
 void WipeScreen();
 // The palette index of a standard colour: the colour itself in 16-colour
 // modes, its place in the game palette in 256-colour modes.
