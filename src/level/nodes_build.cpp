@@ -17,7 +17,7 @@
 #include "wad/utilities.h"
 
 BuilderVector<Seg> SegPool;
-int16_t SegCount = 0, SSectorCount = 0, NodeCount = 0;
+int32_t SegCount = 0, SSectorCount = 0, NodeCount = 0;
 SegList OutputSegs;
 BuilderVector<SSector> SSectorList;
 Node* RootNode = nullptr;
@@ -121,10 +121,10 @@ void BuildNodes(SegList initial) {
     // so SEGS, SSECTORS and NODES are written empty.
     WriteLog("\tNo linedefs: SEGS, SSECTORS and NODES are left empty.\n");
   } else {
-    int16_t child = 0;
+    int32_t child = 0;
     bool divided = CreateNodes(&RootNode, &child, initial);
     if (NodeBuilderOverflowed()) {
-      WriteLog("\tThe level needs more than 32767 subsectors or nodes, or 65535 vertexes.\n");
+      WriteLog("\tThe level needs more than 65535 vertexes.\n");
     } else if (!divided) {
       SoundBeep();
       SoundBeep();
@@ -144,7 +144,7 @@ void BuildNodes(SegList initial) {
 
 namespace {
 
-bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, CandidateList& candidates, int32_t k);
+bool CreateNodesOn(Node** nodeOut, int32_t* childOut, SegList& list, CandidateList& candidates, int32_t k);
 
 // The position in the list of its partition, or -1.
 int32_t ChooseFrom(const CandidateList& candidates) {
@@ -158,13 +158,13 @@ namespace nodebuild {
 
 // CreateNodes for a list whose candidates are known (`candidates`, one per
 // seg of `list`, in its order).
-bool CreateNodesWith(Node** nodeOut, int16_t* childOut, SegList& list, CandidateList& candidates) {
+bool CreateNodesWith(Node** nodeOut, int32_t* childOut, SegList& list, CandidateList& candidates) {
   return CreateNodesOn(nodeOut, childOut, list, candidates, Overflowed() ? -1 : ChooseFrom(candidates));
 }
 
 }  // namespace nodebuild
 
-bool CreateNodes(Node** nodeOut, int16_t* childOut, SegList& list) {
+bool CreateNodes(Node** nodeOut, int32_t* childOut, SegList& list) {
   CandidateList candidates = LinesOf(list);
   return CreateNodesWith(nodeOut, childOut, list, candidates);
 }
@@ -174,10 +174,10 @@ namespace {
 // CreateNodes with the partition already chosen (its position in the
 // list, or -1). The node is linked into the tree as soon as it exists, so
 // that whatever happens below, ReleaseNodeBuilderOutput finds it.
-bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, CandidateList& candidates, int32_t k) {
+bool CreateNodesOn(Node** nodeOut, int32_t* childOut, SegList& list, CandidateList& candidates, int32_t k) {
   if (k < 0) {
     *nodeOut = nullptr;
-    *childOut = static_cast<int16_t>(MakeSubsector(list) | 0x8000);
+    *childOut = MakeSubsector(list) | SubsectorChild;
     ReleaseList(list);
     ReleaseCandidates(candidates);
     return false;
@@ -194,7 +194,7 @@ bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, CandidateLi
     // a cut that could not be made may have left one side empty.
     right.insert(right.end(), left.begin(), left.end());
     *nodeOut = nullptr;
-    *childOut = static_cast<int16_t>(MakeSubsector(right) | 0x8000);
+    *childOut = MakeSubsector(right) | SubsectorChild;
     return false;
   }
   if (right.empty() || left.empty()) {
@@ -244,19 +244,19 @@ bool SplitPointOf(const Seg& partition, const Seg& other, int16_t* x, int16_t* y
   return CrossingPoint(LineOf(partition), LineOf(other), x, y);
 }
 
-int16_t MakeSubsector(const SegList& list) {
+int32_t MakeSubsector(const SegList& list) {
   SegList& output = *Current->output;
   BuilderVector<SSector>& ssectors = *Current->ssectors;
   ssectors.push_back({CountOf(list.size()), CountOf(output.size())});
   output.insert(output.end(), list.begin(), list.end());
-  // Segs past 32767 go into the extended nodes (level/xnodes.h).
-  if (ssectors.size() > static_cast<size_t>(MaxObjects)) *Current->overflowed = true;
+  // Segs and subsectors past 32767 go into the extended nodes
+  // (level/xnodes.h).
   if (!Current->helper) {
     SSectorCount = CountOf(SSectorList.size());
     SegCount = CountOf(OutputSegs.size());
     ShowNodeBuilderProgress(KindSSector);
   }
-  return static_cast<int16_t>(CountOf(ssectors.size()) - 1);
+  return CountOf(ssectors.size()) - 1;
 }
 
 void ComputeSegListBounds(const SegList& list, int16_t* minx, int16_t* maxx, int16_t* miny,
@@ -293,4 +293,4 @@ void ReleaseNodeBuilderOutput() {
   NodesMade = 0;
 }
 
-bool NodeBuilderOverflowed() { return OutputOverflowed || NodesMade > MaxObjects; }
+bool NodeBuilderOverflowed() { return OutputOverflowed; }

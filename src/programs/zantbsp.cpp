@@ -70,9 +70,9 @@ void PrintBspUsage(FILE* out) {
                "  --check         build nothing: check the nodes the WAD holds; faults fail\n"
                "                  a level, what the game tolerates is a warning\n"
                "  -h              print this text\n"
-               "Levels may have up to 65535 linedefs, sidedefs and vertexes. Past 32767 segs\n"
-               "or vertexes the nodes are written in the extended form (XNOD) of the\n"
-               "limit-removing engines; where one BLOCKMAP list per block does not fit, equal\n"
+               "Levels may have up to 65535 linedefs, sidedefs and vertexes (65535 with the\n"
+               "split vertexes). Past 32767 segs, subsectors, nodes or vertexes the nodes are\n"
+               "written in the extended form (XNOD) of the limit-removing engines; where one BLOCKMAP list per block does not fit, equal\n"
                "lists are shared, and where even that does not fit, the BLOCKMAP is left\n"
                "empty. Each is told on a line.\n"
 
