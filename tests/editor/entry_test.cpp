@@ -281,6 +281,36 @@ TEST_F(Entry, ARunShowsNoticesOnItsScreenAndGivesTheOldOnesBack) {
   EXPECT_EQ(recorded.notices, std::vector<std::string>{"After the run."});
 }
 
+// The counters of a save past 9999 segs: their boxes widen for a fifth
+// digit, and a sixth starts the lines nearer the left, all clear of the
+// progress boxes from x 218; four digits keep the box as it was. The level
+// layer's notices of one save come one after another over the progress
+// screen: each is cleared once answered, so that a narrower one after it
+// does not leave its edges showing.
+TEST_F(Entry, CountersTakeLongCountsAndEachNoticeOfASaveStandsAlone) {
+  Enter(0);
+  WipeScreen();
+  ShowCounters(0, "Number of Vertices: 9999", nullptr);
+  EXPECT_NE(Pixel(203, 10), 0);
+  EXPECT_EQ(Pixel(204, 10), 0);
+  ShowCounters(60, "Number of Segs:     66561", "Number of SSectors: 33340");
+  EXPECT_TRUE(TextShown(10, 68, "Number of Segs:     66561", 0));
+  EXPECT_TRUE(TextShown(10, 78, "Number of SSectors: 33340", 0));
+  ShowCounters(120, "Number of Segs:     131070", "Number of SSectors: 65535");
+  EXPECT_TRUE(TextShown(5, 128, "Number of Segs:     131070", 0));
+  EXPECT_EQ(PixelsNot(215, 0, 217, 160, 0), 0);
+
+  const int top = ScreenMaxY / 2 - 40, bottom = ScreenMaxY / 2 + 40;
+  PushKeys({' ', ' '});
+  Notify("This level has too many segs or vertexes for the classic nodes:",
+         "it now needs a limit-removing engine (extended nodes).");
+  EXPECT_EQ(PixelsNot(0, top, ScreenMaxX, bottom, 0), 0);
+  Notify("The BLOCKMAP could not be made:", "the level is too large for one.");
+  EXPECT_EQ(PixelsNot(0, top, ScreenMaxX, bottom, 0), 0);
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_TRUE(TextShown(10, 68, "Number of Segs:     66561", 0));   // the rest of the screen stays
+}
+
 TEST_F(Entry, ANewLevelHasNoObjectsAndRoomFromMinus4000To4000) {
   MountMain(FreedoomWad);
   Enter(0);
