@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -55,14 +56,27 @@ namespace {
 // the level layer no longer does.
 bool ScreenUp() { return ScreenMode != 0; }
 
-// The level's notices come during a save or rebuild, several in a row at
-// times (a check's fault, extended nodes, no BLOCKMAP), over the progress
-// screen, which nothing redraws until the save is over: each is cleared
-// once answered, so that the next one stands alone.
+// The last notice shown, for ScreenClearNotice: it stays on the screen
+// once answered, until whatever comes next draws over it.
+std::string LastNoticeLine1, LastNoticeLine2;
+bool LastNoticeTwoLines = false, NoticeUp = false;
+
 void ScreenNotice(const char* line1, const char* line2) {
   if (!ScreenUp()) return TextNotices.notice(line1, line2);
   ShowNotice(-1, -1, line1, line2);
-  EraseNotice(-1, -1, line1, line2);
+  LastNoticeLine1 = line1;
+  LastNoticeLine2 = line2 ? line2 : "";
+  LastNoticeTwoLines = line2 != nullptr;
+  NoticeUp = true;
+}
+
+// The level's notices of one save come in a row at times (a check's fault,
+// extended nodes, no BLOCKMAP) over the progress screen, which nothing
+// redraws until the save is over.
+void ScreenClearNotice() {
+  if (!ScreenUp() || !NoticeUp) return;
+  EraseNotice(-1, -1, LastNoticeLine1.c_str(), LastNoticeTwoLines ? LastNoticeLine2.c_str() : nullptr);
+  NoticeUp = false;
 }
 
 // Questions sit below the middle of the screen, clear of the progress boxes
@@ -127,7 +141,7 @@ void ScreenCounters(int top, const char* line1, const char* line2, float meter) 
 
 NoticeHooks UseScreenNotices() {
   return InstallNoticeHooks({ScreenNotice, ScreenQuestion, ScreenBusy, ScreenClear, ScreenProgressBox,
-                             ScreenProgressMeter, ScreenCounters});
+                             ScreenProgressMeter, ScreenCounters, ScreenClearNotice});
 }
 
 void StartEditing(int episode, int mission, bool newLevel) {

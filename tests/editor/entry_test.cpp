@@ -285,8 +285,8 @@ TEST_F(Entry, ARunShowsNoticesOnItsScreenAndGivesTheOldOnesBack) {
 // digit, and a sixth starts the lines nearer the left, all clear of the
 // progress boxes from x 218; four digits keep the box as it was. The level
 // layer's notices of one save come one after another over the progress
-// screen: each is cleared once answered, so that a narrower one after it
-// does not leave its edges showing.
+// screen: an answered notice stays until the next of the series takes it
+// off, so that a narrower one does not leave its edges showing.
 TEST_F(Entry, CountersTakeLongCountsAndEachNoticeOfASaveStandsAlone) {
   Enter(0);
   WipeScreen();
@@ -300,13 +300,19 @@ TEST_F(Entry, CountersTakeLongCountsAndEachNoticeOfASaveStandsAlone) {
   EXPECT_TRUE(TextShown(5, 128, "Number of Segs:     131070", 0));
   EXPECT_EQ(PixelsNot(215, 0, 217, 160, 0), 0);
 
-  const int top = ScreenMaxY / 2 - 40, bottom = ScreenMaxY / 2 + 40;
   PushKeys({' ', ' '});
-  Notify("This level has too many segs or vertexes for the classic nodes:",
-         "it now needs a limit-removing engine (extended nodes).");
-  EXPECT_EQ(PixelsNot(0, top, ScreenMaxX, bottom, 0), 0);
+  const std::string first = "This level has too many segs or vertexes for the classic nodes:";
+  Notify(first.c_str(), "it now needs a limit-removing engine (extended nodes).");
+  const int firstLeft = (ScreenMaxX - 63 * 8 - 22) / 2, firstRight = firstLeft + 63 * 8 + 22;
+  const int y = (ScreenMaxY - 53) / 2;
+  EXPECT_TRUE(TextShown(firstLeft + 10, y + 8, first, 15));   // answered, and still there
+  ClearNotice();
   Notify("The BLOCKMAP could not be made:", "the level is too large for one.");
-  EXPECT_EQ(PixelsNot(0, top, ScreenMaxX, bottom, 0), 0);
+  const int secondLeft = (ScreenMaxX - 31 * 8 - 22) / 2, secondRight = secondLeft + 31 * 8 + 22;
+  EXPECT_TRUE(TextShown(secondLeft + 10, y + 8, "The BLOCKMAP could not be made:", 15));
+  // Of the first box, only what the second covers is left.
+  EXPECT_EQ(PixelsNot(firstLeft, y, secondLeft - 1, y + 53, 0), 0);
+  EXPECT_EQ(PixelsNot(secondRight + 1, y, firstRight, y + 53, 0), 0);
   EXPECT_EQ(HeadlessPendingKeys(), 0);
   EXPECT_TRUE(TextShown(10, 68, "Number of Segs:     66561", 0));   // the rest of the screen stays
 }
