@@ -129,7 +129,10 @@ int32_t ChooseInOrder(const BuilderVector<SegLine>& lines, const BuilderVector<i
       int larger = std::max(right, left);
       int least = factor < 0 ? larger + factor * splits
                              : LeastScore(larger, n, splits - diagonal, diagonal, factor);
-      givenUp = least > best;
+      // Only a lower score than the best beats it (the best came earlier):
+      // with a split factor that is not negative the bound is a true
+      // lower bound, and reaching the best is enough to give up.
+      givenUp = least > best || (factor >= 0 && least == best);
     }
     if (givenUp || right == 0 || left == 0) continue;
     int score = std::max(right, left) + factor * splits;
@@ -141,9 +144,25 @@ int32_t ChooseInOrder(const BuilderVector<SegLine>& lines, const BuilderVector<i
   return chosen;
 }
 
-// Leaves of up to 16 segs: smaller ones make more boxes to walk than they
+// Lists shorter than this are scored seg by seg (ChooseInOrder): for them
+// a tree of boxes costs more to build than it saves.
+constexpr int32_t DirectThreshold = 48;
+
+// The key OrderLines sorts the lines by: the squared distance of the line
+// through `l` from (cx, cy), as a float, whose bits order like the
+// (non-negative) value.
+inline uint32_t DistanceKey(const SegLine& l, double cx, double cy) {
+  double dx = l.ex - l.sx, dy = l.ey - l.sy, length2 = dx * dx + dy * dy;
+  double cross = dy * (cx - l.sx) - dx * (cy - l.sy);
+  float distance2 = static_cast<float>(cross * cross / length2);
+  uint32_t bits;
+  std::memcpy(&bits, &distance2, sizeof bits);
+  return bits;
+}
+
+// Leaves of up to 32 segs: smaller ones make more boxes to walk than they
 // save seg tests.
-constexpr int32_t LeafSize = 16;
+constexpr int32_t LeafSize = 32;
 
 // The tree is built on keys rather than on the segs themselves: a key
 // holds the position in the list of one seg in its low half and, while a
@@ -368,15 +387,23 @@ struct ScoringWork {
   const BuilderVector<int32_t>& order;
   int factor;
   std::atomic<int32_t> next{0};
-  std::atomic<int> bound{32767};
+  // The best choice any thread has found: its score in the high half, its
+  // position in the low half, so that the lower value is the better choice
+  // (Better) and one atomic minimum keeps it.
+  std::atomic<uint64_t> best{PackedChoice(32767, INT32_MAX)};
+  static constexpr uint64_t PackedChoice(int score, int32_t index) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(score)) << 32 | static_cast<uint32_t>(index);
+  }
 };
 
 namespace {
 
 // Lines are handed out in small chunks; every thread keeps its own best
-// and lowers the shared bound, which only ever prunes candidates that are
+// and lowers the shared best, which only ever prunes candidates that are
 // worse than one already found, so the earliest of the lowest scores wins
-// however the work was shared.
+// however the work was shared. A line after the best found so far (in list
+// order) must score lower to win, one before it as low: the bound it is
+// measured against is one less for the first.
 void ScoreLines(ScoringWork& work, LineCounts& counts, Choice& best) {
   constexpr int32_t Chunk = 8;
   const int32_t n = static_cast<int32_t>(work.order.size());
@@ -389,14 +416,17 @@ void ScoreLines(ScoringWork& work, LineCounts& counts, Choice& best) {
       const int32_t m = work.order[k];
       Candidate c = CandidateOf(work.lines[m]);
       counts.Reset();
-      if (!MeasureLine(work.tree, c, factor, work.bound.load(std::memory_order_relaxed), counts)) continue;
+      const uint64_t found = work.best.load(std::memory_order_relaxed);
+      const int bound = static_cast<int>(found >> 32) - (m > static_cast<int32_t>(found & 0xFFFFFFFFu) ? 1 : 0);
+      if (!MeasureLine(work.tree, c, factor, bound, counts)) continue;
       const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
       int score = std::max(counts.right, counts.left) + factor * (diagonal + counts.splits);
       if (counts.right == 0 || counts.left == 0 || score >= 32767 || !Better(score, m, best)) continue;
       best.score = score;
       best.index = m;
-      int current = work.bound.load(std::memory_order_relaxed);
-      while (score < current && !work.bound.compare_exchange_weak(current, score)) {
+      const uint64_t mine = ScoringWork::PackedChoice(score, m);
+      uint64_t current = work.best.load(std::memory_order_relaxed);
+      while (mine < current && !work.best.compare_exchange_weak(current, mine)) {
       }
     }
   }
@@ -409,7 +439,6 @@ void BoxTreeSize(int32_t n, int32_t* nodes, int32_t* leaves) {
   *nodes = 2 * *leaves - 1;
 }
 
-constexpr int32_t DirectThreshold = 20;
 // Lists this long are scored by the idle helpers too: below it, handing
 // out the lines costs more than sharing them saves.
 constexpr int32_t ThreadThreshold = 300;
@@ -485,15 +514,8 @@ void OrderLines(const CandidateList& list, ChooserScratch& s) {
   cx /= 2.0 * static_cast<double>(list.lines.size());
   cy /= 2.0 * static_cast<double>(list.lines.size());
   s.keys.clear();
-  for (int32_t i : s.order) {
-    const SegLine& l = list.lines[i];
-    double dx = l.ex - l.sx, dy = l.ey - l.sy, length2 = dx * dx + dy * dy;
-    double cross = dy * (cx - l.sx) - dx * (cy - l.sy);
-    float distance2 = static_cast<float>(cross * cross / length2);
-    uint32_t bits;
-    std::memcpy(&bits, &distance2, sizeof bits);
-    s.keys.push_back(static_cast<uint64_t>(bits) << 32 | static_cast<uint32_t>(i));
-  }
+  for (int32_t i : s.order)
+    s.keys.push_back(static_cast<uint64_t>(DistanceKey(list.lines[i], cx, cy)) << 32 | static_cast<uint32_t>(i));
   std::sort(s.keys.begin(), s.keys.end());
   s.order.clear();
   for (uint64_t k : s.keys) s.order.push_back(static_cast<int32_t>(k & 0xFFFFFFFFu));
