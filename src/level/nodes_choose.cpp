@@ -118,21 +118,29 @@ int32_t ChooseInOrder(const BuilderVector<SegLine>& lines, const BuilderVector<i
   for (int32_t i = 0; i < n; i++) {
     Candidate c = CandidateOf(lines[i]);
     if (c.dx == 0 && c.dy == 0) continue;   // a seg of length 0 has no line
-    bool seen = false;
-    for (int32_t k = 0; k < i && !seen; k++) seen = (lineIds[k] >> shift) == (lineIds[i] >> shift);
+    // Without an early way out the comparisons run side by side.
+    const int32_t key = lineIds[i] >> shift;
+    int seen = 0;
+    for (int32_t k = 0; k < i; k++) seen |= (lineIds[k] >> shift) == key ? 1 : 0;
     if (seen) continue;
     const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
     int right = 0, left = 0, splits = diagonal;
     bool givenUp = false;
-    for (int32_t j = 0; j < n && !givenUp; j++) {
-      CountSeg(c, lines[j], right, left, splits);
-      int larger = std::max(right, left);
-      int least = factor < 0 ? larger + factor * splits
-                             : LeastScore(larger, n, splits - diagonal, diagonal, factor);
-      // Only a lower score than the best beats it (the best came earlier):
-      // with a split factor that is not negative the bound is a true
-      // lower bound, and reaching the best is enough to give up.
-      givenUp = least > best || (factor >= 0 && least == best);
+    if (factor >= 0) {
+      // The bound only grows with the counts, so it is enough to look at it
+      // every few segs and at the end. Only a lower score than the best
+      // beats it (the best came earlier): reaching the best is enough to
+      // give up.
+      constexpr int32_t Stride = 8;
+      for (int32_t j = 0; j < n && !givenUp;) {
+        for (const int32_t stop = std::min(n, j + Stride); j < stop; j++) CountSeg(c, lines[j], right, left, splits);
+        givenUp = LeastScore(std::max(right, left), n, splits - diagonal, diagonal, factor) >= best;
+      }
+    } else {
+      for (int32_t j = 0; j < n && !givenUp; j++) {
+        CountSeg(c, lines[j], right, left, splits);
+        givenUp = std::max(right, left) + factor * splits > best;
+      }
     }
     if (givenUp || right == 0 || left == 0) continue;
     int score = std::max(right, left) + factor * splits;
@@ -146,7 +154,7 @@ int32_t ChooseInOrder(const BuilderVector<SegLine>& lines, const BuilderVector<i
 
 // Lists shorter than this are scored seg by seg (ChooseInOrder): for them
 // a tree of boxes costs more to build than it saves.
-constexpr int32_t DirectThreshold = 48;
+constexpr int32_t DirectThreshold = 64;
 
 // The key OrderLines sorts the lines by: the squared distance of the line
 // through `l` from (cx, cy), as a float, whose bits order like the
