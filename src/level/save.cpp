@@ -454,7 +454,7 @@ bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal,
   }
   if (checkFault) *checkFault = CheckRebuiltNodes(entries[Segs], entries[SSectors], entries[Nodes]);
   entries[Sectors] = TableBytes(KindSector, SectorTable, SectorCount);
-  capture(Reject, [](FILE* f) { return BuildReject(f); });
+  entries[Reject] = RejectBytes();
   if (blockmapMade) capture(Blockmap, [&](FILE* f) { return BuildBlockmap(f, grid, blockLists); });
   else entries[Blockmap].clear();
   putBack();

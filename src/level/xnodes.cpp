@@ -100,12 +100,16 @@ bool DecodeExtendedNodes(const std::vector<uint8_t>& bytes, ExtendedNodes* out, 
   if (levelVertexes > 0x7FFFFFFF) return fail("counts too many vertexes");
   out->levelVertexes = static_cast<int32_t>(levelVertexes);
   if (!count(8, &added)) return fail("is cut short in its vertexes");
+  // Each table is reserved once its count is known to fit the entry: grown
+  // by doubling, the tables of a large tree would take up to twice their room.
+  out->addedVertexes.reserve(added);
   for (uint32_t i = 0; i < added; i++, at += 8) {
     const int32_t x = LoadInt32(&bytes[at]), y = LoadInt32(&bytes[at + 4]);
     if ((x & 0xFFFF) || (y & 0xFFFF)) out->fractions = true;
     out->addedVertexes.push_back({static_cast<int16_t>(x >> 16), static_cast<int16_t>(y >> 16)});
   }
   if (!count(4, &n)) return fail("is cut short in its subsectors");
+  out->ssectors.reserve(n);
   int64_t first = 0;
   for (uint32_t i = 0; i < n; i++, at += 4) {
     const uint32_t segs = static_cast<uint32_t>(LoadInt32(&bytes[at]));
@@ -114,6 +118,7 @@ bool DecodeExtendedNodes(const std::vector<uint8_t>& bytes, ExtendedNodes* out, 
     first += segs;
   }
   if (!count(WideSegBytes, &n)) return fail("is cut short in its segs");
+  out->segs.reserve(n);
   for (uint32_t i = 0; i < n; i++, at += WideSegBytes) {
     const uint32_t start = static_cast<uint32_t>(LoadInt32(&bytes[at])),
                    end = static_cast<uint32_t>(LoadInt32(&bytes[at + 4]));
@@ -122,6 +127,7 @@ bool DecodeExtendedNodes(const std::vector<uint8_t>& bytes, ExtendedNodes* out, 
                          bytes[at + 10], 0});
   }
   if (!count(WideNodeBytes, &n)) return fail("is cut short in its nodes");
+  out->nodes.reserve(n);
   for (uint32_t i = 0; i < n; i++, at += WideNodeBytes) {
     int f[12];
     for (int k = 0; k < 12; k++) f[k] = LoadInt16(&bytes[at + 2 * k]);
