@@ -132,6 +132,15 @@ void TakeResults(Workers& w, Workers::Child& c) {
     at += head + size;
   }
   c.input.erase(c.input.begin(), c.input.begin() + static_cast<long>(at));
+  // The room of a result taken is given back, and the next one's is taken
+  // once, as soon as its size is known, instead of by doubling.
+  if (c.input.empty()) {
+    std::vector<uint8_t>().swap(c.input);
+  } else if (c.input.size() >= head) {
+    uint64_t size;
+    std::memcpy(&size, &c.input[sizeof(int32_t)], sizeof size);
+    if (size < (uint64_t{1} << 32)) c.input.reserve(head + static_cast<size_t>(size));
+  }
 }
 
 }  // namespace
