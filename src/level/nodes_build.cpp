@@ -30,7 +30,6 @@ LineNumberMap LineNumbers;
 namespace {
 
 bool OutputOverflowed = false;
-int32_t NodesMade = 0;
 
 // The main thread's scratch, kept from list to list and released with the
 // builder's output.
@@ -39,7 +38,7 @@ ChooserScratch MainScratch;
 PendingLefts MainPending;
 ListSpares MainSpares;
 BuildContext MainContext{&SegPool,   &LineNumbers,     0,          &MainScratch, &OutputSegs,  &SSectorList,
-                         nullptr,    &OutputOverflowed, &NodesMade, &MainPending, &MainSpares, false};
+                         nullptr,    &OutputOverflowed, &MainPending, &MainSpares, false};
 
 }  // namespace
 
@@ -206,7 +205,6 @@ bool CreateNodesOn(Node** nodeOut, int32_t* childOut, SegList& list, CandidateLi
   *node = Node{};
   *nodeOut = node;
   *childOut = 0;
-  (*Current->nodesMade)++;
   node->x = static_cast<int16_t>(partition.sx);
   node->y = static_cast<int16_t>(partition.sy);
   node->dx = static_cast<int16_t>(partition.ex - partition.sx);
@@ -290,7 +288,6 @@ void ReleaseNodeBuilderOutput() {
   BuilderVector<SSector>().swap(SSectorList);
   SegCount = SSectorCount = NodeCount = 0;
   OutputOverflowed = false;
-  NodesMade = 0;
 }
 
 bool NodeBuilderOverflowed() { return OutputOverflowed; }

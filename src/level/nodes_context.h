@@ -75,7 +75,6 @@ struct BuildContext {
   BuilderVector<SSector>* ssectors;
   BuilderVector<Vertex>* vertexes;   // null: the level's table (main context)
   bool* overflowed;
-  int32_t* nodesMade;
   PendingLefts* pending;
   ListSpares* spares;
   bool helper;

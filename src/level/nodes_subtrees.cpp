@@ -29,7 +29,6 @@ struct Subtree : PoolWork {
   BuilderVector<SSector> ssectors;
   BuilderVector<Vertex> vertexes;    // the parent's as they were, then the new ones
   bool overflowed = false;
-  int32_t nodesMade = 0;
   PendingLefts pending;
   ListSpares spares;
   BuildContext context{};
@@ -90,7 +89,7 @@ Subtree* BuildInBackground(const SegList& left, const CandidateList& candidates)
   Subtree* t = subtree;
   const int32_t lineBase = Current->lineBase + static_cast<int32_t>(Current->lineNumbers->size());
   t->context = {&t->pool,      &t->lineNumbers, lineBase,   &t->scratch,   &t->output, &t->ssectors,
-                &t->vertexes, &t->overflowed,  &t->nodesMade, &t->pending, &t->spares, true};
+                &t->vertexes, &t->overflowed, &t->pending, &t->spares, true};
   t->run = RunSubtree;
   if (!Offer(t)) {
     DiscardSubtree(t);
@@ -185,7 +184,6 @@ void MergeSubtree(Subtree& subtree, Node** nodeOut, int32_t* childOut) {
   BuilderVector<SSector>& ssectors = *Current->ssectors;
   const int32_t subsectorBase = static_cast<int32_t>(ssectors.size());
   for (const SSector& ss : subtree.ssectors) ssectors.push_back({ss.count, CountOf(ss.first + segBase)});
-  *Current->nodesMade += subtree.nodesMade;
   *childOut = subtree.root ? 0 : RenumberedSubsector(subtree.child, subsectorBase);
   CopyTree(subtree.root, nodeOut, subsectorBase);
   if (!Current->helper) {
