@@ -84,9 +84,23 @@ inline bool SurelyCut(int64_t f1, int64_t f2, const SegLine& t) {
 // the sum of the side values says the side (GoesRight), and it is counted
 // without a branch, which could not foresee it. Only a seg reaching across
 // or lying on the line takes the rule's longer way.
+//
+// `Along` tells the line's direction when it is known beforehand: most
+// lines of a level run along an axis, and for them the side values come
+// from one coordinate (the same values, with fewer products).
+enum Along { AnyWay, AlongY, AlongX };   // AlongY: dx 0; AlongX: dy 0
+
+template <Along along = AnyWay>
+inline int64_t SideOf(const Candidate& c, int32_t x, int32_t y) {
+  if constexpr (along == AlongY) return static_cast<int64_t>(c.dy) * (x - c.x0);
+  else if constexpr (along == AlongX) return static_cast<int64_t>(c.dx) * (c.y0 - y);
+  else return static_cast<int64_t>(c.dy) * x - static_cast<int64_t>(c.dx) * y - c.k;
+}
+
+template <Along along = AnyWay>
 inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left, int& splits) {
-  const int64_t f1 = static_cast<int64_t>(c.dy) * t.sx - static_cast<int64_t>(c.dx) * t.sy - c.k;
-  const int64_t f2 = static_cast<int64_t>(c.dy) * t.ex - static_cast<int64_t>(c.dx) * t.ey - c.k;
+  const int64_t f1 = SideOf<along>(c, t.sx, t.sy);
+  const int64_t f2 = SideOf<along>(c, t.ex, t.ey);
   const int64_t sum = f1 + f2;
   const bool straddles = ((f1 < 0) & (f2 > 0)) | ((f1 > 0) & (f2 < 0));
   if (straddles | (sum == 0)) [[unlikely]] {
@@ -319,10 +333,11 @@ void BuildBoxTree(ScoringTree& tree, const BuilderVector<SegLine>& from) {
 }
 
 // Counts the segs of one leaf box against the line.
+template <Along along>
 inline void MeasureLeaf(const ScoringTree& tree, const BoxNode& b, const Candidate& c, LineCounts& out) {
   int right = out.right, left = out.left, splits = out.splits;
   const SegLine* segs = tree.segs.data();
-  for (int32_t j = b.first; j < b.first + b.count; j++) CountSeg(c, segs[j], right, left, splits);
+  for (int32_t j = b.first; j < b.first + b.count; j++) CountSeg<along>(c, segs[j], right, left, splits);
   out.right = right;
   out.left = left;
   out.splits = splits;
@@ -336,7 +351,8 @@ inline void MeasureLeaf(const ScoringTree& tree, const BoxNode& b, const Candida
 // leaves too many segs on one side is given up before a single seg has been
 // looked at. Then the noted leaves are measured seg by seg. The counts are
 // sums, so the order in which they are gathered cannot change them.
-bool MeasureLine(const ScoringTree& tree, const Candidate& c, int factor, int bound, LineCounts& out) {
+template <Along along>
+bool MeasureLineAlong(const ScoringTree& tree, const Candidate& c, int factor, int bound, LineCounts& out) {
   const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
   const int total = static_cast<int>(tree.segs.size());
   if (out.Least(total, diagonal, factor) > bound) return false;
@@ -346,7 +362,7 @@ bool MeasureLine(const ScoringTree& tree, const Candidate& c, int factor, int bo
 
   // The side value dy x - dx y - k, lowest and highest over a box, at the
   // corners picked once for the line.
-  const int64_t dx = c.dx, dy = c.dy, k = dy * c.x0 - dx * c.y0;
+  const int64_t dx = c.dx, dy = c.dy;
   const int lowX = dy >= 0 ? MinX : MaxX, highX = dy >= 0 ? MaxX : MinX;
   const int lowY = dx >= 0 ? MaxY : MinY, highY = dx >= 0 ? MinY : MaxY;
   const BoxNode* nodes = tree.nodes.data();
@@ -356,8 +372,8 @@ bool MeasureLine(const ScoringTree& tree, const Candidate& c, int factor, int bo
   int right = out.right, left = out.left;
   for (int32_t i = 0; i < count;) {
     const BoxNode& b = nodes[i];
-    int64_t low = dy * b.bounds[lowX] - dx * b.bounds[lowY] - k;
-    int64_t high = dy * b.bounds[highX] - dx * b.bounds[highY] - k;
+    const int64_t low = SideOf<along>(c, b.bounds[lowX], b.bounds[lowY]);
+    const int64_t high = SideOf<along>(c, b.bounds[highX], b.bounds[highY]);
     if (low > 0) {
       right += b.count;
       if (right > most) return false;
@@ -375,10 +391,16 @@ bool MeasureLine(const ScoringTree& tree, const Candidate& c, int factor, int bo
   out.right = right;
   out.left = left;
   for (int32_t j = 0; j < crossings; j++) {
-    MeasureLeaf(tree, nodes[crossed[j]], c, out);
+    MeasureLeaf<along>(tree, nodes[crossed[j]], c, out);
     if (out.Least(total, diagonal, factor) > bound) return false;
   }
   return true;
+}
+
+bool MeasureLine(const ScoringTree& tree, const Candidate& c, int factor, int bound, LineCounts& out) {
+  if (c.dx == 0) return MeasureLineAlong<AlongY>(tree, c, factor, bound, out);
+  if (c.dy == 0) return MeasureLineAlong<AlongX>(tree, c, factor, bound, out);
+  return MeasureLineAlong<AnyWay>(tree, c, factor, bound, out);
 }
 
 bool Better(int score, int32_t index, const Choice& than) {
