@@ -114,6 +114,12 @@ inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left
   left += sum < 0 ? 1 : 0;
 }
 
+template <Along along>
+inline void CountRun(const Candidate& c, const SegLine* lines, int32_t from, int32_t to, int& right, int& left,
+                     int& splits) {
+  for (int32_t j = from; j < to; j++) CountSeg<along>(c, lines[j], right, left, splits);
+}
+
 // Candidate by candidate, seg by seg, giving a candidate up as soon as it
 // cannot beat the best: the rule itself, used for short lists, where
 // nothing else pays, and whenever a negative split factor lets scores fall
@@ -147,7 +153,14 @@ int32_t ChooseInOrder(const BuilderVector<SegLine>& lines, const BuilderVector<i
       // give up.
       constexpr int32_t Stride = 8;
       for (int32_t j = 0; j < n && !givenUp;) {
-        for (const int32_t stop = std::min(n, j + Stride); j < stop; j++) CountSeg(c, lines[j], right, left, splits);
+        const int32_t stop = std::min(n, j + Stride);
+        if (c.dx == 0)
+          CountRun<AlongY>(c, lines.data(), j, stop, right, left, splits);
+        else if (c.dy == 0)
+          CountRun<AlongX>(c, lines.data(), j, stop, right, left, splits);
+        else
+          CountRun<AnyWay>(c, lines.data(), j, stop, right, left, splits);
+        j = stop;
         givenUp = LeastScore(std::max(right, left), n, splits - diagonal, diagonal, factor) >= best;
       }
     } else {
