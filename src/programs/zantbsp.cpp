@@ -72,9 +72,9 @@ void PrintBspUsage(FILE* out) {
                "  -h              print this text\n"
                "Levels may have up to 65535 linedefs, sidedefs and vertexes (65535 with the\n"
                "split vertexes). Past 32767 segs, subsectors, nodes or vertexes the nodes are\n"
-               "written in the extended form (XNOD) of the limit-removing engines; where one BLOCKMAP list per block does not fit, equal\n"
-               "lists are shared, and where even that does not fit, the BLOCKMAP is left\n"
-               "empty. Each is told on a line.\n"
+               "written in the extended form (XNOD) of the limit-removing engines; where one\n"
+               "BLOCKMAP list per block does not fit, equal lists are shared, and where even\n"
+               "that does not fit, the BLOCKMAP is left empty. Each is told on a line.\n"
 
                "Exit status: 0 every level written (or valid), 1 some level could not be\n"
                "rebuilt or failed its check, or no level was found, 2 bad arguments or an\n"
