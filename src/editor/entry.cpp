@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -65,9 +66,27 @@ namespace {
 // the level layer no longer does.
 bool ScreenUp() { return ScreenMode != 0; }
 
+// The last notice shown, for ScreenClearNotice: it stays on the screen
+// once answered, until whatever comes next draws over it.
+std::string LastNoticeLine1, LastNoticeLine2;
+bool LastNoticeTwoLines = false, NoticeUp = false;
+
 void ScreenNotice(const char* line1, const char* line2) {
   if (!ScreenUp()) return TextNotices.notice(line1, line2);
   ShowNotice(-1, -1, line1, line2);
+  LastNoticeLine1 = line1;
+  LastNoticeLine2 = line2 ? line2 : "";
+  LastNoticeTwoLines = line2 != nullptr;
+  NoticeUp = true;
+}
+
+// The level's notices of one save come in a row at times (a check's fault,
+// extended nodes, no BLOCKMAP) over the progress screen, which nothing
+// redraws until the save is over.
+void ScreenClearNotice() {
+  if (!ScreenUp() || !NoticeUp) return;
+  EraseNotice(-1, -1, LastNoticeLine1.c_str(), LastNoticeTwoLines ? LastNoticeLine2.c_str() : nullptr);
+  NoticeUp = false;
 }
 
 // Questions sit below the middle of the screen, clear of the progress boxes
@@ -110,13 +129,20 @@ void ScreenProgressMeter(int top, float fraction) {
   if (MousePresent) MouseShow();
 }
 
-// The counters along the left, one box of one or two lines each.
+// The counters along the left, one box of one or two lines each. The
+// boxes hold counts of up to four digits; a longer line widens its box as
+// far as the progress boxes allow (their left edge is at 218), and one
+// that would not fit even so starts nearer the left edge.
 void ScreenCounters(int top, const char* line1, const char* line2, float meter) {
   if (!ScreenUp()) return;
+  constexpr int NarrowRight = 203, WidestRight = 214, Margin = 10;
+  const int width = 8 * static_cast<int>(std::max(std::strlen(line1), line2 ? std::strlen(line2) : 0));
+  const int right = std::clamp(Margin + width + 1, NarrowRight, WidestRight);
+  const int x = std::clamp(right - 1 - width, 3, Margin);
   if (MousePresent) MouseHide();
-  DrawRaisedBox(0, top, 203, top + (line2 ? 32 : 22));
-  ScreenText(10, top + 8, "%s", line1);
-  if (line2) ScreenText(10, top + 18, "%s", line2);
+  DrawRaisedBox(0, top, right, top + (line2 ? 32 : 22));
+  ScreenText(x, top + 8, "%s", line1);
+  if (line2) ScreenText(x, top + 18, "%s", line2);
   if (meter >= 0.0f) DrawProgressMeter(0, meter);
   if (MousePresent) MouseShow();
 }
@@ -125,7 +151,7 @@ void ScreenCounters(int top, const char* line1, const char* line2, float meter) 
 
 NoticeHooks UseScreenNotices() {
   return InstallNoticeHooks({ScreenNotice, ScreenQuestion, ScreenBusy, ScreenClear, ScreenProgressBox,
-                             ScreenProgressMeter, ScreenCounters});
+                             ScreenProgressMeter, ScreenCounters, ScreenClearNotice});
 }
 
 void StartEditing(int episode, int mission, bool newLevel) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include "level/geometry.h"
 #include "level/level.h"
@@ -429,9 +430,15 @@ struct Checker {
     vertexCount = static_cast<int>(extendedVertexes.size());
     // The form keeps no seg angles or offsets: the engines work them out.
     foreign = true;
+    // Taken over table by table, each copy let go once made: the check of a
+    // large level would otherwise hold the tree twice.
+    segs.reserve(tree.segs.size());
     for (const SegRecord& r : tree.segs) segs.push_back({r.start, r.end, 0, r.linedef, r.flag, 0, 0, 0, 0, 0});
+    std::vector<SegRecord>().swap(tree.segs);
+    ssectors.reserve(tree.ssectors.size());
     for (const SubSectorRecord& r : tree.ssectors) ssectors.push_back({r.count, r.first});
-    nodes = tree.nodes;
+    std::vector<SubSectorRecord>().swap(tree.ssectors);
+    nodes = std::move(tree.nodes);
     RunDecoded();
   }
 

@@ -46,22 +46,27 @@ struct Seg {
 extern BuilderVector<Seg> SegPool;
 using SegList = BuilderVector<int32_t>;
 
-struct SSector {      // SSECTORS record
-  int16_t count;      // number of segs
-  int16_t first;      // number of its first seg in the output order
+struct SSector {      // SSECTORS record, widened (the extended form counts past 32767)
+  int32_t count;      // number of segs
+  int32_t first;      // number of its first seg in the output order
 };
+
+// A node's child that is a subsector: its number with this bit set. (The
+// classic record marks it with 0x8000; the builder's children are wider, so
+// that trees past 32767 subsectors can be written in the extended form.)
+constexpr int32_t SubsectorChild = 0x40000000;
 
 struct Node {
   int16_t x, y, dx, dy;                   // the partition line
   int16_t rminy, rmaxy, rminx, rmaxx;     // right box
   int16_t lminy, lmaxy, lminx, lmaxx;     // left box
-  int16_t rightChild, leftChild;          // node number, or subsector | 0x8000
+  int32_t rightChild, leftChild;          // node number, or subsector | SubsectorChild
   Node* right;                            // null when the child is a subsector
   Node* left;
-  int16_t number;
+  int32_t number;
 };
 
-extern int16_t SegCount, SSectorCount, NodeCount;
+extern int32_t SegCount, SSectorCount, NodeCount;
 extern SegList OutputSegs;                // seg pool numbers in output order
 extern BuilderVector<SSector> SSectorList;  // in creation order
 extern Node* RootNode;                    // null when the level is one subsector
@@ -71,11 +76,11 @@ SegList CreateInitialSegs();
 // The driver: progress, log lines, CreateNodes from the root, the beeps when
 // no partition was possible. Leaves the output in the state above.
 void BuildNodes(SegList initial);
-bool CreateNodes(Node** node, int16_t* child, SegList& list);
+bool CreateNodes(Node** node, int32_t* child, SegList& list);
 // The pool number of the chosen seg, or -1.
 int32_t ChoosePartition(const SegList& list);
 bool SplitPointOf(const Seg& partition, const Seg& other, int16_t* x, int16_t* y);
-int16_t MakeSubsector(const SegList& list);
+int32_t MakeSubsector(const SegList& list);
 void ComputeSegListBounds(const SegList& list, int16_t* minx, int16_t* maxx, int16_t* miny,
                           int16_t* maxy);
 void WriteNodes(FILE* out, Node* node);
@@ -92,11 +97,10 @@ std::vector<uint8_t> SSectorBytes();
 std::vector<uint8_t> NodeTreeBytes();
 // Releases the pool, the lists and the tree; the counts go back to 0.
 void ReleaseNodeBuilderOutput();
-// True when the output cannot be stored in the 16-bit fields of the entries
-// (more than 32767 subsectors or nodes, or 65535 vertexes). More than
-// 32767 segs or vertexes are stored in the extended form (level/xnodes.h);
-// SSector::first is then no longer exact past 32767, and only the counts
-// are written.
+// True when the output cannot be stored: a seg names its vertexes in 16
+// bits, so no more than 65535 vertexes (split vertexes included). More than
+// 32767 segs, subsectors, nodes or vertexes are stored in the extended form
+// (level/xnodes.h), where only the subsectors' seg counts are written.
 bool NodeBuilderOverflowed();
 
 // How many threads may build (at least 1): the calling thread and helpers,

@@ -17,7 +17,7 @@
 #include "wad/utilities.h"
 
 BuilderVector<Seg> SegPool;
-int16_t SegCount = 0, SSectorCount = 0, NodeCount = 0;
+int32_t SegCount = 0, SSectorCount = 0, NodeCount = 0;
 SegList OutputSegs;
 BuilderVector<SSector> SSectorList;
 Node* RootNode = nullptr;
@@ -30,7 +30,6 @@ LineNumberMap LineNumbers;
 namespace {
 
 bool OutputOverflowed = false;
-int32_t NodesMade = 0;
 
 // The main thread's scratch, kept from list to list and released with the
 // builder's output.
@@ -39,7 +38,7 @@ ChooserScratch MainScratch;
 PendingLefts MainPending;
 ListSpares MainSpares;
 BuildContext MainContext{&SegPool,   &LineNumbers,     0,          &MainScratch, &OutputSegs,  &SSectorList,
-                         nullptr,    &OutputOverflowed, &NodesMade, &MainPending, &MainSpares, false};
+                         nullptr,    &OutputOverflowed, &MainPending, &MainSpares, false};
 
 }  // namespace
 
@@ -121,10 +120,10 @@ void BuildNodes(SegList initial) {
     // so SEGS, SSECTORS and NODES are written empty.
     WriteLog("\tNo linedefs: SEGS, SSECTORS and NODES are left empty.\n");
   } else {
-    int16_t child = 0;
+    int32_t child = 0;
     bool divided = CreateNodes(&RootNode, &child, initial);
     if (NodeBuilderOverflowed()) {
-      WriteLog("\tThe level needs more than 32767 subsectors or nodes, or 65535 vertexes.\n");
+      WriteLog("\tThe level needs more than 65535 vertexes.\n");
     } else if (!divided) {
       SoundBeep();
       SoundBeep();
@@ -144,7 +143,7 @@ void BuildNodes(SegList initial) {
 
 namespace {
 
-bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, CandidateList& candidates, int32_t k);
+bool CreateNodesOn(Node** nodeOut, int32_t* childOut, SegList& list, CandidateList& candidates, int32_t k);
 
 // The position in the list of its partition, or -1.
 int32_t ChooseFrom(const CandidateList& candidates) {
@@ -158,13 +157,13 @@ namespace nodebuild {
 
 // CreateNodes for a list whose candidates are known (`candidates`, one per
 // seg of `list`, in its order).
-bool CreateNodesWith(Node** nodeOut, int16_t* childOut, SegList& list, CandidateList& candidates) {
+bool CreateNodesWith(Node** nodeOut, int32_t* childOut, SegList& list, CandidateList& candidates) {
   return CreateNodesOn(nodeOut, childOut, list, candidates, Overflowed() ? -1 : ChooseFrom(candidates));
 }
 
 }  // namespace nodebuild
 
-bool CreateNodes(Node** nodeOut, int16_t* childOut, SegList& list) {
+bool CreateNodes(Node** nodeOut, int32_t* childOut, SegList& list) {
   CandidateList candidates = LinesOf(list);
   return CreateNodesWith(nodeOut, childOut, list, candidates);
 }
@@ -174,10 +173,10 @@ namespace {
 // CreateNodes with the partition already chosen (its position in the
 // list, or -1). The node is linked into the tree as soon as it exists, so
 // that whatever happens below, ReleaseNodeBuilderOutput finds it.
-bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, CandidateList& candidates, int32_t k) {
+bool CreateNodesOn(Node** nodeOut, int32_t* childOut, SegList& list, CandidateList& candidates, int32_t k) {
   if (k < 0) {
     *nodeOut = nullptr;
-    *childOut = static_cast<int16_t>(MakeSubsector(list) | 0x8000);
+    *childOut = MakeSubsector(list) | SubsectorChild;
     ReleaseList(list);
     ReleaseCandidates(candidates);
     return false;
@@ -194,7 +193,7 @@ bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, CandidateLi
     // a cut that could not be made may have left one side empty.
     right.insert(right.end(), left.begin(), left.end());
     *nodeOut = nullptr;
-    *childOut = static_cast<int16_t>(MakeSubsector(right) | 0x8000);
+    *childOut = MakeSubsector(right) | SubsectorChild;
     return false;
   }
   if (right.empty() || left.empty()) {
@@ -206,7 +205,6 @@ bool CreateNodesOn(Node** nodeOut, int16_t* childOut, SegList& list, CandidateLi
   *node = Node{};
   *nodeOut = node;
   *childOut = 0;
-  (*Current->nodesMade)++;
   node->x = static_cast<int16_t>(partition.sx);
   node->y = static_cast<int16_t>(partition.sy);
   node->dx = static_cast<int16_t>(partition.ex - partition.sx);
@@ -244,19 +242,19 @@ bool SplitPointOf(const Seg& partition, const Seg& other, int16_t* x, int16_t* y
   return CrossingPoint(LineOf(partition), LineOf(other), x, y);
 }
 
-int16_t MakeSubsector(const SegList& list) {
+int32_t MakeSubsector(const SegList& list) {
   SegList& output = *Current->output;
   BuilderVector<SSector>& ssectors = *Current->ssectors;
   ssectors.push_back({CountOf(list.size()), CountOf(output.size())});
   output.insert(output.end(), list.begin(), list.end());
-  // Segs past 32767 go into the extended nodes (level/xnodes.h).
-  if (ssectors.size() > static_cast<size_t>(MaxObjects)) *Current->overflowed = true;
+  // Segs and subsectors past 32767 go into the extended nodes
+  // (level/xnodes.h).
   if (!Current->helper) {
     SSectorCount = CountOf(SSectorList.size());
     SegCount = CountOf(OutputSegs.size());
     ShowNodeBuilderProgress(KindSSector);
   }
-  return static_cast<int16_t>(CountOf(ssectors.size()) - 1);
+  return CountOf(ssectors.size()) - 1;
 }
 
 void ComputeSegListBounds(const SegList& list, int16_t* minx, int16_t* maxx, int16_t* miny,
@@ -290,7 +288,6 @@ void ReleaseNodeBuilderOutput() {
   BuilderVector<SSector>().swap(SSectorList);
   SegCount = SSectorCount = NodeCount = 0;
   OutputOverflowed = false;
-  NodesMade = 0;
 }
 
-bool NodeBuilderOverflowed() { return OutputOverflowed || NodesMade > MaxObjects; }
+bool NodeBuilderOverflowed() { return OutputOverflowed; }

@@ -84,9 +84,23 @@ inline bool SurelyCut(int64_t f1, int64_t f2, const SegLine& t) {
 // the sum of the side values says the side (GoesRight), and it is counted
 // without a branch, which could not foresee it. Only a seg reaching across
 // or lying on the line takes the rule's longer way.
+//
+// `Along` tells the line's direction when it is known beforehand: most
+// lines of a level run along an axis, and for them the side values come
+// from one coordinate (the same values, with fewer products).
+enum Along { AnyWay, AlongY, AlongX };   // AlongY: dx 0; AlongX: dy 0
+
+template <Along along = AnyWay>
+inline int64_t SideOf(const Candidate& c, int32_t x, int32_t y) {
+  if constexpr (along == AlongY) return static_cast<int64_t>(c.dy) * (x - c.x0);
+  else if constexpr (along == AlongX) return static_cast<int64_t>(c.dx) * (c.y0 - y);
+  else return static_cast<int64_t>(c.dy) * x - static_cast<int64_t>(c.dx) * y - c.k;
+}
+
+template <Along along = AnyWay>
 inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left, int& splits) {
-  const int64_t f1 = static_cast<int64_t>(c.dy) * t.sx - static_cast<int64_t>(c.dx) * t.sy - c.k;
-  const int64_t f2 = static_cast<int64_t>(c.dy) * t.ex - static_cast<int64_t>(c.dx) * t.ey - c.k;
+  const int64_t f1 = SideOf<along>(c, t.sx, t.sy);
+  const int64_t f2 = SideOf<along>(c, t.ex, t.ey);
   const int64_t sum = f1 + f2;
   const bool straddles = ((f1 < 0) & (f2 > 0)) | ((f1 > 0) & (f2 < 0));
   if (straddles | (sum == 0)) [[unlikely]] {
@@ -98,6 +112,12 @@ inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left
   }
   right += sum > 0 ? 1 : 0;
   left += sum < 0 ? 1 : 0;
+}
+
+template <Along along>
+inline void CountRun(const Candidate& c, const SegLine* lines, int32_t from, int32_t to, int& right, int& left,
+                     int& splits) {
+  for (int32_t j = from; j < to; j++) CountSeg<along>(c, lines[j], right, left, splits);
 }
 
 // Candidate by candidate, seg by seg, giving a candidate up as soon as it
@@ -118,18 +138,36 @@ int32_t ChooseInOrder(const BuilderVector<SegLine>& lines, const BuilderVector<i
   for (int32_t i = 0; i < n; i++) {
     Candidate c = CandidateOf(lines[i]);
     if (c.dx == 0 && c.dy == 0) continue;   // a seg of length 0 has no line
-    bool seen = false;
-    for (int32_t k = 0; k < i && !seen; k++) seen = (lineIds[k] >> shift) == (lineIds[i] >> shift);
+    // Without an early way out the comparisons run side by side.
+    const int32_t key = lineIds[i] >> shift;
+    int seen = 0;
+    for (int32_t k = 0; k < i; k++) seen |= (lineIds[k] >> shift) == key ? 1 : 0;
     if (seen) continue;
     const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
     int right = 0, left = 0, splits = diagonal;
     bool givenUp = false;
-    for (int32_t j = 0; j < n && !givenUp; j++) {
-      CountSeg(c, lines[j], right, left, splits);
-      int larger = std::max(right, left);
-      int least = factor < 0 ? larger + factor * splits
-                             : LeastScore(larger, n, splits - diagonal, diagonal, factor);
-      givenUp = least > best;
+    if (factor >= 0) {
+      // The bound only grows with the counts, so it is enough to look at it
+      // every few segs and at the end. Only a lower score than the best
+      // beats it (the best came earlier): reaching the best is enough to
+      // give up.
+      constexpr int32_t Stride = 8;
+      for (int32_t j = 0; j < n && !givenUp;) {
+        const int32_t stop = std::min(n, j + Stride);
+        if (c.dx == 0)
+          CountRun<AlongY>(c, lines.data(), j, stop, right, left, splits);
+        else if (c.dy == 0)
+          CountRun<AlongX>(c, lines.data(), j, stop, right, left, splits);
+        else
+          CountRun<AnyWay>(c, lines.data(), j, stop, right, left, splits);
+        j = stop;
+        givenUp = LeastScore(std::max(right, left), n, splits - diagonal, diagonal, factor) >= best;
+      }
+    } else {
+      for (int32_t j = 0; j < n && !givenUp; j++) {
+        CountSeg(c, lines[j], right, left, splits);
+        givenUp = std::max(right, left) + factor * splits > best;
+      }
     }
     if (givenUp || right == 0 || left == 0) continue;
     int score = std::max(right, left) + factor * splits;
@@ -141,9 +179,25 @@ int32_t ChooseInOrder(const BuilderVector<SegLine>& lines, const BuilderVector<i
   return chosen;
 }
 
-// Leaves of up to 16 segs: smaller ones make more boxes to walk than they
+// Lists shorter than this are scored seg by seg (ChooseInOrder): for them
+// a tree of boxes costs more to build than it saves.
+constexpr int32_t DirectThreshold = 64;
+
+// The key OrderLines sorts the lines by: the squared distance of the line
+// through `l` from (cx, cy), as a float, whose bits order like the
+// (non-negative) value.
+inline uint32_t DistanceKey(const SegLine& l, double cx, double cy) {
+  double dx = l.ex - l.sx, dy = l.ey - l.sy, length2 = dx * dx + dy * dy;
+  double cross = dy * (cx - l.sx) - dx * (cy - l.sy);
+  float distance2 = static_cast<float>(cross * cross / length2);
+  uint32_t bits;
+  std::memcpy(&bits, &distance2, sizeof bits);
+  return bits;
+}
+
+// Leaves of up to 32 segs: smaller ones make more boxes to walk than they
 // save seg tests.
-constexpr int32_t LeafSize = 16;
+constexpr int32_t LeafSize = 32;
 
 // The tree is built on keys rather than on the segs themselves: a key
 // holds the position in the list of one seg in its low half and, while a
@@ -292,10 +346,11 @@ void BuildBoxTree(ScoringTree& tree, const BuilderVector<SegLine>& from) {
 }
 
 // Counts the segs of one leaf box against the line.
+template <Along along>
 inline void MeasureLeaf(const ScoringTree& tree, const BoxNode& b, const Candidate& c, LineCounts& out) {
   int right = out.right, left = out.left, splits = out.splits;
   const SegLine* segs = tree.segs.data();
-  for (int32_t j = b.first; j < b.first + b.count; j++) CountSeg(c, segs[j], right, left, splits);
+  for (int32_t j = b.first; j < b.first + b.count; j++) CountSeg<along>(c, segs[j], right, left, splits);
   out.right = right;
   out.left = left;
   out.splits = splits;
@@ -309,7 +364,8 @@ inline void MeasureLeaf(const ScoringTree& tree, const BoxNode& b, const Candida
 // leaves too many segs on one side is given up before a single seg has been
 // looked at. Then the noted leaves are measured seg by seg. The counts are
 // sums, so the order in which they are gathered cannot change them.
-bool MeasureLine(const ScoringTree& tree, const Candidate& c, int factor, int bound, LineCounts& out) {
+template <Along along>
+bool MeasureLineAlong(const ScoringTree& tree, const Candidate& c, int factor, int bound, LineCounts& out) {
   const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
   const int total = static_cast<int>(tree.segs.size());
   if (out.Least(total, diagonal, factor) > bound) return false;
@@ -319,7 +375,7 @@ bool MeasureLine(const ScoringTree& tree, const Candidate& c, int factor, int bo
 
   // The side value dy x - dx y - k, lowest and highest over a box, at the
   // corners picked once for the line.
-  const int64_t dx = c.dx, dy = c.dy, k = dy * c.x0 - dx * c.y0;
+  const int64_t dx = c.dx, dy = c.dy;
   const int lowX = dy >= 0 ? MinX : MaxX, highX = dy >= 0 ? MaxX : MinX;
   const int lowY = dx >= 0 ? MaxY : MinY, highY = dx >= 0 ? MinY : MaxY;
   const BoxNode* nodes = tree.nodes.data();
@@ -329,8 +385,8 @@ bool MeasureLine(const ScoringTree& tree, const Candidate& c, int factor, int bo
   int right = out.right, left = out.left;
   for (int32_t i = 0; i < count;) {
     const BoxNode& b = nodes[i];
-    int64_t low = dy * b.bounds[lowX] - dx * b.bounds[lowY] - k;
-    int64_t high = dy * b.bounds[highX] - dx * b.bounds[highY] - k;
+    const int64_t low = SideOf<along>(c, b.bounds[lowX], b.bounds[lowY]);
+    const int64_t high = SideOf<along>(c, b.bounds[highX], b.bounds[highY]);
     if (low > 0) {
       right += b.count;
       if (right > most) return false;
@@ -348,10 +404,16 @@ bool MeasureLine(const ScoringTree& tree, const Candidate& c, int factor, int bo
   out.right = right;
   out.left = left;
   for (int32_t j = 0; j < crossings; j++) {
-    MeasureLeaf(tree, nodes[crossed[j]], c, out);
+    MeasureLeaf<along>(tree, nodes[crossed[j]], c, out);
     if (out.Least(total, diagonal, factor) > bound) return false;
   }
   return true;
+}
+
+bool MeasureLine(const ScoringTree& tree, const Candidate& c, int factor, int bound, LineCounts& out) {
+  if (c.dx == 0) return MeasureLineAlong<AlongY>(tree, c, factor, bound, out);
+  if (c.dy == 0) return MeasureLineAlong<AlongX>(tree, c, factor, bound, out);
+  return MeasureLineAlong<AnyWay>(tree, c, factor, bound, out);
 }
 
 bool Better(int score, int32_t index, const Choice& than) {
@@ -368,15 +430,23 @@ struct ScoringWork {
   const BuilderVector<int32_t>& order;
   int factor;
   std::atomic<int32_t> next{0};
-  std::atomic<int> bound{32767};
+  // The best choice any thread has found: its score in the high half, its
+  // position in the low half, so that the lower value is the better choice
+  // (Better) and one atomic minimum keeps it.
+  std::atomic<uint64_t> best{PackedChoice(32767, INT32_MAX)};
+  static constexpr uint64_t PackedChoice(int score, int32_t index) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(score)) << 32 | static_cast<uint32_t>(index);
+  }
 };
 
 namespace {
 
 // Lines are handed out in small chunks; every thread keeps its own best
-// and lowers the shared bound, which only ever prunes candidates that are
+// and lowers the shared best, which only ever prunes candidates that are
 // worse than one already found, so the earliest of the lowest scores wins
-// however the work was shared.
+// however the work was shared. A line after the best found so far (in list
+// order) must score lower to win, one before it as low: the bound it is
+// measured against is one less for the first.
 void ScoreLines(ScoringWork& work, LineCounts& counts, Choice& best) {
   constexpr int32_t Chunk = 8;
   const int32_t n = static_cast<int32_t>(work.order.size());
@@ -389,14 +459,17 @@ void ScoreLines(ScoringWork& work, LineCounts& counts, Choice& best) {
       const int32_t m = work.order[k];
       Candidate c = CandidateOf(work.lines[m]);
       counts.Reset();
-      if (!MeasureLine(work.tree, c, factor, work.bound.load(std::memory_order_relaxed), counts)) continue;
+      const uint64_t found = work.best.load(std::memory_order_relaxed);
+      const int bound = static_cast<int>(found >> 32) - (m > static_cast<int32_t>(found & 0xFFFFFFFFu) ? 1 : 0);
+      if (!MeasureLine(work.tree, c, factor, bound, counts)) continue;
       const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
       int score = std::max(counts.right, counts.left) + factor * (diagonal + counts.splits);
       if (counts.right == 0 || counts.left == 0 || score >= 32767 || !Better(score, m, best)) continue;
       best.score = score;
       best.index = m;
-      int current = work.bound.load(std::memory_order_relaxed);
-      while (score < current && !work.bound.compare_exchange_weak(current, score)) {
+      const uint64_t mine = ScoringWork::PackedChoice(score, m);
+      uint64_t current = work.best.load(std::memory_order_relaxed);
+      while (mine < current && !work.best.compare_exchange_weak(current, mine)) {
       }
     }
   }
@@ -409,7 +482,6 @@ void BoxTreeSize(int32_t n, int32_t* nodes, int32_t* leaves) {
   *nodes = 2 * *leaves - 1;
 }
 
-constexpr int32_t DirectThreshold = 20;
 // Lists this long are scored by the idle helpers too: below it, handing
 // out the lines costs more than sharing them saves.
 constexpr int32_t ThreadThreshold = 300;
@@ -485,15 +557,8 @@ void OrderLines(const CandidateList& list, ChooserScratch& s) {
   cx /= 2.0 * static_cast<double>(list.lines.size());
   cy /= 2.0 * static_cast<double>(list.lines.size());
   s.keys.clear();
-  for (int32_t i : s.order) {
-    const SegLine& l = list.lines[i];
-    double dx = l.ex - l.sx, dy = l.ey - l.sy, length2 = dx * dx + dy * dy;
-    double cross = dy * (cx - l.sx) - dx * (cy - l.sy);
-    float distance2 = static_cast<float>(cross * cross / length2);
-    uint32_t bits;
-    std::memcpy(&bits, &distance2, sizeof bits);
-    s.keys.push_back(static_cast<uint64_t>(bits) << 32 | static_cast<uint32_t>(i));
-  }
+  for (int32_t i : s.order)
+    s.keys.push_back(static_cast<uint64_t>(DistanceKey(list.lines[i], cx, cy)) << 32 | static_cast<uint32_t>(i));
   std::sort(s.keys.begin(), s.keys.end());
   s.order.clear();
   for (uint64_t k : s.keys) s.order.push_back(static_cast<int32_t>(k & 0xFFFFFFFFu));

@@ -75,7 +75,6 @@ struct BuildContext {
   BuilderVector<SSector>* ssectors;
   BuilderVector<Vertex>* vertexes;   // null: the level's table (main context)
   bool* overflowed;
-  int32_t* nodesMade;
   PendingLefts* pending;
   ListSpares* spares;
   bool helper;
@@ -85,7 +84,7 @@ extern constinit thread_local BuildContext* Current;
 
 inline const Vertex* Vertexes() { return Current->vertexes ? Current->vertexes->data() : VertexTable; }
 inline int32_t VertexTotal() { return Current->vertexes ? static_cast<int32_t>(Current->vertexes->size()) : VertexCount; }
-inline bool Overflowed() { return *Current->overflowed || *Current->nodesMade > MaxObjects; }
+inline bool Overflowed() { return *Current->overflowed; }
 inline SegLine LineOf(const Seg& seg) { return LineOf(seg, Vertexes()); }
 
 // A new last vertex at (x, y): its number.
@@ -122,7 +121,7 @@ template <typename T> inline void GiveSpare(BuilderVector<BuilderVector<T>>& spa
 void ReleaseCandidates(CandidateList& list);
 void ReleaseList(SegList& list);
 
-inline int16_t CountOf(size_t n) { return static_cast<int16_t>(std::min<size_t>(n, MaxObjects)); }
+inline int32_t CountOf(size_t n) { return static_cast<int32_t>(n); }
 
 // The nodes of a tree: the main context's from the guarded allocator (they
 // are the output), a helper's from its own (they are copied when merged).
@@ -174,10 +173,10 @@ struct PendingScope {
 // Waits for the subtree a helper built (or is building) from the pending
 // left list and merges it where this thread would have built it; false
 // when nobody took it (or the helper failed), and this thread must build it.
-bool MergeGivenSubtree(PendingScope& pending, Node** nodeOut, int16_t* childOut);
+bool MergeGivenSubtree(PendingScope& pending, Node** nodeOut, int32_t* childOut);
 
 // CreateNodes for a list whose candidates are known (`candidates`, one per
 // seg of `list`, in its order).
-bool CreateNodesWith(Node** nodeOut, int16_t* childOut, SegList& list, CandidateList& candidates);
+bool CreateNodesWith(Node** nodeOut, int32_t* childOut, SegList& list, CandidateList& candidates);
 
 }  // namespace nodebuild

@@ -13,10 +13,9 @@
 
 namespace nodebuild {
 
-// The format's object numbers are 16-bit: past 32767 subsectors or nodes,
-// or 65535 vertexes, the output is refused (segs past 32767 and vertexes
-// past it take the extended form, level/xnodes.h).
-constexpr int32_t MaxObjects = 32767;
+// A seg names its vertexes in 16 bits, unsigned: past 65535 vertexes the
+// output is refused. (Segs, subsectors, nodes and vertexes past 32767 take
+// the extended form, level/xnodes.h.)
 constexpr int32_t MaxVertexes = 65535;
 
 // The vertexes from this number on are split vertexes, made by the builder

@@ -25,9 +25,12 @@ static void AppendNodes(std::vector<uint8_t>& bytes, Node* node) {
     AppendNodes(bytes, node->left);
     node->leftChild = node->left->number;
   }
+  // The classic record marks a subsector with 0x8000 (it is written only
+  // while every number fits in 15 bits).
+  auto classic = [](int32_t child) { return child & SubsectorChild ? (child & 0x7FFF) | 0x8000 : child; };
   bytes.resize(bytes.size() + NodeRecordSize);
   EncodeNode({node->x, node->y, node->dx, node->dy, node->rmaxy, node->rminy, node->rminx, node->rmaxx, node->lmaxy,
-              node->lminy, node->lminx, node->lmaxx, node->rightChild, node->leftChild},
+              node->lminy, node->lminx, node->lmaxx, classic(node->rightChild), classic(node->leftChild)},
              &bytes[bytes.size() - NodeRecordSize]);
   node->number = NodeCount;
   NodeCount++;

@@ -29,7 +29,6 @@ struct Subtree : PoolWork {
   BuilderVector<SSector> ssectors;
   BuilderVector<Vertex> vertexes;    // the parent's as they were, then the new ones
   bool overflowed = false;
-  int32_t nodesMade = 0;
   PendingLefts pending;
   ListSpares spares;
   BuildContext context{};
@@ -37,7 +36,7 @@ struct Subtree : PoolWork {
   CandidateList candidates;          // the list's, as its parent numbered them
   int32_t baseVertexes = 0;
   Node* root = nullptr;
-  int16_t child = 0;
+  int32_t child = 0;
   bool failed = false;
   ~Subtree() { FreeHelperNodes(root); }
 };
@@ -90,7 +89,7 @@ Subtree* BuildInBackground(const SegList& left, const CandidateList& candidates)
   Subtree* t = subtree;
   const int32_t lineBase = Current->lineBase + static_cast<int32_t>(Current->lineNumbers->size());
   t->context = {&t->pool,      &t->lineNumbers, lineBase,   &t->scratch,   &t->output, &t->ssectors,
-                &t->vertexes, &t->overflowed,  &t->nodesMade, &t->pending, &t->spares, true};
+                &t->vertexes, &t->overflowed, &t->pending, &t->spares, true};
   t->run = RunSubtree;
   if (!Offer(t)) {
     DiscardSubtree(t);
@@ -139,11 +138,7 @@ PendingScope::~PendingScope() {
 
 namespace {
 
-int16_t RenumberedSubsector(int16_t child, int32_t base) {
-  int32_t n = (static_cast<uint16_t>(child) & 0x7FFF) + base;
-  if (n > MaxObjects) *Current->overflowed = true;
-  return static_cast<int16_t>(static_cast<uint16_t>(n & 0x7FFF) | 0x8000);
-}
+int32_t RenumberedSubsector(int32_t child, int32_t base) { return ((child & ~SubsectorChild) + base) | SubsectorChild; }
 
 // Copies a helper's tree into this context, linked as it is made.
 void CopyTree(const Node* from, Node** out, int32_t subsectorBase) {
@@ -163,7 +158,7 @@ void CopyTree(const Node* from, Node** out, int32_t subsectorBase) {
 
 // Appends what the helper built to this context, numbered on from what this
 // context has made meanwhile: exactly as if it had been built here next.
-void MergeSubtree(Subtree& subtree, Node** nodeOut, int16_t* childOut) {
+void MergeSubtree(Subtree& subtree, Node** nodeOut, int32_t* childOut) {
   const int32_t base = subtree.baseVertexes;
   const int32_t shift = VertexTotal() - base;
   for (size_t v = static_cast<size_t>(base); v < subtree.vertexes.size(); v++) {
@@ -189,9 +184,6 @@ void MergeSubtree(Subtree& subtree, Node** nodeOut, int16_t* childOut) {
   BuilderVector<SSector>& ssectors = *Current->ssectors;
   const int32_t subsectorBase = static_cast<int32_t>(ssectors.size());
   for (const SSector& ss : subtree.ssectors) ssectors.push_back({ss.count, CountOf(ss.first + segBase)});
-  // Segs past 32767 go into the extended nodes (level/xnodes.h).
-  if (ssectors.size() > static_cast<size_t>(MaxObjects)) *Current->overflowed = true;
-  *Current->nodesMade += subtree.nodesMade;
   *childOut = subtree.root ? 0 : RenumberedSubsector(subtree.child, subsectorBase);
   CopyTree(subtree.root, nodeOut, subsectorBase);
   if (!Current->helper) {
@@ -203,7 +195,7 @@ void MergeSubtree(Subtree& subtree, Node** nodeOut, int16_t* childOut) {
 
 }  // namespace
 
-bool MergeGivenSubtree(PendingScope& pending, Node** nodeOut, int16_t* childOut) {
+bool MergeGivenSubtree(PendingScope& pending, Node** nodeOut, int32_t* childOut) {
   Subtree* given = pending.left.given;
   if (!given || !TakeBackOrWait(given, true) || given->failed || Overflowed()) return false;
   MergeSubtree(*given, nodeOut, childOut);

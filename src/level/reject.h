@@ -3,7 +3,10 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 int32_t RejectSize(int sectors);
 // Writes the table for the sectors in memory; returns its size in bytes.
 int32_t BuildReject(FILE* out);
+// The same table as bytes, with the same progress box.
+std::vector<uint8_t> RejectBytes();

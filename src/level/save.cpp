@@ -132,10 +132,13 @@ void CaptureNodeEntries(std::vector<uint8_t>& segs, std::vector<uint8_t>& ssecto
 }
 
 // The notices of a save or rebuild, shown as two lines where the text
-// parts at its first ": ".
-void NotifyNotice(const std::string& notice) {
+// parts at its first ": ". One that follows another of the same save
+// (`follows`) takes that one off the screen first: nothing is redrawn
+// between them.
+void NotifyNotice(const std::string& notice, bool follows) {
   size_t cut = notice.find(": ");
   WriteLog("\t%s\n", notice.c_str());
+  if (follows) ClearNotice();
   if (cut == std::string::npos) Notify(notice.c_str(), "");
   else Notify(notice.substr(0, cut + 1).c_str(), notice.substr(cut + 2).c_str());
 }
@@ -371,7 +374,7 @@ bool SaveLevel(const char* fileName) {
   // A level too large for a BLOCKMAP is saved all the same, with its
   // nodes: only the BLOCKMAP is left empty, and the user is told.
   const bool blockmapMade = !rebuild || BlockmapFits();
-  bool extended = false;
+  bool extended = false, faultShown = false;
   if (rebuild) {
     ShowProgressScreen();
     BuildNodes(CreateInitialSegs());
@@ -404,6 +407,7 @@ bool SaveLevel(const char* fileName) {
     if (!fault.empty()) {
       size_t cut = fault.rfind(": ");   // two lines: the fault, then what it means
       Notify(fault.substr(0, cut + 1).c_str(), fault.substr(cut + 2).c_str());
+      faultShown = true;
     }
     sizes[Segs] = WriteBytes(out, segs);
     sizes[SSectors] = WriteBytes(out, ssectors);
@@ -418,8 +422,8 @@ bool SaveLevel(const char* fileName) {
   sizes[Reject] = rebuild ? BuildReject(out) : CopyEntry(sources[Reject]);
   sizes[Blockmap] = !rebuild ? CopyEntry(sources[Blockmap]) : blockmapMade ? BuildBlockmap(out) : 0;
   if (rebuild && !failed()) {
-    if (extended) NotifyNotice(ExtendedNodesNotice());
-    if (!blockmapMade) NotifyNotice(BlockmapNotMadeNotice());
+    if (extended) NotifyNotice(ExtendedNodesNotice(), faultShown);
+    if (!blockmapMade) NotifyNotice(BlockmapNotMadeNotice(), faultShown || extended);
   }
 
   std::vector<uint8_t> directory;
@@ -534,7 +538,7 @@ bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal,
   }
   if (checkFault) *checkFault = CheckRebuiltNodes(entries[Segs], entries[SSectors], entries[Nodes]);
   entries[Sectors] = TableBytes(KindSector, SectorTable, SectorCount);
-  capture(Reject, [](FILE* f) { return BuildReject(f); });
+  entries[Reject] = RejectBytes();
   if (blockmapMade) capture(Blockmap, [&](FILE* f) { return BuildBlockmap(f, grid, blockLists); });
   else entries[Blockmap].clear();
   putBack();

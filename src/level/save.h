@@ -38,7 +38,7 @@ bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal,
 // Why a level cannot be rebuilt at all: the builder's output cannot be
 // numbered even in the extended form.
 constexpr const char* NodeBuilderOverflowText =
-    "This level needs more than 32767 subsectors or nodes, or 65535 vertexes.";
+    "This level needs more than 65535 vertexes.";
 // "The BLOCKMAP could not be made: the level is too large for one."
 // The level is written all the same, its nodes rebuilt and its BLOCKMAP
 // empty (the limit-removing engines then make their own).

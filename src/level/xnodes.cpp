@@ -34,7 +34,9 @@ bool IsExtendedNodes(const std::vector<uint8_t>& nodes) {
   return nodes.size() >= 4 && std::memcmp(nodes.data(), Signature, 4) == 0;
 }
 
-bool ExtendedNodesNeeded() { return OutputSegs.size() > ClassicMaxSegs || VertexCount > ClassicMaxVertexes; }
+bool ExtendedNodesNeeded() {
+  return OutputSegs.size() > ClassicMaxSegs || SSectorList.size() > ClassicMaxSegs || VertexCount > ClassicMaxVertexes;
+}
 
 std::vector<uint8_t> ExtendedNodeBytes(int32_t levelVertexes) {
   RequireObjects(KindVertex);
@@ -48,7 +50,7 @@ std::vector<uint8_t> ExtendedNodeBytes(int32_t levelVertexes) {
     AppendInt32(out, static_cast<int32_t>(static_cast<uint32_t>(VertexTable[i].y) << 16));
   }
   AppendUInt32(out, static_cast<uint32_t>(SSectorList.size()));
-  for (const SSector& ss : SSectorList) AppendUInt32(out, static_cast<uint16_t>(ss.count));
+  for (const SSector& ss : SSectorList) AppendUInt32(out, static_cast<uint32_t>(ss.count));
   AppendUInt32(out, static_cast<uint32_t>(OutputSegs.size()));
   for (int32_t k : OutputSegs) {
     const Seg& s = SegPool[k];
@@ -62,14 +64,14 @@ std::vector<uint8_t> ExtendedNodeBytes(int32_t levelVertexes) {
   AppendUInt32(out, static_cast<uint32_t>(order.size()));
   // Numbered in the order collected; a child's number is known before its
   // parent is written.
-  for (size_t i = 0; i < order.size(); i++) order[i]->number = static_cast<int16_t>(i);
+  for (size_t i = 0; i < order.size(); i++) order[i]->number = static_cast<int32_t>(i);
   for (const Node* n : order) {
     for (int v : {n->x, n->y, n->dx, n->dy, n->rmaxy, n->rminy, n->rminx, n->rmaxx, n->lmaxy, n->lminy, n->lminx,
                   n->lmaxx})
       AppendInt16(out, v);
-    auto child = [](const Node* subtree, int16_t classic) {
-      return subtree ? static_cast<uint32_t>(static_cast<uint16_t>(subtree->number))
-                     : (static_cast<uint32_t>(static_cast<uint16_t>(classic)) & 0x7FFF) | SubsectorBit;
+    auto child = [](const Node* subtree, int32_t subsector) {
+      return subtree ? static_cast<uint32_t>(subtree->number)
+                     : static_cast<uint32_t>(subsector & ~SubsectorChild) | SubsectorBit;
     };
     AppendUInt32(out, child(n->right, n->rightChild));
     AppendUInt32(out, child(n->left, n->leftChild));
@@ -98,12 +100,16 @@ bool DecodeExtendedNodes(const std::vector<uint8_t>& bytes, ExtendedNodes* out, 
   if (levelVertexes > 0x7FFFFFFF) return fail("counts too many vertexes");
   out->levelVertexes = static_cast<int32_t>(levelVertexes);
   if (!count(8, &added)) return fail("is cut short in its vertexes");
+  // Each table is reserved once its count is known to fit the entry: grown
+  // by doubling, the tables of a large tree would take up to twice their room.
+  out->addedVertexes.reserve(added);
   for (uint32_t i = 0; i < added; i++, at += 8) {
     const int32_t x = LoadInt32(&bytes[at]), y = LoadInt32(&bytes[at + 4]);
     if ((x & 0xFFFF) || (y & 0xFFFF)) out->fractions = true;
     out->addedVertexes.push_back({static_cast<int16_t>(x >> 16), static_cast<int16_t>(y >> 16)});
   }
   if (!count(4, &n)) return fail("is cut short in its subsectors");
+  out->ssectors.reserve(n);
   int64_t first = 0;
   for (uint32_t i = 0; i < n; i++, at += 4) {
     const uint32_t segs = static_cast<uint32_t>(LoadInt32(&bytes[at]));
@@ -112,6 +118,7 @@ bool DecodeExtendedNodes(const std::vector<uint8_t>& bytes, ExtendedNodes* out, 
     first += segs;
   }
   if (!count(WideSegBytes, &n)) return fail("is cut short in its segs");
+  out->segs.reserve(n);
   for (uint32_t i = 0; i < n; i++, at += WideSegBytes) {
     const uint32_t start = static_cast<uint32_t>(LoadInt32(&bytes[at])),
                    end = static_cast<uint32_t>(LoadInt32(&bytes[at + 4]));
@@ -120,6 +127,7 @@ bool DecodeExtendedNodes(const std::vector<uint8_t>& bytes, ExtendedNodes* out, 
                          bytes[at + 10], 0});
   }
   if (!count(WideNodeBytes, &n)) return fail("is cut short in its nodes");
+  out->nodes.reserve(n);
   for (uint32_t i = 0; i < n; i++, at += WideNodeBytes) {
     int f[12];
     for (int k = 0; k < 12; k++) f[k] = LoadInt16(&bytes[at + 2 * k]);

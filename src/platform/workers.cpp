@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -24,7 +25,21 @@ struct Workers {
     std::vector<uint8_t> input;  // bytes read and not yet taken apart
   };
   std::vector<Child> children;
-  std::map<int, std::vector<uint8_t>> done;   // results not yet asked for
+  // Results not yet asked for. The parent asks in its own order (the
+  // levels of a WAD in directory order) while the children finish in
+  // theirs (the largest levels first), so nearly all of them may wait at
+  // once: they wait in an unnamed temporary file, not in this process's
+  // memory, which would otherwise grow to hold them all. Where no such
+  // file can be made, in memory.
+  std::map<int, std::vector<uint8_t>> done;
+  struct Spilled {
+    off_t at;
+    size_t size;
+  };
+  std::map<int, Spilled> spilled;
+  FILE* spill = nullptr;
+  bool spillTried = false;
+  off_t spillEnd = 0;
 };
 
 namespace {
@@ -36,6 +51,30 @@ bool WriteAll(int fd, const void* data, size_t size) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool WriteAllAt(int fd, const uint8_t* p, size_t size, off_t at) {
+  while (size > 0) {
+    ssize_t n = ::pwrite(fd, p, size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool ReadAllAt(int fd, uint8_t* p, size_t size, off_t at) {
+  while (size > 0) {
+    ssize_t n = ::pread(fd, p, size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    at += n;
     size -= static_cast<size_t>(n);
   }
   return true;
@@ -79,11 +118,29 @@ void TakeResults(Workers& w, Workers::Child& c) {
     std::memcpy(&number, &c.input[at], sizeof number);
     std::memcpy(&size, &c.input[at + sizeof number], sizeof size);
     if (c.input.size() - at - head < size) break;
-    w.done[number].assign(c.input.begin() + static_cast<long>(at + head),
-                          c.input.begin() + static_cast<long>(at + head + size));
+    if (!w.spillTried) {
+      w.spillTried = true;
+      w.spill = std::tmpfile();
+    }
+    const uint8_t* bytes = c.input.data() + at + head;
+    if (w.spill && WriteAllAt(fileno(w.spill), bytes, size, w.spillEnd)) {
+      w.spilled[number] = {w.spillEnd, size};
+      w.spillEnd += static_cast<off_t>(size);
+    } else {
+      w.done[number].assign(bytes, bytes + size);
+    }
     at += head + size;
   }
   c.input.erase(c.input.begin(), c.input.begin() + static_cast<long>(at));
+  // The room of a result taken is given back, and the next one's is taken
+  // once, as soon as its size is known, instead of by doubling.
+  if (c.input.empty()) {
+    std::vector<uint8_t>().swap(c.input);
+  } else if (c.input.size() >= head) {
+    uint64_t size;
+    std::memcpy(&size, &c.input[sizeof(int32_t)], sizeof size);
+    if (size < (uint64_t{1} << 32)) c.input.reserve(head + static_cast<size_t>(size));
+  }
 }
 
 }  // namespace
@@ -139,6 +196,14 @@ bool WorkerResult(Workers* w, int number, std::vector<uint8_t>* result) {
       w->done.erase(found);
       return true;
     }
+    auto waiting = w->spilled.find(number);
+    if (waiting != w->spilled.end()) {
+      result->resize(waiting->second.size);
+      const bool read = ReadAllAt(fileno(w->spill), result->data(), waiting->second.size, waiting->second.at);
+      w->spilled.erase(waiting);
+      if (w->spilled.empty()) w->spillEnd = 0;   // nothing waits: the next are written over the file
+      return read;
+    }
     std::vector<pollfd> fds;
     std::vector<Workers::Child*> of;
     for (Workers::Child& c : w->children)
@@ -184,5 +249,6 @@ void EndWorkers(Workers* w) {
     while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
     }
   }
+  if (w->spill) std::fclose(w->spill);
   delete w;
 }

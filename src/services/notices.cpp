@@ -17,6 +17,7 @@ void TextClear() {}
 void TextProgressBox(int, const char*) {}
 void TextProgressMeter(int, float) {}
 void TextCounters(int, const char*, const char*, float) {}
+void TextClearNotice() {}
 
 
 template <typename Hook> void Take(Hook& to, Hook from, Hook text) { to = from ? from : text; }
@@ -24,7 +25,7 @@ template <typename Hook> void Take(Hook& to, Hook from, Hook text) { to = from ?
 }  // namespace
 
 constexpr NoticeHooks TextNotices = {TextNotice, TextQuestion, TextBusy, TextClear, TextProgressBox,
-                                     TextProgressMeter, TextCounters};
+                                     TextProgressMeter, TextCounters, TextClearNotice};
 
 namespace {
 NoticeHooks Installed = TextNotices;
@@ -39,6 +40,7 @@ NoticeHooks InstallNoticeHooks(const NoticeHooks& hooks) {
   Take(Installed.progressBox, hooks.progressBox, TextProgressBox);
   Take(Installed.progressMeter, hooks.progressMeter, TextProgressMeter);
   Take(Installed.counters, hooks.counters, TextCounters);
+  Take(Installed.clearNotice, hooks.clearNotice, TextClearNotice);
   return before;
 }
 
@@ -51,4 +53,5 @@ void SetProgressMeter(int top, float fraction) { Installed.progressMeter(top, fr
 void ShowCounters(int top, const char* line1, const char* line2, float meter) {
   Installed.counters(top, line1, line2, meter);
 }
+void ClearNotice() { Installed.clearNotice(); }
 bool CountersShown() { return Installed.counters != TextCounters; }

@@ -23,6 +23,10 @@ struct NoticeHooks {
   // A box of one or two counter lines at top (line2 may be null); with
   // meter >= 0, the meter of the progress box at 0 as well.
   void (*counters)(int top, const char* line1, const char* line2, float meter);
+  // Takes the notice shown last off the screen: before the next of a
+  // series of notices with nothing redrawn between them, so that a smaller
+  // one does not leave the edges of the one before it showing.
+  void (*clearNotice)();
 };
 
 // The text versions.
@@ -39,6 +43,7 @@ void ClearForProgress();
 void ShowProgressBox(int top, const char* title);
 void SetProgressMeter(int top, float fraction);
 void ShowCounters(int top, const char* line1, const char* line2, float meter = -1.0f);
+void ClearNotice();
 // False while the counters show nothing (the text versions), so that a
 // caller need not format lines for nobody.
 bool CountersShown();

@@ -505,15 +505,28 @@ void AskFileName(int x, int y, const char* prompt, int maxLength, char* buffer) 
 
 // The box of a question or a notice: one or two lines and the prompt below
 // them; returns the key that answered it.
-static int PromptBox(int x, int y, const char* line1, const char* line2, int minimum,
-                     const char* prompt) {
-  MouseHide();
+// The box of a prompt: at (x, y), or centred where x or y is negative.
+struct PromptFrame {
+  int x, y, right, bottom;
+};
+static PromptFrame PromptFrameOf(int x, int y, const char* line1, const char* line2, int minimum) {
   int w = std::max(minimum, Length(line1));
   if (line2) w = std::max(w, Length(line2));
   int h = line2 ? 53 : 43;
   if (x < 0) x = (ScreenMaxX - w * 8 - 22) / 2;
   if (y < 0) y = (ScreenMaxY - h) / 2;
-  DrawRaisedBox(x, y, x + w * 8 + 22, y + h);
+  return {x, y, x + w * 8 + 22, y + h};
+}
+
+constexpr int NoticeWidth = 30;   // in characters, at the least
+
+static int PromptBox(int x, int y, const char* line1, const char* line2, int minimum,
+                     const char* prompt) {
+  MouseHide();
+  const PromptFrame frame = PromptFrameOf(x, y, line1, line2, minimum);
+  x = frame.x;
+  y = frame.y;
+  DrawRaisedBox(x, y, frame.right, frame.bottom);
   UseColour(15);
   ScreenTextAt(x + 10, y + 8, "%s", line1);
   if (line2) ScreenTextAt(x + 10, y + 18, "%s", line2);
@@ -531,7 +544,15 @@ bool AskYesNo(int x, int y, const char* line1, const char* line2) {
 }
 
 void ShowNotice(int x, int y, const char* line1, const char* line2) {
-  PromptBox(x, y, line1, line2, 30, "Press any key to continue...");
+  PromptBox(x, y, line1, line2, NoticeWidth, "Press any key to continue...");
+}
+
+void EraseNotice(int x, int y, const char* line1, const char* line2) {
+  const PromptFrame frame = PromptFrameOf(x, y, line1, line2, NoticeWidth);
+  MouseHide();
+  UseColour(0);
+  ScreenBox(frame.x, frame.y, frame.right, frame.bottom);
+  MouseShow();
 }
 
 void ShowMessageBox(int x, int y, const char* format, ...) {

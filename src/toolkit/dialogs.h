@@ -57,6 +57,10 @@ void AskFileName(int x, int y, const char* prompt, int maxLength, char* buffer);
 // One or two lines (line2 may be null) and a prompt; one key answers.
 bool AskYesNo(int x, int y, const char* line1, const char* line2);   // true for "Y" or "y"
 void ShowNotice(int x, int y, const char* line1, const char* line2);
+// Clears (to black) the box ShowNotice drew with the same arguments: for
+// notices that follow one another on a screen nobody redraws between them,
+// where a narrower notice would leave the edges of the one before it.
+void EraseNotice(int x, int y, const char* line1, const char* line2);
 // Clears the screen, shows one formatted line (120 bytes) in a box and
 // returns at once.
 void ShowMessageBox(int x, int y, const char* format, ...) __attribute__((format(printf, 3, 4)));

@@ -281,6 +281,42 @@ TEST_F(Entry, ARunShowsNoticesOnItsScreenAndGivesTheOldOnesBack) {
   EXPECT_EQ(recorded.notices, std::vector<std::string>{"After the run."});
 }
 
+// The counters of a save past 9999 segs: their boxes widen for a fifth
+// digit, and a sixth starts the lines nearer the left, all clear of the
+// progress boxes from x 218; four digits keep the box as it was. The level
+// layer's notices of one save come one after another over the progress
+// screen: an answered notice stays until the next of the series takes it
+// off, so that a narrower one does not leave its edges showing.
+TEST_F(Entry, CountersTakeLongCountsAndEachNoticeOfASaveStandsAlone) {
+  Enter(0);
+  WipeScreen();
+  ShowCounters(0, "Number of Vertices: 9999", nullptr);
+  EXPECT_NE(Pixel(203, 10), 0);
+  EXPECT_EQ(Pixel(204, 10), 0);
+  ShowCounters(60, "Number of Segs:     66561", "Number of SSectors: 33340");
+  EXPECT_TRUE(TextShown(10, 68, "Number of Segs:     66561", 0));
+  EXPECT_TRUE(TextShown(10, 78, "Number of SSectors: 33340", 0));
+  ShowCounters(120, "Number of Segs:     131070", "Number of SSectors: 65535");
+  EXPECT_TRUE(TextShown(5, 128, "Number of Segs:     131070", 0));
+  EXPECT_EQ(PixelsNot(215, 0, 217, 160, 0), 0);
+
+  PushKeys({' ', ' '});
+  const std::string first = "This level has too many segs or vertexes for the classic nodes:";
+  Notify(first.c_str(), "it now needs a limit-removing engine (extended nodes).");
+  const int firstLeft = (ScreenMaxX - 63 * 8 - 22) / 2, firstRight = firstLeft + 63 * 8 + 22;
+  const int y = (ScreenMaxY - 53) / 2;
+  EXPECT_TRUE(TextShown(firstLeft + 10, y + 8, first, 15));   // answered, and still there
+  ClearNotice();
+  Notify("The BLOCKMAP could not be made:", "the level is too large for one.");
+  const int secondLeft = (ScreenMaxX - 31 * 8 - 22) / 2, secondRight = secondLeft + 31 * 8 + 22;
+  EXPECT_TRUE(TextShown(secondLeft + 10, y + 8, "The BLOCKMAP could not be made:", 15));
+  // Of the first box, only what the second covers is left.
+  EXPECT_EQ(PixelsNot(firstLeft, y, secondLeft - 1, y + 53, 0), 0);
+  EXPECT_EQ(PixelsNot(secondRight + 1, y, firstRight, y + 53, 0), 0);
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_TRUE(TextShown(10, 68, "Number of Segs:     66561", 0));   // the rest of the screen stays
+}
+
 TEST_F(Entry, ANewLevelHasNoObjectsAndRoomFromMinus4000To4000) {
   MountMain(FreedoomWad);
   Enter(0);

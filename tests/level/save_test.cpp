@@ -643,7 +643,7 @@ TEST_F(SaveTest, PastTheClassicNumbersExtendedNodesAndPastThoseNothingIsWritten)
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(saved);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "This level needs more than 32767 subsectors or nodes, or 65535 vertexes. Nothing was saved.\n");
+              "This level needs more than 65535 vertexes. Nothing was saved.\n");
     EXPECT_EQ(printed.find("BUG"), std::string::npos) << printed;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path));
     EXPECT_EQ(MapChanged, 1);

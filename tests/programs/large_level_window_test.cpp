@@ -1,8 +1,10 @@
 // A level past the classic limits saved from the editor's window, as a user
 // saves it: 64 copies of freedoom1's E2M8 side by side (more segs than SEGS
 // can number, too large for any BLOCKMAP), opened from a patch WAD, saved
-// with F2. The two notices show, one after the other, and the file holds
-// the extended nodes and an empty BLOCKMAP.
+// with F2. The two notices show, one after the other, the second alone
+// (nothing of the wider first one left around it), over the counters of the
+// progress screen, whose five-digit seg count shows whole; and the file
+// holds the extended nodes and an empty BLOCKMAP.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -53,6 +55,14 @@ TEST(LargeLevelWindow, SavingALevelPastTheClassicLimitsShowsBothNotices) {
              TextAnywhere(p, "Press any key to continue...", 14);
     }));
     if (const char* shots = std::getenv("ZANT_SHOTS")) WritePpm(s.last, std::string(shots) + "/notice" + std::to_string(k) + ".ppm");
+    EXPECT_TRUE(TextIs(s.last, 10, 68, "Number of Segs:     33344", 0));
+    EXPECT_TRUE(TextIs(s.last, 10, 78, "Number of SSectors: 9152", 0));
+    if (k == 1) {
+      // The first box ran from x 56 to 582, the second from 184 to 454,
+      // both from y 213 to 266.
+      EXPECT_TRUE(AreaIs(s.last, 56, 213, 183, 266, 0));
+      EXPECT_TRUE(AreaIs(s.last, 455, 213, 582, 266, 0));
+    }
     Picture shown = s.last;
     s.Xdo("key Return");
     s.WaitUntil("the notice gone", [&](const Picture& p) { return !(p == shown); });

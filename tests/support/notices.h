@@ -17,7 +17,7 @@ struct RecordedNotices {
 
   explicit RecordedNotices(std::initializer_list<bool> answersToGive = {}) : answers(answersToGive) {
     Current() = this;
-    before = InstallNoticeHooks({Notice, Question, nullptr, nullptr, nullptr, nullptr, nullptr});
+    before = InstallNoticeHooks({Notice, Question, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
   }
   ~RecordedNotices() {
     InstallNoticeHooks(before);
