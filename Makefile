@@ -14,13 +14,13 @@ build: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZANT_TESTS=OFF >/dev/null
 	cmake --build build -j $(JOBS)
 
-# Runs the program in the current directory; without a HERETIC1.WAD there it
+# Runs the program in the current directory. Without a HERETIC1.WAD there it
 # uses the Heretic IWAD that ZANT_HERETIC_IWAD names (the free Blasphemer
-# IWAD, say), and failing that the freedoom IWAD.
+# IWAD, say); otherwise the program's own search finds the main WAD: a
+# Heretic IWAD in the WAD directories first, then another game's (freedoom).
 run: build
-	@if [ -f HERETIC1.WAD ] || [ -f heretic1.wad ]; then ./build/zant $(ARGS); \
-	elif [ -n "$$ZANT_HERETIC_IWAD" ] && [ -f "$$ZANT_HERETIC_IWAD" ]; then ./build/zant -w "$$ZANT_HERETIC_IWAD" $(ARGS); \
-	else ./build/zant -w $(IWAD_DEFAULT) $(ARGS); fi
+	@if [ ! -f HERETIC1.WAD ] && [ ! -f heretic1.wad ] && [ -n "$$ZANT_HERETIC_IWAD" ] && [ -f "$$ZANT_HERETIC_IWAD" ]; \
+	then ./build/zant -w "$$ZANT_HERETIC_IWAD" $(ARGS); else ./build/zant $(ARGS); fi
 
 test: deps
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Sanitize -DZANT_TESTS=ON >/dev/null
