@@ -410,6 +410,8 @@ static void ShowMoreKeysPage() {
       "Ctrl+C - Copy the marked objects",
       "Ctrl+V - Paste them at the pointer (also",
       "         into another level, later)",
+      "W     - Walk through the level in 3D",
+      "        (Shift+W: from the pointer)",
   };
   MouseHide();
   DrawRaisedBox(137, 50, 501, 405);
