@@ -34,6 +34,17 @@ void PutName(char* field, const char* name) {
   std::memcpy(field, out, 8);
 }
 
+// Puts a name into a level's texture or flat field; true (and the level
+// changed) when that made a difference.
+bool ChangeName(char* field, const char* name) {
+  char before[8];
+  std::memcpy(before, field, 8);
+  PutName(field, name);
+  if (std::memcmp(before, field, 8) == 0) return false;
+  LevelChanged = 1;
+  return true;
+}
+
 void GetName(const char* field, char name[9]) {
   std::memcpy(name, field, 8);
   name[8] = '\0';
@@ -82,24 +93,12 @@ bool MoveSideDefOffsets(int sidedef, int dx, int dy) {
 
 bool SetSideDefTexture(int sidedef, WallPart part, const char* name) {
   if (!SideDefExists(sidedef) || !name || !*name) return false;
-  char* field = PartField(SideDefTable[sidedef], part);
-  char before[8];
-  std::memcpy(before, field, 8);
-  PutName(field, name);
-  if (std::memcmp(before, field, 8) == 0) return false;
-  LevelChanged = 1;
-  return true;
+  return ChangeName(PartField(SideDefTable[sidedef], part), name);
 }
 
 bool SetSectorFlat(int sector, bool ceiling, const char* name) {
   if (!SectorExists(sector) || !name || !*name) return false;
-  char* field = ceiling ? SectorTable[sector].ceilt : SectorTable[sector].floort;
-  char before[8];
-  std::memcpy(before, field, 8);
-  PutName(field, name);
-  if (std::memcmp(before, field, 8) == 0) return false;
-  LevelChanged = 1;
-  return true;
+  return ChangeName(ceiling ? SectorTable[sector].ceilt : SectorTable[sector].floort, name);
 }
 
 void SideDefTextureName(int sidedef, WallPart part, char name[9]) {

@@ -201,36 +201,39 @@ void IndexEntries() {
   }
 }
 
-}  // namespace
-
-const Picture3D* WallTexture3D(const char* field) {
+// The picture a field names, decoded by decode into the cache on first use
+// and kept there for the run.
+template <typename Decode>
+const Picture3D* Decoded(std::unordered_map<std::string, std::unique_ptr<Picture3D>>& cache, const char* field,
+                         Decode decode) {
   LoadShared();
   std::string name = FieldName(field);
-  auto& slot = S.textures[name];
+  auto& slot = cache[name];
   if (!slot) {
     slot = std::make_unique<Picture3D>();
-    ComposeTexture(name, slot.get());
+    decode(name, slot.get());
   }
   return slot.get();
 }
 
+}  // namespace
+
+const Picture3D* WallTexture3D(const char* field) {
+  return Decoded(S.textures, field, ComposeTexture);
+}
+
 const Picture3D* Flat3D(const char* field) {
-  LoadShared();
-  std::string name = FieldName(field);
-  auto& slot = S.flats[name];
-  if (!slot) {
-    slot = std::make_unique<Picture3D>();
+  return Decoded(S.flats, field, [](const std::string& name, Picture3D* flat) {
     std::vector<uint8_t> bytes = name.empty() ? std::vector<uint8_t>() : ReadNamed(name.c_str());
     if (bytes.size() < FlatSide * FlatSide) {
-      FillWarning(slot.get(), FlatSide, FlatSide);
+      FillWarning(flat, FlatSide, FlatSide);
     } else {
       // Flats are kept row by row, as stored: the spans walk rows.
-      slot->width = slot->height = FlatSide;
-      slot->pixels.assign(bytes.begin(), bytes.begin() + FlatSide * FlatSide);
-      slot->opaque.assign(slot->pixels.size(), 1);
+      flat->width = flat->height = FlatSide;
+      flat->pixels.assign(bytes.begin(), bytes.begin() + FlatSide * FlatSide);
+      flat->opaque.assign(flat->pixels.size(), 1);
     }
-  }
-  return slot.get();
+  });
 }
 
 bool IsSkyFlat(const char* field) { return FieldName(field) == "F_SKY1"; }
