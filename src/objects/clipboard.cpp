@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "services/settings.h"
 #include "wad/swap.h"
+#include "wad/names.h"
 
 namespace {
 
@@ -24,11 +25,6 @@ constexpr const char* EntryNames[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXE
 void RequireAll() { RequireObjects(KindThing, KindLineDef, KindSideDef, KindVertex, KindSector); }
 
 bool IsNone(const char field[8]) { return field[0] == '-' && field[1] == '\0'; }
-
-void SetName(char field[8], const char* name) {
-  std::memset(field, 0, 8);
-  std::strncpy(field, name, 8);
-}
 
 // Numbers of the level's objects of one kind as they go into the
 // clipboard: in the order first met.
@@ -154,7 +150,7 @@ Clipboard CopyToClipboard(ObjectKind kind, SelectionList selection) {
         else if (!IsNone(sd.upper))
           std::memcpy(sd.normal, sd.upper, 8);
         else
-          SetName(sd.normal, walltexture);
+          CopyNameField(sd.normal, walltexture);
       }
     }
     ld.start = static_cast<int16_t>(vertexes.Add(ld.start));
@@ -206,7 +202,7 @@ bool WriteClipboard(const Clipboard& clip, const std::string& fileName) {
     uint8_t d[16] = {};
     PutInt32(d, static_cast<int32_t>(file.size()));
     PutInt32(d + 4, static_cast<int32_t>(entries[i].size()));
-    std::strncpy(reinterpret_cast<char*>(d + 8), i == 0 ? InfoEntry : EntryNames[i - 1], 8);
+    CopyNameField(reinterpret_cast<char*>(d + 8), i == 0 ? InfoEntry : EntryNames[i - 1]);
     directory.insert(directory.end(), d, d + 16);
     file.insert(file.end(), entries[i].begin(), entries[i].end());
   }

@@ -17,6 +17,7 @@
 #include "objects/picking.h"
 #include "services/settings.h"
 #include "wad/swap.h"
+#include "wad/names.h"
 
 namespace {
 
@@ -33,11 +34,6 @@ double DistanceToSegment(Pt p, Pt a, Pt b, double* t) {
   *t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
   const double u = std::clamp(*t, 0.0, 1.0);
   return std::hypot(p.x - (a.x + u * dx), p.y - (a.y + u * dy));
-}
-
-void SetName(char field[8], const char* name) {
-  std::memset(field, 0, 8);
-  std::strncpy(field, name, 8);
 }
 
 bool NameIsNone(const char field[8]) { return field[0] == '-' && (field[1] == '\0'); }
@@ -207,14 +203,14 @@ void TidyLineDef(int l) {
     ld.flags = static_cast<int16_t>((ld.flags | 4) & ~1);
     for (int side : {ld.sidedef1, ld.sidedef2}) {
       SideDef& sd = SideDefTable[side];
-      SetName(sd.normal, "-");
-      if (NameIsNone(sd.upper)) SetName(sd.upper, uppertexture);
-      if (NameIsNone(sd.lower)) SetName(sd.lower, lowertexture);
+      CopyNameField(sd.normal, "-");
+      if (NameIsNone(sd.upper)) CopyNameField(sd.upper, uppertexture);
+      if (NameIsNone(sd.lower)) CopyNameField(sd.lower, lowertexture);
     }
   } else if (ld.sidedef1 >= 0) {
     ld.flags = static_cast<int16_t>((ld.flags | 1) & ~4);
     SideDef& sd = SideDefTable[ld.sidedef1];
-    if (NameIsNone(sd.normal)) SetName(sd.normal, walltexture);
+    if (NameIsNone(sd.normal)) CopyNameField(sd.normal, walltexture);
   }
 }
 

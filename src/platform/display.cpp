@@ -9,6 +9,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +46,23 @@ struct Window {
   bool scrollLock = false;
   std::vector<uint32_t> rgb;  // conversion buffer
   int lastX = 0, lastY = 0, lastW = 0, lastH = 0;  // where the last window was
+  // The keys whose press this window saw. A repeat of any other key is the
+  // key held (or auto-repeated by the server) from before the window was
+  // opened, meant for the run before: a new run never takes it.
+  std::bitset<SDL_NUM_SCANCODES> pressedHere;
+  // The keys the last window saw go down but never up: it was closed by
+  // that press. The display may hand such a press once more to the next
+  // window when that window takes the focus (a key sent to a window that is
+  // gone by its release); one that comes that soon after the focus is the
+  // old press, not the user's.
+  std::bitset<SDL_NUM_SCANCODES> leftDown;
+  uint32_t focusGainedAt = 0;
 };
+
+// How soon after a window takes the focus a press of a key that closed the
+// last window is taken for that press coming back; no one types that fast
+// into a window that has just appeared.
+constexpr uint32_t StalePressMs = 250;
 Window W;
 
 constexpr uint32_t FrameInterval = 16;     // ms: about 60 presents a second
@@ -131,8 +148,19 @@ void HandleEvent(const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
         Screen.dirty = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) KeyboardReleaseAll();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) W.focusGainedAt = e.window.timestamp;
       break;
     case SDL_KEYDOWN: {
+      const size_t scancode = static_cast<size_t>(e.key.keysym.scancode);
+      if (scancode < W.pressedHere.size()) {
+        if (e.key.repeat && !W.pressedHere[scancode]) break;
+        const bool stale = W.leftDown[scancode] && W.focusGainedAt != 0 &&
+                           e.key.timestamp - W.focusGainedAt <= StalePressMs;
+        // Each focus may bring the old press back once more.
+        if (stale) break;
+        W.leftDown[scancode] = false;
+        W.pressedHere[scancode] = true;
+      }
       if (e.key.keysym.sym == SDLK_SCROLLLOCK && !e.key.repeat) W.scrollLock = !W.scrollLock;
       int code = TranslateKey(e.key.keysym.sym, e.key.keysym.mod);
       if (code) KeyboardPushCode(code);
@@ -140,6 +168,10 @@ void HandleEvent(const SDL_Event& e) {
       break;
     }
     case SDL_KEYUP:
+      if (static_cast<size_t>(e.key.keysym.scancode) < W.pressedHere.size()) {
+        W.pressedHere[static_cast<size_t>(e.key.keysym.scancode)] = false;
+        W.leftDown[static_cast<size_t>(e.key.keysym.scancode)] = false;
+      }
       KeyboardSetHeld(TranslateKey(e.key.keysym.sym, 0) >> 8, false);
       break;
     case SDL_MOUSEMOTION: {
@@ -417,9 +449,16 @@ void DisplayDiscardWindow() {
   SDL_DestroyWindow(W.window);
   W.window = nullptr;
   W.shown = false;
-  // What the old window still had goes with it.
+  // What the old window still had goes with it: its events, and the keys
+  // typed ahead into it (a second Escape, an auto-repeat) that its run did
+  // not read, which would otherwise end the next run at once.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  KeyboardClearQueue();
+  KeyboardReleaseAll();
+  W.leftDown = W.pressedHere;
+  W.pressedHere.reset();
+  W.focusGainedAt = 0;
   W.buttons = 0;
 }
 

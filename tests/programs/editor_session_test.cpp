@@ -345,7 +345,9 @@ TEST(EditorSession, EveryRunOpensAFreshWindowWhateverEndedTheLastOne) {
   Session s;
   ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "+reminder1"}, "e 1 1"));
   ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
-  s.Xdo("key --window " + s.id + " Escape");
+  // Sent to the window, which the press closes: xdotool may then fail to
+  // send the release to a window that is gone, and says so.
+  s.x.Run("xdotool key --window " + s.id + " Escape");
   ASSERT_TRUE(s.zant->WaitFor(PromptLine, 2)) << s.zant->seen;
   for (int run = 3; run <= 4; run++) {
     SCOPED_TRACE(run);
@@ -367,7 +369,7 @@ TEST(EditorSession, EveryRunOpensAFreshWindowWhateverEndedTheLastOne) {
     s.Xdo("mousemove --window " + s.id + " 601 401");
     EXPECT_TRUE(s.WaitForIdleAt(300, 200, turns));
     EXPECT_FALSE(s.zant->WaitFor(PromptLine, run, 1)) << s.zant->seen;
-    s.Xdo("key --window " + s.id + " Escape");
+    s.x.Run("xdotool key --window " + s.id + " Escape");
     ASSERT_TRUE(s.zant->WaitFor(PromptLine, run)) << s.zant->seen;
   }
   EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
