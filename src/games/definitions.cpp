@@ -16,6 +16,7 @@
 
 #include "platform/files.h"
 #include "services/settings.h"
+#include "wad/wadfile.h"
 
 namespace {
 
@@ -532,21 +533,15 @@ void LevelMarkerName(int episode, int mission, char* out) {
 }
 
 bool ParseLevelMarker(const char* name, int* episode, int* mission) {
-  if (Current().naming == LevelNaming::Maps) {
-    if (std::strncmp(name, "MAP", 3) != 0 || !std::isdigit(static_cast<unsigned char>(name[3])) ||
-        !std::isdigit(static_cast<unsigned char>(name[4])) || name[5] != '\0')
-      return false;
-    int n = (name[3] - '0') * 10 + (name[4] - '0');
-    if (n < 1) return false;
-    *episode = 1;
-    *mission = n;
-    return true;
-  }
-  if (name[0] != 'E' || name[2] != 'M' || name[1] < '1' || name[1] > '9' || name[3] < '1' || name[3] > '9' ||
-      name[4] != '\0')
-    return false;
-  *episode = name[1] - '0';
-  *mission = name[3] - '0';
+  // The WAD layer reads both namings; the game in use accepts only its own,
+  // and calls its MAPxx levels episode 1 so that its tables need no episode 0.
+  int e = 0;
+  int m = 0;
+  if (!LevelMarkerNumbers(name, &e, &m)) return false;
+  bool isMap = e == 0;
+  if (isMap != (Current().naming == LevelNaming::Maps)) return false;
+  *episode = isMap ? 1 : e;
+  *mission = m;
   return true;
 }
 
