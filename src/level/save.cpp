@@ -457,16 +457,8 @@ bool SaveLevel(const char* fileName) {
     WriteLog("\tThe level's entries are not all in the master directory: \"%s\" is not merged.\n", fileName);
     return true;
   }
-  // The new WadFile refers to its name for the rest of the run, while the
-  // caller's buffer is the caller's to release: it gets a copy of its own,
-  // kept in a list that outlives the exit handlers, so that leak checkers
-  // see the names as in use.
-  static auto* MountedNames = new std::vector<char*>;
-  size_t length = std::strlen(fileName);
-  auto* mounted = static_cast<char*>(MemAlloc(length + 1));
-  std::memcpy(mounted, fileName, length + 1);
-  MountedNames->push_back(mounted);
-  MountPatchWad(mounted);
+  // The caller's buffer is the caller's to release.
+  MountPatchWadCopyingName(fileName);
   ReleaseUnusedWads();
   // A new level's marker is in the master directory now.
   if (LevelEntry && LevelEntry == NewLevelMarker) {

@@ -22,7 +22,6 @@
 #include "platform/files.h"
 #include "services/shell.h"
 #include "viewers/pictures.h"
-#include "wad/memory.h"
 #include "wad/utilities.h"
 #include "wad/wadfile.h"
 
@@ -336,15 +335,7 @@ void ReadPatchWad(const CommandLine& cmd) {
     std::printf("[Wad file name argument missing.]\n");
     return;
   }
-  // The WadFile keeps referring to its name for the rest of the run, so
-  // the copy is never released; the list that holds it outlives the exit
-  // handlers, so that leak checkers see the names as in use.
-  static auto* ReadNames = new std::vector<char*>;
-  size_t length = std::strlen(file);
-  char* name = static_cast<char*>(MemAlloc(length + 1));
-  std::memcpy(name, file, length + 1);
-  ReadNames->push_back(name);
-  MountPatchWad(name);
+  MountPatchWadCopyingName(file);
   ReleaseUnusedWads();
 }
 
