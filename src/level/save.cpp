@@ -93,15 +93,7 @@ bool DerivedEntriesPresent(MasterEntry* const sources[10]) {
 
 void RecomputeBounds() {
   RequireObjects(KindVertex);
-  BoundsMaxX = BoundsMaxY = -32767;
-  BoundsMinX = BoundsMinY = 32767;
-  for (int i = 0; i < VertexCount; i++) {
-    const Vertex& v = VertexTable[i];
-    if (v.x < BoundsMinX) BoundsMinX = v.x;
-    if (v.x > BoundsMaxX) BoundsMaxX = v.x;
-    if (v.y < BoundsMinY) BoundsMinY = v.y;
-    if (v.y > BoundsMaxY) BoundsMaxY = v.y;
-  }
+  SetBoundsFromVertexes();
 }
 
 // The split vertexes belong to the saved file only.
