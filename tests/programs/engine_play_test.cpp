@@ -85,15 +85,8 @@ TEST(EnginePlay, LevelsPastTheClassicLimitsLoadAndPlayInDsdaDoom) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     if (!std::filesystem::exists(c.iwad)) continue;
-    TilingRequest tiles;
-    tiles.wadPath = c.iwad;
-    tiles.level = c.level;
-    tiles.columns = c.columns;
-    tiles.rows = c.rows;
     std::string why;
-    std::vector<uint8_t> tiled = TiledLevelWad(tiles, &why);
-    ASSERT_FALSE(tiled.empty()) << why;
-    std::ofstream("TILED.WAD", std::ios::binary).write(reinterpret_cast<const char*>(tiled.data()), long(tiled.size()));
+    ASSERT_FALSE(WriteTiledLevelWad("TILED.WAD", c.iwad, c.level, c.columns, c.rows, &why).empty()) << why;
     ASSERT_EQ(Shell(std::string("'" ZANT_BINARY_DIR "/zantbsp' -q -o BUILT.WAD TILED.WAD 2>/dev/null")), 0);
     std::vector<unsigned char> built;
     {
