@@ -22,11 +22,6 @@ namespace {
 constexpr const char* EngineProgram = "/usr/games/dsda-doom";
 constexpr int DemoTics = 70;   // two seconds of play; the engine draws about 60 frames a second
 
-int Shell(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // A demo in the engine's oldest format: a header naming the level, then one
 // command of 4 bytes per tic (forward, side, turn, buttons), then 0x80.
 void WriteWalkingDemo(const std::string& path, int episode, int mission) {

@@ -142,11 +142,6 @@ bool EmptySpot(const View& view, int minX, int minY, int maxX, int maxY, int* px
   return false;
 }
 
-int Shell(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Two seconds of the player walking in the level, drawn every tic, in the
 // engine's oldest demo format; true when the engine got to the end.
 bool PlaysInEngine(const std::string& dir, const std::string& iwad, const std::string& pwad, int episode,

@@ -31,11 +31,6 @@ std::string Upper(const uint8_t* field) {
   return name;
 }
 
-int Shell(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 }  // namespace
 
 TEST(HereticSession, RoomAndDoorMadeInTheWindowUseTheIwadsNamesAndPlayAsHeretic) {

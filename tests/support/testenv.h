@@ -1,6 +1,8 @@
 // Shared test helpers: a scratch directory per test, the real IWAD, and
 // catching the program's exits.
 #pragma once
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -44,6 +46,13 @@ template <typename F> int CatchExit(F fn) {
     return e.status;
   }
   return -1;
+}
+
+// The exit status of a command run by the shell; -1 when it did not exit
+// (a signal ended it).
+inline int Shell(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The whole of a file as text (empty when it cannot be read).
