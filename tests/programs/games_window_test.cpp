@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,13 +17,13 @@
 #include "level/level.h"
 #include "objects/picking.h"
 #include "support/editor_window.h"
+#include "support/engine.h"
 #include "support/rawwad.h"
 #include "support/testenv.h"
 #include "wad/wadfile.h"
 
 namespace {
 
-constexpr const char* EngineProgram = "/usr/games/dsda-doom";
 constexpr const char* Freedoom2Wad = "/usr/share/games/doom/freedoom2.wad";
 
 std::string Name8(const char* field) { return std::string(field, strnlen(field, 8)); }
@@ -146,14 +145,8 @@ bool EmptySpot(const View& view, int minX, int minY, int maxX, int maxY, int* px
 // engine's oldest demo format; true when the engine got to the end.
 bool PlaysInEngine(const std::string& dir, const std::string& iwad, const std::string& pwad, int episode,
                    int mission, std::string* log) {
-  std::vector<unsigned char> demo = {109, 2, static_cast<unsigned char>(episode), static_cast<unsigned char>(mission),
-                                     0, 0, 0, 0, 0, 1, 0, 0, 0};
-  for (int tic = 0; tic < 70; tic++) demo.insert(demo.end(), {25, 0, 0, 0});
-  demo.push_back(0x80);
-  std::ofstream(dir + "/walk.lmp", std::ios::binary).write(reinterpret_cast<const char*>(demo.data()), long(demo.size()));
-  const int status = Shell("cd '" + dir + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 " + EngineProgram +
-                           " -iwad " + iwad + " -file " + pwad + " -timedemo walk.lmp -nosound >engine.log 2>&1");
-  *log = FileText(dir + "/engine.log");
+  WriteWalkingDemo(dir + "/walk.lmp", episode, mission, 70, false);
+  const int status = RunEngine(dir, "-iwad " + iwad + " -file " + pwad + " -timedemo walk.lmp -nosound", log);
   return status == 0 && log->find("Timed 70 gametics") != std::string::npos;
 }
 

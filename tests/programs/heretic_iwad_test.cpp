@@ -5,8 +5,6 @@
 // or sound) to the demo's end.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
