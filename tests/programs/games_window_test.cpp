@@ -4,8 +4,6 @@
 // "e 1" opens MAP01, and an edit saved with a rebuild plays as well.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -15,7 +13,6 @@
 
 #include "games/games.h"
 #include "level/level.h"
-#include "objects/picking.h"
 #include "support/editor_window.h"
 #include "support/engine.h"
 #include "support/rawwad.h"
@@ -52,93 +49,20 @@ IwadNames NamesOf(const std::string& path) {
   return names;
 }
 
-// A sector of the first view for an operation: open, picked steadily at a
-// screen point away from the bars and the panel, with the number of
-// two-sided sides and neighbours the test asks for.
-struct Candidate {
-  int sector = -1, sx = 0, sy = 0;
-};
-Candidate FindSector(const View& view, int exceptSector, bool door) {
-  Candidate found;
-  auto sectorOf = [](int sidedef) { return sidedef < 0 ? -1 : int(SideDefTable[sidedef].sector); };
-  for (int sy = 60; sy <= 330 && found.sector < 0; sy += 6)
-    for (int sx = 60; sx <= 580 && found.sector < 0; sx += 6) {
-      const int sector = PickObject(KindSector, view.ToMapX(sx - 4), view.ToMapY(sy - 4), view.ToMapX(sx + 4),
-                                    view.ToMapY(sy + 4));
-      if (sector < 0 || sector == exceptSector || SectorTable[sector].ceilh <= SectorTable[sector].floorh) continue;
-      bool steady = true;
-      for (int d : {-3, 3})
-        steady &= PickObject(KindSector, view.ToMapX(sx + d - 4), view.ToMapY(sy + d - 4), view.ToMapX(sx + d + 4),
-                             view.ToMapY(sy + d + 4)) == sector;
-      if (!steady) continue;
-      int twoSided = 0;
-      std::vector<int> neighbours;
-      for (int i = 0; i < LineDefCount; i++) {
-        const LineDef& ld = LineDefTable[i];
-        const int a = sectorOf(ld.sidedef1), b = sectorOf(ld.sidedef2);
-        if (ld.sidedef2 < 0 || (a != sector && b != sector)) continue;
-        twoSided += (a == sector) + (b == sector);
-        const int other = a == sector ? b : a;
-        if (other != sector && other != exceptSector &&
-            std::find(neighbours.begin(), neighbours.end(), other) == neighbours.end())
-          neighbours.push_back(other);
-      }
-      const bool fits = door ? twoSided == 2 && neighbours.size() == 2 : twoSided >= 2 && !neighbours.empty();
-      if (fits) found = {sector, sx, sy};
-    }
-  return found;
-}
-
-// Marks the sector under (sx, sy) in Sectors mode and runs item `item` of
-// the F8 menu on it.
-void SectorOperation(Session& s, const Candidate& c, const char* item, const std::string& level) {
+// Marks the sector of the spot in Sectors mode (none marked before it) and
+// runs item `item` of the F8 menu on it.
+void SectorOperation(Session& s, const SectorSpot& c, const char* item, const std::string& level) {
   s.Xdo("key c");
-  ASSERT_TRUE(s.PointTo(c.sx, c.sy));
-  const std::string title = "Selected Sector (#" + std::to_string(c.sector) + ")";
-  ASSERT_TRUE(s.WaitUntil(title, [&](const Picture& p) { return TextRowAt(p, 5, title, 14) >= 0; }));
-  Picture before = s.last;
-  s.Xdo("key m");
-  ASSERT_TRUE(s.WaitUntil("the sector marked", [&](const Picture& p) { return AreaDiffers(p, before, 0, 17, 639, 370); }));
-  s.Xdo("key F8");
-  ASSERT_TRUE(s.WaitUntil("the misc menu", [](const Picture& p) { return TextAnywhere(p, "Misc. Operations", 14); }));
-  s.Xdo(std::string("key ") + item);
-  ASSERT_TRUE(s.AnswerUntil("the operation done", [&](const Picture& p) {
-    return !TextAnywhere(p, "Misc. Operations", 14) &&
-           (Session::InfoBarShows(p, "Editing Sectors on " + level + " #", true) ||
-            Session::InfoBarShows(p, "Editing Sectors on " + level + " *", true));
-  }));
+  ASSERT_TRUE(s.MarkSector(c.sector, c.sx, c.sy));
+  ASSERT_TRUE(s.SectorOperation(item, level));
 }
 
 // F9 in empty space (px, py): a 256 x 128 rectangle room.
 void InsertRoom(Session& s, int px, int py, const std::string& level) {
-  ASSERT_TRUE(s.PointTo(px, py));
-  s.Xdo("key F9");
-  ASSERT_TRUE(s.WaitUntil("the predefined-object menu", [](const Picture& p) {
-    return TextAnywhere(p, "Insert a pre-defined object (outside)", 14);
-  }));
-  s.Xdo("key 1");
-  ASSERT_TRUE(s.WaitUntil("the size dialog", [](const Picture& p) {
-    return TextAnywhere(p, "Give the Width and Height for the object:", 15);
-  }));
-  s.Xdo("key Return");
-  s.Xdo("key Return");
+  ASSERT_TRUE(s.InsertRectangle(px, py));
   ASSERT_TRUE(s.WaitUntil("the new room", [&](const Picture& p) {
     return Session::InfoBarShows(p, "Editing LineDefs & SideDefs on " + level + " #", true);
   }));
-}
-
-// A point of the first view whose 256 x 128 room is clear of the level.
-bool EmptySpot(const View& view, int minX, int minY, int maxX, int maxY, int* px, int* py) {
-  for (int sy = 60; sy <= 340; sy += 10)
-    for (int sx = 24; sx <= 616; sx += 4) {
-      const int mx = view.ToMapX(sx), my = view.ToMapY(sy);
-      if (mx + 192 < minX || mx - 192 > maxX || my + 128 < minY || my - 128 > maxY) {
-        *px = sx;
-        *py = sy;
-        return true;
-      }
-    }
-  return false;
 }
 
 // Two seconds of the player walking in the level, drawn every tic, in the
@@ -160,8 +84,8 @@ TEST(GamesWindow, DoomDoorLiftAndRoomUseTheIwadsNamesAndPlay) {
   MountMainWad("freedoom1.wad");
   testing::internal::GetCapturedStdout();
   LoadLevel(1, 1);
-  const Candidate door = FindSector(s.view, -1, true);
-  const Candidate lift = FindSector(s.view, door.sector, false);
+  const SectorSpot door = FindSectorSpot(s.view, -1, true);
+  const SectorSpot lift = FindSectorSpot(s.view, door.sector, false);
   ForgetLevel();
   CloseAllWads();
   ASSERT_GE(door.sector, 0);
