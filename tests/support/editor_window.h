@@ -180,6 +180,18 @@ struct Session {
     Xdo("key Return");
     return AnswerUntil("the saved level", [&](const Picture& p) { return InfoBarShows(p, infoBarText, false); });
   }
+  // J and object 0 of the kind ("LineDef", "Sector"...) of which the level
+  // holds `count`: the jump box, centred, names the kind and its last
+  // number; true once it has gone again.
+  bool JumpToFirst(const std::string& kind, size_t count) {
+    const std::string prompt = "Enter a " + kind + " number between 0 and " + std::to_string(count - 1) + ":";
+    const int bx = (639 - (8 * int(prompt.size()) + 25)) / 2 + 10, by = (479 - 55) / 2 + 8;
+    Xdo("key j");
+    if (!WaitUntil("the jump box", [&](const Picture& p) { return TextAt(p, bx, by, prompt, 15); })) return false;
+    Xdo("type 0");
+    Xdo("key Return");
+    return WaitUntil("the jump box gone", [&](const Picture& p) { return !TextAt(p, bx, by, prompt, 15); });
+  }
   // F9 at (px, py), Rectangle from the outside menu, and the size dialog
   // given the width and height (or, when they are 0, its proposed 256 x
   // 128 accepted). True once the dialogs were seen; what the editor shows
