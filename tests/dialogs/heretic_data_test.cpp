@@ -181,9 +181,7 @@ TEST_F(HereticData, ShapesDoorsAndLiftsUseOnlyTheIwadsTexturesAndFlats) {
 // as well: a kept Doom name is as missing in the game as a wrong target.
 TEST_F(HereticData, ConvertedDoomLevelsUseOnlyTheIwadsNamesAndCataloguedThings) {
   const HereticNames& iwad = HereticIwadNames();
-  testing::internal::CaptureStdout();
-  MountMainWad(FreedoomWad);
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly(FreedoomWad);
   std::set<std::string> walls, flats, things;
   for (int e = 1; e <= 4; e++)
     for (int m = 1; m <= 9; m++) {

@@ -32,9 +32,7 @@ class FreedoomMenus : public LevelScreenTest {
  protected:
   void SetUp() override {
     LevelScreenTest::SetUp();
-    testing::internal::CaptureStdout();
-    MountMainWad(FreedoomWad);
-    testing::internal::GetCapturedStdout();
+    MountMainWadQuietly(FreedoomWad);
   }
 };
 

@@ -147,9 +147,7 @@ TEST(EditorMenus, GravestoneFromTheObjectsMenuLandsAtTheCentre) {
   s.view = first.view;
   const LevelRecords& original = first.level;
   const int cx = s.view.ToMapX(319), cy = s.view.ToMapY(239);
-  testing::internal::CaptureStdout();
-  MountMainWad("freedoom1.wad");
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly("freedoom1.wad");
   LoadLevel(1, 1);
   const int around = PickObject(KindSector, cx, cy, cx, cy);
   ForgetLevel();
@@ -200,9 +198,7 @@ TEST(EditorMenus, GravestoneFromTheObjectsMenuLandsAtTheCentre) {
 
 // A sector that makes a door on the first view (support/editor_window.h).
 SectorSpot FindDoorCandidate(const View& view) {
-  testing::internal::CaptureStdout();
-  MountMainWad("freedoom1.wad");
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly("freedoom1.wad");
   LoadLevel(1, 1);
   const SectorSpot found = FindSectorSpot(view, -1, true);
   ForgetLevel();

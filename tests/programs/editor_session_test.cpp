@@ -173,9 +173,7 @@ TEST(EditorSession, EditDragInsertSaveAndReloadAtThePrompt) {
 
   // The derived entries are what the node builder, REJECT and BLOCKMAP make
   // for that geometry: the same edit saved in-process gives the same bytes.
-  testing::internal::CaptureStdout();
-  MountMainWad("freedoom1.wad");
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly("freedoom1.wad");
   LoadLevel(1, 1);
   VertexTable[vertex] = saved.vertexes[vertex];
   MapChanged = 1;

@@ -80,9 +80,7 @@ TEST(GamesWindow, DoomDoorLiftAndRoomUseTheIwadsNamesAndPlay) {
   const FirstView first = LoadFirstView();
   s.view = first.view;
   const LevelRecords& original = first.level;
-  testing::internal::CaptureStdout();
-  MountMainWad("freedoom1.wad");
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly("freedoom1.wad");
   LoadLevel(1, 1);
   const SectorSpot door = FindSectorSpot(s.view, -1, true);
   const SectorSpot lift = FindSectorSpot(s.view, door.sector, false);
@@ -143,9 +141,7 @@ TEST(GamesWindow, DoomIIOpensMap01AndItsSavedEditPlays) {
   if (!std::filesystem::exists(Freedoom2Wad)) GTEST_SKIP() << "freedoom2 is not installed";
   Session s;
   std::filesystem::copy_file(Freedoom2Wad, s.dir.File("freedoom2.wad"));
-  testing::internal::CaptureStdout();
-  MountMainWad("freedoom2.wad");
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly("freedoom2.wad");
   LoadLevelNamed("MAP01");
   s.view.viewX = (BoundsMinX + BoundsMaxX) / 2;
   s.view.viewY = (BoundsMinY + BoundsMaxY) / 2;

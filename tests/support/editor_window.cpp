@@ -18,9 +18,7 @@ double DistanceToLineDef(const View& v, const LevelRecords& l, const LineDef& ld
 
 FirstView LoadFirstView() {
   FirstView f;
-  testing::internal::CaptureStdout();
-  MountMainWad("freedoom1.wad");
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly("freedoom1.wad");
   LoadLevel(1, 1);
   f.level = CurrentLevelRecords();
   f.view.viewX = (BoundsMinX + BoundsMaxX) / 2;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "support/rawwad.h"
+#include "support/testenv.h"
 #include "wad/wadfile.h"
 
 namespace {
@@ -83,7 +84,5 @@ const HereticNames& HereticIwadNames() {
 
 void MountHereticIwad() {
   KeptPath() = HereticIwadPath();
-  testing::internal::CaptureStdout();
-  MountMainWad(KeptPath().c_str());
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly(KeptPath().c_str());
 }

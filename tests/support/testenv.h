@@ -1,6 +1,7 @@
 // Shared test helpers: a scratch directory per test, the real IWAD, and
 // catching the program's exits.
 #pragma once
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "services/shell.h"
+#include "wad/wadfile.h"
 
 // The freedoom IWAD the tests use as real data.
 constexpr const char* FreedoomWad = "/usr/share/games/doom/freedoom1.wad";
@@ -46,6 +48,13 @@ template <typename F> int CatchExit(F fn) {
     return e.status;
   }
   return -1;
+}
+
+// MountMainWad without its loading line on the test's output.
+inline void MountMainWadQuietly(const char* fileName) {
+  testing::internal::CaptureStdout();
+  MountMainWad(fileName);
+  testing::internal::GetCapturedStdout();
 }
 
 // The exit status of a command run by the shell; -1 when it did not exit

@@ -197,9 +197,7 @@ TEST_F(Palette, LoadsTheChosenPaletteQuartered) {
   wad.type = "IWAD";
   wad.Add("PLAYPAL", playpal);
   wad.Write(dir.File("PAL.WAD"));
-  testing::internal::CaptureStdout();
-  MountMainWad(dir.File("PAL.WAD").c_str());
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly(dir.File("PAL.WAD").c_str());
 
   Enter(2);   // loads palette 0
   auto check = [&](int n) {
@@ -236,9 +234,7 @@ void MountPalette(const ScratchDir& dir, const std::vector<uint8_t>& playpal) {
   wad.type = "IWAD";
   wad.Add("PLAYPAL", playpal);
   wad.Write(dir.File("PAL.WAD"));
-  testing::internal::CaptureStdout();
-  MountMainWad(dir.File("PAL.WAD").c_str());
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly(dir.File("PAL.WAD").c_str());
 }
 
 void SetEntry(std::vector<uint8_t>& playpal, int index, int r, int g, int b) {
@@ -325,9 +321,7 @@ TEST_F(Palette, TheGamesOwnPaletteKeepsTheWholeTable) {
 }
 
 TEST_F(Palette, FreedoomPaletteShowsTheStandardColours) {
-  testing::internal::CaptureStdout();
-  MountMainWad(FreedoomWad);
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly(FreedoomWad);
   for (int videoMode : {2, 3}) {
     ResetGraphicsState();
     Enter(videoMode);
@@ -366,9 +360,7 @@ TEST_F(Palette, WithoutPlaypalNothingChanges) {
   wad.type = "IWAD";
   wad.Add("OTHER", {1, 2, 3});
   wad.Write(dir.File("NOPAL.WAD"));
-  testing::internal::CaptureStdout();
-  MountMainWad(dir.File("NOPAL.WAD").c_str());
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly(dir.File("NOPAL.WAD").c_str());
   Enter(2);
   uint8_t before[3], after[3];
   PaletteColour(200, &before[0], &before[1], &before[2]);
