@@ -489,30 +489,30 @@ CheckStop VerifyKnownTypes() {
   WriteLog("\nVerifying types...\n");
   char line1[80];
   const char* const line2 = "The game does not know this type";
+  // The three kinds of object that carry a type, checked in this order.
+  struct TypedKind {
+    ObjectKind kind;
+    const char* label;
+    int count;
+    int16_t (*typeOf)(int n);
+    bool (*known)(int16_t type);
+  };
+  const TypedKind kinds[] = {
+      {KindThing, "Thing", ThingCount, [](int n) { return ThingTable[n].type; },
+       [](int16_t type) { return FindThingDefinition(type) != nullptr; }},
+      {KindLineDef, "LineDef", LineDefCount, [](int n) { return LineDefTable[n].type; }, IsKnownLineDefType},
+      {KindSector, "Sector", SectorCount, [](int n) { return SectorTable[n].type; }, IsKnownSectorType},
+  };
   RequireObjects(KindThing);
-  for (int t = 0; t < ThingCount; t++) {
-    RequireObjects(KindThing);
-    const int16_t type = ThingTable[t].type;
-    if (FindThingDefinition(type)) continue;
-    std::snprintf(line1, sizeof line1, "Thing #%d has an unknown type (%d)", t, type);
-    if (ReportCheckFailure(-1, -1, line1, line2, false)) return StopAt(KindThing, t);
-    ShowCheckingNotice(-1, -1);
-  }
-  for (int i = 0; i < LineDefCount; i++) {
-    RequireObjects(KindLineDef);
-    const int16_t type = LineDefTable[i].type;
-    if (IsKnownLineDefType(type)) continue;
-    std::snprintf(line1, sizeof line1, "LineDef #%d has an unknown type (%d)", i, type);
-    if (ReportCheckFailure(-1, -1, line1, line2, false)) return StopAt(KindLineDef, i);
-    ShowCheckingNotice(-1, -1);
-  }
-  for (int s = 0; s < SectorCount; s++) {
-    RequireObjects(KindSector);
-    const int16_t type = SectorTable[s].type;
-    if (IsKnownSectorType(type)) continue;
-    std::snprintf(line1, sizeof line1, "Sector #%d has an unknown type (%d)", s, type);
-    if (ReportCheckFailure(-1, -1, line1, line2, false)) return StopAt(KindSector, s);
-    ShowCheckingNotice(-1, -1);
+  for (const TypedKind& k : kinds) {
+    for (int n = 0; n < k.count; n++) {
+      RequireObjects(k.kind);
+      const int16_t type = k.typeOf(n);
+      if (k.known(type)) continue;
+      std::snprintf(line1, sizeof line1, "%s #%d has an unknown type (%d)", k.label, n, type);
+      if (ReportCheckFailure(-1, -1, line1, line2, false)) return StopAt(k.kind, n);
+      ShowCheckingNotice(-1, -1);
+    }
   }
   return CheckStop{};
 }

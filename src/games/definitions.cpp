@@ -16,6 +16,7 @@
 
 #include "platform/files.h"
 #include "services/settings.h"
+#include "wad/wadfile.h"
 
 namespace {
 
@@ -194,6 +195,18 @@ template <typename T> T* FindByItem(std::vector<T>& list, const std::string& ite
   return nullptr;
 }
 
+// A menu entry of a later definition replaces the one with the same item;
+// a new one joins the list while the menu has room for it.
+template <typename T> bool PutMenuEntry(std::vector<T>* list, const T& entry, Fields& f, const char* tooMany) {
+  if (T* old = FindByItem(*list, entry.item)) {
+    *old = entry;
+    return true;
+  }
+  if (list->size() >= MaxMenuEntries) return f.Fail(tooMany);
+  list->push_back(entry);
+  return true;
+}
+
 // Applies one line; false with f.fault set when it is wrong.
 bool ApplyLine(Fields& f, GameDefinition* def) {
   const std::string& key = f.tokens[0].text;
@@ -255,12 +268,7 @@ bool ApplyLine(Fields& f, GameDefinition* def) {
         !f.Types(&c.types, MaxListTypes))
       return false;
     c.dy = static_cast<int>(dy);
-    if (ThingClass* old = FindByItem(def->thingClasses, c.item)) {
-      *old = c;
-    } else {
-      if (def->thingClasses.size() >= MaxMenuEntries) return f.Fail("too many thing classes");
-      def->thingClasses.push_back(c);
-    }
+    if (!PutMenuEntry(&def->thingClasses, c, f, "too many thing classes")) return false;
   } else if (key == "teleport") {
     if (!f.Number("teleport landing type", -1, 32767, &n) || !f.End()) return false;
     def->teleportType = static_cast<int>(n);
@@ -317,12 +325,7 @@ bool ApplyLine(Fields& f, GameDefinition* def) {
     if (!f.Text("group item", &g.item) || !f.Number("list position", 0, 400, &dy) || !f.Types(&g.types, MaxListTypes))
       return false;
     g.dy = static_cast<int>(dy);
-    if (LineDefGroup* old = FindByItem(def->linedefGroups, g.item)) {
-      *old = g;
-    } else {
-      if (def->linedefGroups.size() >= MaxMenuEntries) return f.Fail("too many linedef groups");
-      def->linedefGroups.push_back(g);
-    }
+    if (!PutMenuEntry(&def->linedefGroups, g, f, "too many linedef groups")) return false;
   } else if (key == "sectoritem") {
     SectorMenuItem item;
     if (!f.Number("sector type", 0, 32767, &n) || !f.End()) return false;
@@ -532,21 +535,15 @@ void LevelMarkerName(int episode, int mission, char* out) {
 }
 
 bool ParseLevelMarker(const char* name, int* episode, int* mission) {
-  if (Current().naming == LevelNaming::Maps) {
-    if (std::strncmp(name, "MAP", 3) != 0 || !std::isdigit(static_cast<unsigned char>(name[3])) ||
-        !std::isdigit(static_cast<unsigned char>(name[4])) || name[5] != '\0')
-      return false;
-    int n = (name[3] - '0') * 10 + (name[4] - '0');
-    if (n < 1) return false;
-    *episode = 1;
-    *mission = n;
-    return true;
-  }
-  if (name[0] != 'E' || name[2] != 'M' || name[1] < '1' || name[1] > '9' || name[3] < '1' || name[3] > '9' ||
-      name[4] != '\0')
-    return false;
-  *episode = name[1] - '0';
-  *mission = name[3] - '0';
+  // The WAD layer reads both namings; the game in use accepts only its own,
+  // and calls its MAPxx levels episode 1 so that its tables need no episode 0.
+  int e = 0;
+  int m = 0;
+  if (!LevelMarkerNumbers(name, &e, &m)) return false;
+  bool isMap = e == 0;
+  if (isMap != (Current().naming == LevelNaming::Maps)) return false;
+  *episode = isMap ? 1 : e;
+  *mission = m;
   return true;
 }
 

@@ -344,6 +344,18 @@ void ForgetLevel() {
   LoadRenumberedVertexes = 0;
 }
 
+void SetBoundsFromVertexes() {
+  BoundsMaxX = BoundsMaxY = -32767;
+  BoundsMinX = BoundsMinY = 32767;
+  for (int32_t i = 0; i < VertexCount; i++) {
+    const Vertex& v = VertexTable[i];
+    BoundsMinX = std::min(BoundsMinX, v.x);
+    BoundsMaxX = std::max(BoundsMaxX, v.x);
+    BoundsMinY = std::min(BoundsMinY, v.y);
+    BoundsMaxY = std::max(BoundsMaxY, v.y);
+  }
+}
+
 bool AppendVertex(int16_t x, int16_t y, int32_t limit) {
   if (VertexCount >= limit) return false;
   RequireObjects(KindVertex);

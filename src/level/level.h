@@ -79,6 +79,9 @@ extern Sector* SectorTable;
 // LoadLevel); things, vertexes and sectors stay within 32,767.
 extern int32_t ThingCount, LineDefCount, SideDefCount, VertexCount, SectorCount;
 extern int16_t BoundsMinX, BoundsMinY, BoundsMaxX, BoundsMaxY;
+// Sets the bounds above from the vertexes as they are in memory (the caller
+// has them there); with no vertexes they stay empty (min above max).
+void SetBoundsFromVertexes();
 extern int16_t LevelChanged;   // anything differs from what was loaded or saved
 extern int16_t MapChanged;     // the derived data (nodes, blockmap...) must be rebuilt
 

@@ -93,15 +93,7 @@ bool DerivedEntriesPresent(MasterEntry* const sources[10]) {
 
 void RecomputeBounds() {
   RequireObjects(KindVertex);
-  BoundsMaxX = BoundsMaxY = -32767;
-  BoundsMinX = BoundsMinY = 32767;
-  for (int i = 0; i < VertexCount; i++) {
-    const Vertex& v = VertexTable[i];
-    if (v.x < BoundsMinX) BoundsMinX = v.x;
-    if (v.x > BoundsMaxX) BoundsMaxX = v.x;
-    if (v.y < BoundsMinY) BoundsMinY = v.y;
-    if (v.y > BoundsMaxY) BoundsMaxY = v.y;
-  }
+  SetBoundsFromVertexes();
 }
 
 // The split vertexes belong to the saved file only.
@@ -461,16 +453,8 @@ bool SaveLevel(const char* fileName) {
     WriteLog("\tThe level's entries are not all in the master directory: \"%s\" is not merged.\n", fileName);
     return true;
   }
-  // The new WadFile refers to its name for the rest of the run, while the
-  // caller's buffer is the caller's to release: it gets a copy of its own,
-  // kept in a list that outlives the exit handlers, so that leak checkers
-  // see the names as in use.
-  static auto* MountedNames = new std::vector<char*>;
-  size_t length = std::strlen(fileName);
-  auto* mounted = static_cast<char*>(MemAlloc(length + 1));
-  std::memcpy(mounted, fileName, length + 1);
-  MountedNames->push_back(mounted);
-  MountPatchWad(mounted);
+  // The caller's buffer is the caller's to release.
+  MountPatchWadCopyingName(fileName);
   ReleaseUnusedWads();
   // A new level's marker is in the master directory now.
   if (LevelEntry && LevelEntry == NewLevelMarker) {

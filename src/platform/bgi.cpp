@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -555,18 +556,12 @@ void EndCanvas() {
   Screen.active = Saved.active;
   Screen.dirty = Saved.dirty;
   std::memcpy(Screen.dac, Saved.dac, sizeof Saved.dac);
-  G.colour = Saved.graph.colour;
-  G.bkColour = Saved.graph.bkColour;
-  G.fillPattern = Saved.graph.fillPattern;
-  G.fillColour = Saved.graph.fillColour;
-  G.writeMode = Saved.graph.writeMode;
-  G.linePattern = Saved.graph.linePattern;
-  G.thickness = Saved.graph.thickness;
-  G.vpLeft = Saved.graph.vpLeft;
-  G.vpTop = Saved.graph.vpTop;
-  G.vpRight = Saved.graph.vpRight;
-  G.vpBottom = Saved.graph.vpBottom;
-  G.vpClip = Saved.graph.vpClip;
+  // The drawing state comes back as it was; the drivers installed and the
+  // last error since are the program's, not the canvas's, and stay.
+  Saved.graph.installed.swap(G.installed);
+  Saved.graph.lastError = G.lastError;
+  G = std::move(Saved.graph);
+  Saved.graph = GraphState();
   Saved.up = false;
 }
 

@@ -102,14 +102,7 @@ std::string CheckReferences() {
 // note, only where no BLOCKMAP can be stored.
 std::string CheckBlockmap(const StoredLevel& level, std::string* note) {
   if (level.hasBlockmap && level.blockmap.empty()) {
-    BoundsMaxX = BoundsMaxY = -32767;
-    BoundsMinX = BoundsMinY = 32767;
-    for (int i = 0; i < VertexCount; i++) {
-      BoundsMinX = std::min(BoundsMinX, VertexTable[i].x);
-      BoundsMaxX = std::max(BoundsMaxX, VertexTable[i].x);
-      BoundsMinY = std::min(BoundsMinY, VertexTable[i].y);
-      BoundsMaxY = std::max(BoundsMaxY, VertexTable[i].y);
-    }
+    SetBoundsFromVertexes();
     if (BlockmapFits()) return "the BLOCKMAP is empty";
     *note = " (the level is too large for a BLOCKMAP; the engine makes its own)";
     return "";

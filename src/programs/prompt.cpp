@@ -22,7 +22,6 @@
 #include "platform/files.h"
 #include "services/shell.h"
 #include "viewers/pictures.h"
-#include "wad/memory.h"
 #include "wad/utilities.h"
 #include "wad/wadfile.h"
 
@@ -336,15 +335,7 @@ void ReadPatchWad(const CommandLine& cmd) {
     std::printf("[Wad file name argument missing.]\n");
     return;
   }
-  // The WadFile keeps referring to its name for the rest of the run, so
-  // the copy is never released; the list that holds it outlives the exit
-  // handlers, so that leak checkers see the names as in use.
-  static auto* ReadNames = new std::vector<char*>;
-  size_t length = std::strlen(file);
-  char* name = static_cast<char*>(MemAlloc(length + 1));
-  std::memcpy(name, file, length + 1);
-  ReadNames->push_back(name);
-  MountPatchWad(name);
+  MountPatchWadCopyingName(file);
   ReleaseUnusedWads();
 }
 
@@ -371,14 +362,24 @@ void ViewSprites(const CommandLine& cmd) {
   LeaveGraphics();
 }
 
-void SaveEntry(const CommandLine& cmd) {
-  const char* entry = cmd.Arg(1);
-  const char* file = cmd.Arg(2);
+// The object name a command writes out: said so and true when it is
+// missing or could not be an entry's name.
+bool RefuseObjectName(const char* entry) {
   if (!entry) {
     std::printf("[Object name argument missing.]\n");
   } else if (!IsValidEntryName(entry)) {
     std::printf("[Invalid object name.]\n");
-  } else if (!file) {
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void SaveEntry(const CommandLine& cmd) {
+  const char* entry = cmd.Arg(1);
+  const char* file = cmd.Arg(2);
+  if (RefuseObjectName(entry)) return;
+  if (!file) {
     std::printf("[Wad file name argument missing.]\n");
   } else if (IsOpenWad(file)) {
     std::printf("[This Wad file is already in use.  You may not overwrite it.]\n");
@@ -395,50 +396,35 @@ void InsertEntry(const CommandLine& cmd) {
     std::printf("[Raw file name argument missing.]\n");
     return;
   }
-  if (!entry) {
-    std::printf("[Object name argument missing.]\n");
-    return;
-  }
-  if (!IsValidEntryName(entry)) {
-    std::printf("[Invalid object name.]\n");
-    return;
-  }
+  if (RefuseObjectName(entry)) return;
   FILE* raw = OpenFile(rawName, "rb");
   if (!raw) FatalError("error opening input file \"%s\"", rawName);
-  std::string outName = std::string(entry) + ".WAD";
-  if (IsOpenWad(outName.c_str())) {
-    std::printf("[This Wad file is already in use (%s).  You may not overwrite it.]\n", outName.c_str());
-    std::fclose(raw);
-    return;
-  }
-  // The raw data would be read from the file it is being written over.
-  if (SameFileOnDisk(rawName, outName.c_str())) {
-    std::printf("[\"%s\" is both the input and the output.]\n", outName.c_str());
-    std::fclose(raw);
-    return;
-  }
-  if (RefuseOutputFile(outName.c_str())) {
-    std::fclose(raw);
-    return;
-  }
-  std::printf("Including new object %s in \"%s\".\n", entry, outName.c_str());
-  // The raw file is closed however the writing ends (a fatal error unwinds
+  // The raw file is closed however the command ends (a fatal error unwinds
   // in the tests).
   struct CloseFile {
     void operator()(FILE* f) const { std::fclose(f); }
   };
   std::unique_ptr<FILE, CloseFile> input(raw);
+  std::string outName = std::string(entry) + ".WAD";
+  if (IsOpenWad(outName.c_str())) {
+    std::printf("[This Wad file is already in use (%s).  You may not overwrite it.]\n", outName.c_str());
+    return;
+  }
+  // The raw data would be read from the file it is being written over.
+  if (SameFileOnDisk(rawName, outName.c_str())) {
+    std::printf("[\"%s\" is both the input and the output.]\n", outName.c_str());
+    return;
+  }
+  if (RefuseOutputFile(outName.c_str())) return;
+  std::printf("Including new object %s in \"%s\".\n", entry, outName.c_str());
   WriteOutputFile(outName.c_str(), "wb", [&](FILE* out) { InsertRawFile(out, raw, entry); });
 }
 
 void ExtractToRawFile(const CommandLine& cmd) {
   const char* entry = cmd.Arg(1);
   const char* rawName = cmd.Arg(2);
-  if (!entry) {
-    std::printf("[Object name argument missing.]\n");
-  } else if (!IsValidEntryName(entry)) {
-    std::printf("[Invalid object name.]\n");
-  } else if (!rawName) {
+  if (RefuseObjectName(entry)) return;
+  if (!rawName) {
     std::printf("[Raw file name argument missing.]\n");
   } else if (IsOpenWad(rawName)) {
     std::printf("[You may not overwrite an opened Wad file with raw data.]\n");

@@ -44,6 +44,24 @@ void AppendCharacter(char* text, int ch) {
   text[len + 1] = '\0';
 }
 
+// The keys that type into a name field of at most maxLength characters: a
+// letter (in capitals) or another printable character while there is room,
+// Backspace while there is one to take back. False for any other key, which
+// is the caller's to handle.
+bool TypeIntoField(char* text, int ch, int maxLength) {
+  int len = Length(text);
+  if (ch >= 'a' && ch <= 'z' && len < maxLength) {
+    AppendCharacter(text, std::toupper(ch));
+  } else if (ch > 32 && len < maxLength) {
+    AppendCharacter(text, ch);
+  } else if (ch == keys::CharBackspace && len > 0) {
+    text[len - 1] = '\0';
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void DrawMenuItem(int left, int top, int index, const char* text, int hotPosition, bool numbered) {
@@ -393,13 +411,8 @@ void ChooseFromList(int x, int y, const char* title, int count, char** names, in
     int ch = CharacterOf(key), scan = ScanCodeOf(key);
     if (first && ch > 32) name[0] = '\0';
     first = false;
-    int len = Length(name);
-    if (ch >= 'a' && ch <= 'z' && len < l) {
-      AppendCharacter(name, std::toupper(ch));
-    } else if (ch > 32 && len < l) {
-      AppendCharacter(name, ch);
-    } else if (ch == keys::CharBackspace && len > 0) {
-      name[len - 1] = '\0';
+    if (TypeIntoField(name, ch, l)) {
+      // typed into the name; the list follows it above
     } else if (scan == keys::ScanDown && i < count - 1) {
       take(i + 1);
     } else if (scan == keys::ScanUp && i > 0) {
@@ -480,17 +493,10 @@ void AskFileName(int x, int y, const char* prompt, int maxLength, char* buffer) 
 
     int key = ReadKey();
     int ch = CharacterOf(key);
-    if (first && ch > 32) {
-      buffer[0] = '\0';
-      len = 0;
-    }
+    if (first && ch > 32) buffer[0] = '\0';
     first = false;
-    if (ch >= 'a' && ch <= 'z' && len < maxLength) {
-      AppendCharacter(buffer, std::toupper(ch));
-    } else if (ch > 32 && len < maxLength) {
-      AppendCharacter(buffer, ch);
-    } else if (ch == keys::CharBackspace && len > 0) {
-      buffer[len - 1] = '\0';
+    if (TypeIntoField(buffer, ch, maxLength)) {
+      // typed into the name
     } else if (ch == keys::CharEnter && valid) {
       break;
     } else if (ch == keys::CharEsc) {

@@ -219,6 +219,23 @@ void LeaveGraphics() {
   ScreenMode = 0;
 }
 
+// After closegraph: the 16-colour mode again, as when a palette mode could
+// not be had or is left.
+static void BackInVgaMode() {
+  InitialiseVgaOrDie();
+  MouseShow();
+  ScreenMode = 2;
+  ReadScreenSize();
+}
+
+// After a palette mode came up: its screen mode number, and the game's colours.
+static void InPaletteMode(int16_t mode) {
+  MouseShow();
+  ScreenMode = mode;
+  LoadPlaypal(0);
+  ReadScreenSize();
+}
+
 int Enter256ColourMode() {
   if (ScreenMode <= 0 || Vga256Driver == Vga256Unavailable) return 0;
   if (Vga256Driver == Vga256NotInstalled) Vga256Driver = installuserdriver("VGA256", nullptr);
@@ -232,16 +249,10 @@ int Enter256ColourMode() {
   }
   if (code != grOk) {
     Vga256Driver = Vga256Unavailable;
-    InitialiseVgaOrDie();
-    MouseShow();
-    ScreenMode = 2;
-    ReadScreenSize();
+    BackInVgaMode();
     return 0;
   }
-  MouseShow();
-  ScreenMode = -1;
-  LoadPlaypal(0);
-  ReadScreenSize();
+  InPaletteMode(-1);
   return 1;
 }
 
@@ -249,10 +260,7 @@ int Leave256ColourMode() {
   if (ScreenMode != -1) return 0;
   MouseHide();
   closegraph();
-  InitialiseVgaOrDie();
-  MouseShow();
-  ScreenMode = 2;
-  ReadScreenSize();
+  BackInVgaMode();
   return 1;
 }
 
@@ -267,16 +275,10 @@ int EnterFullPaletteMode() {
   MouseHide();
   closegraph();
   if (InitialiseMode(driver, FullPaletteMode) != grOk) {
-    InitialiseVgaOrDie();
-    MouseShow();
-    ScreenMode = 2;
-    ReadScreenSize();
+    BackInVgaMode();
     return 0;
   }
-  MouseShow();
-  ScreenMode = static_cast<int16_t>(-FullPaletteMode);
-  LoadPlaypal(0);
-  ReadScreenSize();
+  InPaletteMode(static_cast<int16_t>(-FullPaletteMode));
   return 1;
 }
 
@@ -284,11 +286,8 @@ void LeaveFullPaletteMode(int entered) {
   if (entered != 1) return;
   MouseHide();
   closegraph();
-  InitialiseVgaOrDie();
-  MouseShow();
-  ScreenMode = 2;
+  BackInVgaMode();
   SetTextAndLineStyle();
-  ReadScreenSize();
 }
 
 void WipeScreen() { cleardevice(); }

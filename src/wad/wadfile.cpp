@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/files.h"
 #include "services/shell.h"
@@ -315,6 +316,15 @@ MasterEntry* FindMasterEntry(MasterEntry* from, const char* name) {
   for (MasterEntry* e = from; e; e = e->next)
     if (EntryNameEquals(e->dir.name, name)) return e;
   return nullptr;
+}
+
+void MountPatchWadCopyingName(const char* fileName) {
+  static auto* KeptNames = new std::vector<char*>;
+  size_t length = std::strlen(fileName);
+  auto* kept = static_cast<char*>(MemAlloc(length + 1));
+  std::memcpy(kept, fileName, length + 1);
+  KeptNames->push_back(kept);
+  MountPatchWad(kept);
 }
 
 void ReleaseUnusedWads() {

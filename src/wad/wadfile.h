@@ -35,6 +35,11 @@ void WadRead(WadFile* wad, void* buffer, int32_t size);
 void WadSeek(WadFile* wad, int32_t offset);
 void MountMainWad(const char* fileName);
 void MountPatchWad(const char* fileName);
+// MountPatchWad for a name whose buffer the caller may release or reuse:
+// the WadFile refers to its name for the rest of the run, so it is handed a
+// copy that is never released, kept in a list that outlives the exit
+// handlers so that leak checkers see the names as in use.
+void MountPatchWadCopyingName(const char* fileName);
 // The master directory made of one file of either type, with nothing
 // printed: how the command-line node builder reads the WAD it rebuilds.
 WadFile* MountWadAlone(const char* fileName);

@@ -525,9 +525,7 @@ TEST_F(ChecksTest, ReferencesOutOfRangeAreNeverFollowed) {
 }
 
 TEST_F(ChecksTest, FreedoomLevelRunsThroughEveryCheck) {
-  testing::internal::CaptureStdout();
-  MountMainWad(FreedoomWad);
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly(FreedoomWad);
   LoadLevel(1, 1);
   LoadWallTextureNames();
   LoadFlatNames();

@@ -19,6 +19,7 @@
 #include "objects/selection.h"
 #include "objects/things.h"
 #include "support/heretic_iwad.h"
+#include "support/level_screen.h"
 #include "support/screen.h"
 #include "support/testenv.h"
 #include "wad/swap.h"
@@ -79,21 +80,11 @@ int LineBetween(int x0, int y0, int x1, int y1) {
   return -1;
 }
 
-class HereticData : public ScreenTest {
+class HereticData : public LevelScreenTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
+    LevelScreenTest::SetUp();
     REQUIRE_HERETIC_IWAD();
-    Enter(0);
-    ResetSwapSlots();
-    expert = 1;   // no questions
-  }
-  void TearDown() override {
-    ReleaseNodeBuilderOutput();
-    ForgetLevel();
-    CloseAllWads();
-    ResetSettings();
-    ScreenTest::TearDown();
   }
   // Halves the walls at y0 and y1 between x0 and x1 and splits the sector
   // there, through the linedef misc menu as the user does.
@@ -190,9 +181,7 @@ TEST_F(HereticData, ShapesDoorsAndLiftsUseOnlyTheIwadsTexturesAndFlats) {
 // as well: a kept Doom name is as missing in the game as a wrong target.
 TEST_F(HereticData, ConvertedDoomLevelsUseOnlyTheIwadsNamesAndCataloguedThings) {
   const HereticNames& iwad = HereticIwadNames();
-  testing::internal::CaptureStdout();
-  MountMainWad(FreedoomWad);
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly(FreedoomWad);
   std::set<std::string> walls, flats, things;
   for (int e = 1; e <= 4; e++)
     for (int m = 1; m <= 9; m++) {

@@ -15,6 +15,7 @@
 #include "objects/selection.h"
 #include "support/bsp_check.h"
 #include "support/level_arrays.h"
+#include "support/level_screen.h"
 #include "support/screen.h"
 #include "support/testenv.h"
 #include "wad/memory.h"
@@ -27,23 +28,11 @@ void Type(const std::string& text) {
   for (char c : text) HeadlessPushKey(c);
 }
 
-class FreedoomMenus : public ScreenTest {
+class FreedoomMenus : public LevelScreenTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
-    Enter(0);
-    ResetSwapSlots();
-    expert = 1;   // no questions: the save rebuilds without asking
-    testing::internal::CaptureStdout();
-    MountMainWad(FreedoomWad);
-    testing::internal::GetCapturedStdout();
-  }
-  void TearDown() override {
-    ReleaseNodeBuilderOutput();
-    ForgetLevel();
-    CloseAllWads();
-    ResetSettings();
-    ScreenTest::TearDown();
+    LevelScreenTest::SetUp();
+    MountMainWadQuietly(FreedoomWad);
   }
 };
 

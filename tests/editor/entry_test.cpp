@@ -94,9 +94,7 @@ class Entry : public ScreenTest {
   }
   void MountMain(const std::string& name) {
     mainwad = Keep(name);
-    testing::internal::CaptureStdout();
-    MountMainWad(mainwad);
-    testing::internal::GetCapturedStdout();
+    MountMainWadQuietly(mainwad);
   }
   void MountPatch(const std::string& name) {
     testing::internal::CaptureStdout();

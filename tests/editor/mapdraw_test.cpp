@@ -448,9 +448,7 @@ void DrawExpectedMap(ObjectKind mode) {
 class MapDrawFreedoom : public MapDraw {
  protected:
   static void SetUpTestSuite() {
-    testing::internal::CaptureStdout();
-    MountMainWad(FreedoomWad);
-    testing::internal::GetCapturedStdout();
+    MountMainWadQuietly(FreedoomWad);
   }
   static void TearDownTestSuite() { CloseAllWads(); }
   void TearDown() override {

@@ -34,9 +34,7 @@ class NewLevel : public ScreenTest {
     AddLevel(iwad, "E1M1", ThingsLump({{64, 64, 90, 1, 7}}), {}, {}, {}, {});
     iwad.Write("MAIN.WAD");
     static char name[] = "MAIN.WAD";
-    testing::internal::CaptureStdout();
-    MountMainWad(name);
-    testing::internal::GetCapturedStdout();
+    MountMainWadQuietly(name);
   }
   void TearDown() override {
     LeaveGraphics();

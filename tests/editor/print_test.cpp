@@ -75,9 +75,7 @@ TEST_F(Print, TheViewKeepsTheScreensShapeAndNames) {
 TEST_F(Print, FloorsAreFilledWithTheirFlats) {
   if (!std::filesystem::exists(FreedoomWad)) GTEST_SKIP() << "no freedoom1.wad";
   ScratchDir dir;
-  testing::internal::CaptureStdout();
-  MountMainWad(FreedoomWad);
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly(FreedoomWad);
   LoadLevel(1, 1);
   EXPECT_EQ(LevelPictureName(true), "E1M1.PNG");
   EXPECT_EQ(LevelPictureName(false), "E1M1VIEW.PNG");

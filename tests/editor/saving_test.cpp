@@ -37,9 +37,7 @@ class Saving : public LoopTest {
     std::filesystem::copy_file(FreedoomWad, dir.File("MAIN.WAD"));
     savedMain = mainwad;
     mainwad = mainName.data();
-    testing::internal::CaptureStdout();
-    MountMainWad(mainwad);
-    testing::internal::GetCapturedStdout();
+    MountMainWadQuietly(mainwad);
     LoadLevel(1, 1);
     BeginEditorRun(&state, 1, 1);
     state.endWhenInputRunsOut = false;

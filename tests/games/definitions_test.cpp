@@ -150,8 +150,17 @@ TEST_F(Games, UserFileAddsAndOverrides) {
 TEST_F(Games, BadFileIsRefusedWholeNamingFileLineAndFault) {
   ScratchDir dir;
   UseGame(GameId::Doom, "test");
+  // A thing class and a linedef group past the 18 a menu holds (Doom has 11
+  // of each); the first seven fit.
+  std::string classes, groups;
+  for (int i = 0; i < 8; i++) {
+    classes += "thingclass \"Class " + std::to_string(i) + "\" \"Select\" 10 3001\n";
+    groups += "linedefgroup \"Group " + std::to_string(i) + "\" 10 1\n";
+  }
   struct Case { const char* text; const char* error; };
   const Case cases[] = {
+      {classes.c_str(), "bad.txt, line 8: too many thing classes"},
+      {groups.c_str(), "bad.txt, line 8: too many linedef groups"},
       {"thing 3010 PURPLE RED 20 \"X\"\n", "bad.txt, line 1: unknown colour \"PURPLE\""},
       {"# fine\nthing 3001 RED RED 20 \"Imp\n", "bad.txt, line 2: a text without its closing quote"},
       {"\nlinedef 5 \"a\"\n", "bad.txt, line 2: missing long text"},

@@ -167,9 +167,7 @@ class LevelLoad : public testing::Test {
 
   void Mount(const std::string& path) {
     wadPath = path;
-    testing::internal::CaptureStdout();
-    MountMainWad(wadPath.c_str());
-    testing::internal::GetCapturedStdout();
+    MountMainWadQuietly(wadPath.c_str());
   }
   void Mount(FixtureWad wad) {
     wad.type = "IWAD";

@@ -360,17 +360,8 @@ TEST_F(SaveTest, ALevelTooLargeForABlockmapIsSavedWithItsNodesAndAnEmptyBlockmap
 // extended form: SEGS and SSECTORS empty, VERTEXES only the level's own
 // vertexes (the split vertexes are in the tree), and one notice.
 TEST_F(SaveTest, ALevelPastTheClassicSegNumbersIsSavedWithExtendedNodes) {
-  TilingRequest tiles;
-  tiles.wadPath = FreedoomWad;
-  tiles.level = "E2M8";
-  tiles.columns = tiles.rows = 8;
   std::string why;
-  const std::vector<uint8_t> tiled = TiledLevelWad(tiles, &why);
-  ASSERT_FALSE(tiled.empty()) << why;
-  std::FILE* f = std::fopen(dir.File("TILED.WAD").c_str(), "wb");
-  ASSERT_TRUE(f);
-  std::fwrite(tiled.data(), 1, tiled.size(), f);
-  std::fclose(f);
+  ASSERT_FALSE(WriteTiledLevelWad(dir.File("TILED.WAD"), FreedoomWad, "E2M8", 8, 8, &why).empty()) << why;
   MountPatchWad(Keep("TILED.WAD"));
   Load(1, 1);
   const int16_t own = VertexCount;

@@ -43,9 +43,7 @@ struct AlignmentTest : ::testing::Test {
     wad.type = "IWAD";
     wad.Add("TEXTURE1", TextureLump());
     wad.Write(dir.File("textures.wad"));
-    testing::internal::CaptureStdout();
-    MountMainWad(dir.File("textures.wad").c_str());
-    testing::internal::GetCapturedStdout();
+    MountMainWadQuietly(dir.File("textures.wad").c_str());
     WipeScreen();
   }
   void TearDown() override {

@@ -129,9 +129,7 @@ struct SectorOpsProperty : ::testing::Test {
 
 TEST_F(SectorOpsProperty, RandomOperationsOnARealLevelKeepEveryReference) {
   ScratchDir dir;
-  testing::internal::CaptureStdout();
-  MountMainWad(FreedoomWad);
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly(FreedoomWad);
   for (unsigned seed : {11u, 12u}) {
     LoadLevel(1, seed == 11u ? 1 : 3);
     ASSERT_GT(LineDefCount, 100);

@@ -17,9 +17,7 @@ namespace {
 TEST(SideSectorIndex, FindsWhatTheRayFindsOnFreedoomLevels) {
   if (!std::filesystem::exists(FreedoomWad)) GTEST_SKIP() << "freedoom is not installed";
   ResetSwapSlots();
-  testing::internal::CaptureStdout();
-  MountMainWad(FreedoomWad);
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly(FreedoomWad);
   // Levels large and small, with curved and diagonal walls; a stride keeps
   // the plain search, which looks at every linedef per side, quick.
   const std::pair<int, int> levels[] = {{1, 1}, {1, 5}, {2, 4}, {3, 8}, {4, 7}};

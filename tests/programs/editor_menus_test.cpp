@@ -85,32 +85,13 @@ TEST(EditorMenus, RectangleRoomInsertedWithF9IsSavedAndReloads) {
   // A point whose 256 x 128 rectangle lies well clear of the level's
   // bounding box, away from the menu bar, the panel and the screen edges.
   int px = -1, py = -1;
-  for (int sy = 60; sy <= 340 && px < 0; sy += 10)
-    for (int sx = 24; sx <= 616 && px < 0; sx += 4) {
-      const int mx = s.view.ToMapX(sx), my = s.view.ToMapY(sy);
-      const bool clear = mx + 128 + 64 < first.minX || mx - 128 - 64 > first.maxX ||
-                         my + 64 + 64 < first.minY || my - 64 - 64 > first.maxY;
-      if (clear) {
-        px = sx;
-        py = sy;
-      }
-    }
-  ASSERT_GE(px, 0) << "no empty space on the first screen";
+  ASSERT_TRUE(EmptySpot(s.view, first.minX, first.minY, first.maxX, first.maxY, &px, &py))
+      << "no empty space on the first screen";
   const int mapX = s.view.ToMapX(px), mapY = s.view.ToMapY(py);
 
   ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "-v", "0", "+reminder1"}, "e 1 1"));
   ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
-  ASSERT_TRUE(s.PointTo(px, py));
-  s.Xdo("key F9");
-  ASSERT_TRUE(s.WaitUntil("the predefined-object menu", [](const Picture& p) {
-    return TextAnywhere(p, "Insert a pre-defined object (outside)", 14);
-  }));
-  s.Xdo("key 1");
-  ASSERT_TRUE(s.WaitUntil("the size dialog", [](const Picture& p) {
-    return TextAnywhere(p, "Give the Width and Height for the object:", 15);
-  }));
-  s.Xdo("key Return");
-  s.Xdo("key Return");
+  ASSERT_TRUE(s.InsertRectangle(px, py));
   // LineDef mode with the last new linedef current.
   const std::string last = "Selected LineDef (#" + std::to_string(original.linedefs.size() + 3) + ")";
   ASSERT_TRUE(s.WaitUntil("the new linedefs in LineDef mode", [&](const Picture& p) {
@@ -166,9 +147,7 @@ TEST(EditorMenus, GravestoneFromTheObjectsMenuLandsAtTheCentre) {
   s.view = first.view;
   const LevelRecords& original = first.level;
   const int cx = s.view.ToMapX(319), cy = s.view.ToMapY(239);
-  testing::internal::CaptureStdout();
-  MountMainWad("freedoom1.wad");
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly("freedoom1.wad");
   LoadLevel(1, 1);
   const int around = PickObject(KindSector, cx, cy, cx, cy);
   ForgetLevel();
@@ -217,45 +196,11 @@ TEST(EditorMenus, GravestoneFromTheObjectsMenuLandsAtTheCentre) {
   EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
-// A sector that makes a door: open (ceiling above floor), two-sided
-// boundary linedefs to exactly two other sectors, pickable at a screen point
-// of the first view away from the bars and the panel.
-struct DoorCandidate {
-  int sector = -1, sx = 0, sy = 0;
-};
-
-DoorCandidate FindDoorCandidate(const View& view) {
-  testing::internal::CaptureStdout();
-  MountMainWad("freedoom1.wad");
-  testing::internal::GetCapturedStdout();
+// A sector that makes a door on the first view (support/editor_window.h).
+SectorSpot FindDoorCandidate(const View& view) {
+  MountMainWadQuietly("freedoom1.wad");
   LoadLevel(1, 1);
-  DoorCandidate found;
-  auto sectorOf = [](int sidedef) { return sidedef < 0 ? -1 : int(SideDefTable[sidedef].sector); };
-  for (int sy = 60; sy <= 330 && found.sector < 0; sy += 6)
-    for (int sx = 60; sx <= 580 && found.sector < 0; sx += 6) {
-      // The pick the loop makes: a box of 4 pixels round the pointer.
-      const int sector = PickObject(KindSector, view.ToMapX(sx - 4), view.ToMapY(sy - 4), view.ToMapX(sx + 4),
-                                    view.ToMapY(sy + 4));
-      if (sector < 0 || SectorTable[sector].ceilh <= SectorTable[sector].floorh) continue;
-      // The same sector all round the point, so that the pointer picks it.
-      bool steady = true;
-      for (int d : {-3, 3})
-        steady &= PickObject(KindSector, view.ToMapX(sx + d - 4), view.ToMapY(sy + d - 4), view.ToMapX(sx + d + 4),
-                             view.ToMapY(sy + d + 4)) == sector;
-      if (!steady) continue;
-      int twoSided = 0;
-      std::vector<int> neighbours;
-      for (int i = 0; i < LineDefCount; i++) {
-        const LineDef& ld = LineDefTable[i];
-        const int a = sectorOf(ld.sidedef1), b = sectorOf(ld.sidedef2);
-        if (ld.sidedef2 < 0 || (a != sector && b != sector)) continue;
-        twoSided += (a == sector) + (b == sector);
-        const int other = a == sector ? b : a;
-        if (other != sector && std::find(neighbours.begin(), neighbours.end(), other) == neighbours.end())
-          neighbours.push_back(other);
-      }
-      if (twoSided == 2 && neighbours.size() == 2) found = {sector, sx, sy};
-    }
+  const SectorSpot found = FindSectorSpot(view, -1, true);
   ForgetLevel();
   CloseAllWads();
   return found;
@@ -271,31 +216,15 @@ TEST(EditorMenus, DoorMadeWithF8IsSavedAndReloads) {
   const FirstView first = LoadFirstView();
   s.view = first.view;
   const LevelRecords& original = first.level;
-  const DoorCandidate door = FindDoorCandidate(s.view);
+  const SectorSpot door = FindDoorCandidate(s.view);
   ASSERT_GE(door.sector, 0) << "no sector for a door on the first screen";
 
   ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "-v", "0", "+reminder1"}, "e 1 1"));
   ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
   s.Xdo("key s");
   ASSERT_TRUE(s.InfoBar("Editing Sectors on E1M1", false));
-  ASSERT_TRUE(s.PointTo(door.sx, door.sy));
-  const std::string title = "Selected Sector (#" + std::to_string(door.sector) + ")";
-  ASSERT_TRUE(s.WaitUntil(title, [&](const Picture& p) { return PanelTitleShows(p, title); }));
-  Picture before = s.last;
-  s.Xdo("key m");
-  // The mark thickens the sector's outline somewhere on the map.
-  ASSERT_TRUE(s.WaitUntil("the sector marked",
-                          [&](const Picture& p) { return AreaDiffers(p, before, 0, 17, 639, 370); }));
-  s.Xdo("key F8");
-  ASSERT_TRUE(s.WaitUntil("the misc menu", [](const Picture& p) {
-    return TextAnywhere(p, "Misc. Operations", 14) && TextAnywhere(p, "- Make door from Sector", 0);
-  }));
-  s.Xdo("key 3");
-  ASSERT_TRUE(s.AnswerUntil("the door made", [](const Picture& p) {
-    return !TextAnywhere(p, "Misc. Operations", 14) &&
-           (Session::InfoBarShows(p, "Editing Sectors on E1M1 #", true) ||
-            Session::InfoBarShows(p, "Editing Sectors on E1M1 *", true));
-  }));
+  ASSERT_TRUE(s.MarkSector(door.sector, door.sx, door.sy));
+  ASSERT_TRUE(s.SectorOperation("3", "E1M1", "- Make door from Sector"));
   ASSERT_TRUE(s.SaveAs("E1M1.WAD", "Editing Sectors on E1M1"));
   ASSERT_TRUE(s.Quit()) << s.zant->seen;
   EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;

@@ -173,9 +173,7 @@ TEST(EditorSession, EditDragInsertSaveAndReloadAtThePrompt) {
 
   // The derived entries are what the node builder, REJECT and BLOCKMAP make
   // for that geometry: the same edit saved in-process gives the same bytes.
-  testing::internal::CaptureStdout();
-  MountMainWad("freedoom1.wad");
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly("freedoom1.wad");
   LoadLevel(1, 1);
   VertexTable[vertex] = saved.vertexes[vertex];
   MapChanged = 1;
@@ -404,20 +402,9 @@ TEST(EditorSession, TexturesChosenInTheObjectDialogsAreSaved) {
   ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "-v", "0", "+reminder1"}, "e 1 1"));
   ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
 
-  // The jump box, centred, names the kind and its last number.
-  auto jumpTo = [&](const char* kind, size_t count) {
-    const std::string prompt = std::string("Enter a ") + kind + " number between 0 and " + std::to_string(count - 1) + ":";
-    const int bx = (639 - (8 * int(prompt.size()) + 25)) / 2 + 10, by = (479 - 55) / 2 + 8;
-    s.Xdo("key j");
-    ASSERT_TRUE(s.WaitUntil("the jump box", [&](const Picture& p) { return TextAt(p, bx, by, prompt, 15); }));
-    s.Xdo("type 0");
-    s.Xdo("key Return");
-    ASSERT_TRUE(s.WaitUntil("the jump box gone", [&](const Picture& p) { return !TextAt(p, bx, by, prompt, 15); }));
-  };
-
   s.Xdo("key l");
   ASSERT_TRUE(s.InfoBar("Editing LineDefs & SideDefs on E1M1", false));
-  jumpTo("LineDef", original.linedefs.size());
+  ASSERT_TRUE(s.JumpToFirst("LineDef", original.linedefs.size()));
   s.Xdo("key Return");
   ASSERT_TRUE(s.WaitUntil("the linedef menu", [](const Picture& p) { return TextAt(p, 10, 38, "Choose the object to edit:", 14); }));
   s.Xdo("key 2");
@@ -433,7 +420,7 @@ TEST(EditorSession, TexturesChosenInTheObjectDialogsAreSaved) {
 
   s.Xdo("key s");
   ASSERT_TRUE(s.InfoBar("Editing Sectors on E1M1 *"));
-  jumpTo("Sector", original.sectors.size());
+  ASSERT_TRUE(s.JumpToFirst("Sector", original.sectors.size()));
   s.Xdo("key Return");
   ASSERT_TRUE(s.WaitUntil("the sector menu", [](const Picture& p) { return TextAt(p, 10, 38, "Edit Sector #", 14); }));
   const int sector = NumberInTitle(s.last, 10, 38, "Edit Sector #", int(original.sectors.size()));
@@ -493,13 +480,7 @@ TEST(EditorSession, TheWheelZoomsAndATextureIsChosenWithTheMouse) {
   // Linedef 0 (J), edited with Enter; then the mouse.
   s.Xdo("key l");
   ASSERT_TRUE(s.InfoBar("Editing LineDefs & SideDefs on E1M1", false));
-  const std::string prompt = "Enter a LineDef number between 0 and " + std::to_string(original.linedefs.size() - 1) + ":";
-  const int bx = (639 - (8 * int(prompt.size()) + 25)) / 2 + 10, by = (479 - 55) / 2 + 8;
-  s.Xdo("key j");
-  ASSERT_TRUE(s.WaitUntil("the jump box", [&](const Picture& p) { return TextAt(p, bx, by, prompt, 15); }));
-  s.Xdo("type 0");
-  s.Xdo("key Return");
-  ASSERT_TRUE(s.WaitUntil("the jump box gone", [&](const Picture& p) { return !TextAt(p, bx, by, prompt, 15); }));
+  ASSERT_TRUE(s.JumpToFirst("LineDef", original.linedefs.size()));
   s.Xdo("key Return");
   ASSERT_TRUE(s.WaitUntil("the linedef menu", [](const Picture& p) { return TextAt(p, 10, 38, "Choose the object to edit:", 14); }));
   // Its second item, "Edit the 1st SideDef", at y 64 to 73.

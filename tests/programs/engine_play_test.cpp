@@ -3,8 +3,6 @@
 // view drawn every tic) without a window or sound, and must reach its end.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,29 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "support/engine.h"
 #include "support/testenv.h"
 #include "support/tiling.h"
 
 namespace {
 
-constexpr const char* EngineProgram = "/usr/games/dsda-doom";
 constexpr int DemoTics = 70;   // two seconds of play; the engine draws about 60 frames a second
-
-int Shell(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A demo in the engine's oldest format: a header naming the level, then one
-// command of 4 bytes per tic (forward, side, turn, buttons), then 0x80.
-void WriteWalkingDemo(const std::string& path, int episode, int mission) {
-  std::vector<unsigned char> demo = {109, 2, static_cast<unsigned char>(episode),
-                                     static_cast<unsigned char>(mission), 0, 0, 0, 0, 0, 1, 0, 0, 0};
-  for (int tic = 0; tic < DemoTics; tic++)
-    demo.insert(demo.end(), {25, 0, static_cast<unsigned char>(tic % 10 == 0 ? 0xFF : 0), 0});
-  demo.push_back(0x80);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(demo.data()), long(demo.size()));
-}
 
 TEST(EnginePlay, RebuiltLevelsLoadAndPlayInDsdaDoom) {
   if (!std::filesystem::exists(EngineProgram)) GTEST_SKIP() << "dsda-doom is not installed";
@@ -52,11 +34,10 @@ TEST(EnginePlay, RebuiltLevelsLoadAndPlayInDsdaDoom) {
   for (auto [e, m] : levels) names += (names.empty() ? "E" : ",E") + std::to_string(e) + "M" + std::to_string(m);
   ASSERT_EQ(Shell(std::string("'" ZANT_BINARY_DIR "/zantbsp' -q -l ") + names + " -o BUILT.WAD " + FreedoomWad), 0);
   for (auto [e, m] : levels) {
-    WriteWalkingDemo(dir.File("walk.lmp"), e, m);
-    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 ") + EngineProgram +
-                          " -iwad " + FreedoomWad + " -file BUILT.WAD -timedemo walk.lmp -nosound >engine.log 2>&1";
-    int status = Shell(command);
-    std::string out = FileText(dir.File("engine.log"));
+    WriteWalkingDemo(dir.File("walk.lmp"), e, m, DemoTics, true);
+    std::string out;
+    int status = RunEngine(dir.path, std::string("-iwad ") + FreedoomWad + " -file BUILT.WAD -timedemo walk.lmp -nosound",
+                           &out);
     EXPECT_EQ(status, 0) << "E" << e << "M" << m << "\n" << out;
     EXPECT_NE(out.find("adding BUILT.WAD"), std::string::npos) << out;
     EXPECT_NE(out.find("Timed " + std::to_string(DemoTics) + " gametics"), std::string::npos)
@@ -85,15 +66,8 @@ TEST(EnginePlay, LevelsPastTheClassicLimitsLoadAndPlayInDsdaDoom) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     if (!std::filesystem::exists(c.iwad)) continue;
-    TilingRequest tiles;
-    tiles.wadPath = c.iwad;
-    tiles.level = c.level;
-    tiles.columns = c.columns;
-    tiles.rows = c.rows;
     std::string why;
-    std::vector<uint8_t> tiled = TiledLevelWad(tiles, &why);
-    ASSERT_FALSE(tiled.empty()) << why;
-    std::ofstream("TILED.WAD", std::ios::binary).write(reinterpret_cast<const char*>(tiled.data()), long(tiled.size()));
+    ASSERT_FALSE(WriteTiledLevelWad("TILED.WAD", c.iwad, c.level, c.columns, c.rows, &why).empty()) << why;
     ASSERT_EQ(Shell(std::string("'" ZANT_BINARY_DIR "/zantbsp' -q -o BUILT.WAD TILED.WAD 2>/dev/null")), 0);
     std::vector<unsigned char> built;
     {
@@ -107,11 +81,9 @@ TEST(EnginePlay, LevelsPastTheClassicLimitsLoadAndPlayInDsdaDoom) {
     std::memset(&built[directory + 8], 0, 8);
     std::memcpy(&built[directory + 8], c.played, std::strlen(c.played));
     std::ofstream("BUILT.WAD", std::ios::binary).write(reinterpret_cast<const char*>(built.data()), long(built.size()));
-    WriteWalkingDemo(dir.File("walk.lmp"), 1, 1);
-    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 ") + EngineProgram +
-                          " -iwad " + c.iwad + " -file BUILT.WAD -timedemo walk.lmp -nosound >engine.log 2>&1";
-    int status = Shell(command);
-    std::string out = FileText(dir.File("engine.log"));
+    WriteWalkingDemo(dir.File("walk.lmp"), 1, 1, DemoTics, true);
+    std::string out;
+    int status = RunEngine(dir.path, std::string("-iwad ") + c.iwad + " -file BUILT.WAD -timedemo walk.lmp -nosound", &out);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("Timed " + std::to_string(DemoTics) + " gametics"), std::string::npos) << out;
   }

@@ -4,27 +4,23 @@
 // "e 1" opens MAP01, and an edit saved with a rebuild plays as well.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "games/games.h"
 #include "level/level.h"
-#include "objects/picking.h"
 #include "support/editor_window.h"
+#include "support/engine.h"
 #include "support/rawwad.h"
 #include "support/testenv.h"
 #include "wad/wadfile.h"
 
 namespace {
 
-constexpr const char* EngineProgram = "/usr/games/dsda-doom";
 constexpr const char* Freedoom2Wad = "/usr/share/games/doom/freedoom2.wad";
 
 std::string Name8(const char* field) { return std::string(field, strnlen(field, 8)); }
@@ -53,112 +49,28 @@ IwadNames NamesOf(const std::string& path) {
   return names;
 }
 
-// A sector of the first view for an operation: open, picked steadily at a
-// screen point away from the bars and the panel, with the number of
-// two-sided sides and neighbours the test asks for.
-struct Candidate {
-  int sector = -1, sx = 0, sy = 0;
-};
-Candidate FindSector(const View& view, int exceptSector, bool door) {
-  Candidate found;
-  auto sectorOf = [](int sidedef) { return sidedef < 0 ? -1 : int(SideDefTable[sidedef].sector); };
-  for (int sy = 60; sy <= 330 && found.sector < 0; sy += 6)
-    for (int sx = 60; sx <= 580 && found.sector < 0; sx += 6) {
-      const int sector = PickObject(KindSector, view.ToMapX(sx - 4), view.ToMapY(sy - 4), view.ToMapX(sx + 4),
-                                    view.ToMapY(sy + 4));
-      if (sector < 0 || sector == exceptSector || SectorTable[sector].ceilh <= SectorTable[sector].floorh) continue;
-      bool steady = true;
-      for (int d : {-3, 3})
-        steady &= PickObject(KindSector, view.ToMapX(sx + d - 4), view.ToMapY(sy + d - 4), view.ToMapX(sx + d + 4),
-                             view.ToMapY(sy + d + 4)) == sector;
-      if (!steady) continue;
-      int twoSided = 0;
-      std::vector<int> neighbours;
-      for (int i = 0; i < LineDefCount; i++) {
-        const LineDef& ld = LineDefTable[i];
-        const int a = sectorOf(ld.sidedef1), b = sectorOf(ld.sidedef2);
-        if (ld.sidedef2 < 0 || (a != sector && b != sector)) continue;
-        twoSided += (a == sector) + (b == sector);
-        const int other = a == sector ? b : a;
-        if (other != sector && other != exceptSector &&
-            std::find(neighbours.begin(), neighbours.end(), other) == neighbours.end())
-          neighbours.push_back(other);
-      }
-      const bool fits = door ? twoSided == 2 && neighbours.size() == 2 : twoSided >= 2 && !neighbours.empty();
-      if (fits) found = {sector, sx, sy};
-    }
-  return found;
-}
-
-// Marks the sector under (sx, sy) in Sectors mode and runs item `item` of
-// the F8 menu on it.
-void SectorOperation(Session& s, const Candidate& c, const char* item, const std::string& level) {
+// Marks the sector of the spot in Sectors mode (none marked before it) and
+// runs item `item` of the F8 menu on it.
+void SectorOperation(Session& s, const SectorSpot& c, const char* item, const std::string& level) {
   s.Xdo("key c");
-  ASSERT_TRUE(s.PointTo(c.sx, c.sy));
-  const std::string title = "Selected Sector (#" + std::to_string(c.sector) + ")";
-  ASSERT_TRUE(s.WaitUntil(title, [&](const Picture& p) { return TextRowAt(p, 5, title, 14) >= 0; }));
-  Picture before = s.last;
-  s.Xdo("key m");
-  ASSERT_TRUE(s.WaitUntil("the sector marked", [&](const Picture& p) { return AreaDiffers(p, before, 0, 17, 639, 370); }));
-  s.Xdo("key F8");
-  ASSERT_TRUE(s.WaitUntil("the misc menu", [](const Picture& p) { return TextAnywhere(p, "Misc. Operations", 14); }));
-  s.Xdo(std::string("key ") + item);
-  ASSERT_TRUE(s.AnswerUntil("the operation done", [&](const Picture& p) {
-    return !TextAnywhere(p, "Misc. Operations", 14) &&
-           (Session::InfoBarShows(p, "Editing Sectors on " + level + " #", true) ||
-            Session::InfoBarShows(p, "Editing Sectors on " + level + " *", true));
-  }));
+  ASSERT_TRUE(s.MarkSector(c.sector, c.sx, c.sy));
+  ASSERT_TRUE(s.SectorOperation(item, level));
 }
 
 // F9 in empty space (px, py): a 256 x 128 rectangle room.
 void InsertRoom(Session& s, int px, int py, const std::string& level) {
-  ASSERT_TRUE(s.PointTo(px, py));
-  s.Xdo("key F9");
-  ASSERT_TRUE(s.WaitUntil("the predefined-object menu", [](const Picture& p) {
-    return TextAnywhere(p, "Insert a pre-defined object (outside)", 14);
-  }));
-  s.Xdo("key 1");
-  ASSERT_TRUE(s.WaitUntil("the size dialog", [](const Picture& p) {
-    return TextAnywhere(p, "Give the Width and Height for the object:", 15);
-  }));
-  s.Xdo("key Return");
-  s.Xdo("key Return");
+  ASSERT_TRUE(s.InsertRectangle(px, py));
   ASSERT_TRUE(s.WaitUntil("the new room", [&](const Picture& p) {
     return Session::InfoBarShows(p, "Editing LineDefs & SideDefs on " + level + " #", true);
   }));
-}
-
-// A point of the first view whose 256 x 128 room is clear of the level.
-bool EmptySpot(const View& view, int minX, int minY, int maxX, int maxY, int* px, int* py) {
-  for (int sy = 60; sy <= 340; sy += 10)
-    for (int sx = 24; sx <= 616; sx += 4) {
-      const int mx = view.ToMapX(sx), my = view.ToMapY(sy);
-      if (mx + 192 < minX || mx - 192 > maxX || my + 128 < minY || my - 128 > maxY) {
-        *px = sx;
-        *py = sy;
-        return true;
-      }
-    }
-  return false;
-}
-
-int Shell(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Two seconds of the player walking in the level, drawn every tic, in the
 // engine's oldest demo format; true when the engine got to the end.
 bool PlaysInEngine(const std::string& dir, const std::string& iwad, const std::string& pwad, int episode,
                    int mission, std::string* log) {
-  std::vector<unsigned char> demo = {109, 2, static_cast<unsigned char>(episode), static_cast<unsigned char>(mission),
-                                     0, 0, 0, 0, 0, 1, 0, 0, 0};
-  for (int tic = 0; tic < 70; tic++) demo.insert(demo.end(), {25, 0, 0, 0});
-  demo.push_back(0x80);
-  std::ofstream(dir + "/walk.lmp", std::ios::binary).write(reinterpret_cast<const char*>(demo.data()), long(demo.size()));
-  const int status = Shell("cd '" + dir + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 " + EngineProgram +
-                           " -iwad " + iwad + " -file " + pwad + " -timedemo walk.lmp -nosound >engine.log 2>&1");
-  *log = FileText(dir + "/engine.log");
+  WriteWalkingDemo(dir + "/walk.lmp", episode, mission, 70, false);
+  const int status = RunEngine(dir, "-iwad " + iwad + " -file " + pwad + " -timedemo walk.lmp -nosound", log);
   return status == 0 && log->find("Timed 70 gametics") != std::string::npos;
 }
 
@@ -168,12 +80,10 @@ TEST(GamesWindow, DoomDoorLiftAndRoomUseTheIwadsNamesAndPlay) {
   const FirstView first = LoadFirstView();
   s.view = first.view;
   const LevelRecords& original = first.level;
-  testing::internal::CaptureStdout();
-  MountMainWad("freedoom1.wad");
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly("freedoom1.wad");
   LoadLevel(1, 1);
-  const Candidate door = FindSector(s.view, -1, true);
-  const Candidate lift = FindSector(s.view, door.sector, false);
+  const SectorSpot door = FindSectorSpot(s.view, -1, true);
+  const SectorSpot lift = FindSectorSpot(s.view, door.sector, false);
   ForgetLevel();
   CloseAllWads();
   ASSERT_GE(door.sector, 0);
@@ -231,9 +141,7 @@ TEST(GamesWindow, DoomIIOpensMap01AndItsSavedEditPlays) {
   if (!std::filesystem::exists(Freedoom2Wad)) GTEST_SKIP() << "freedoom2 is not installed";
   Session s;
   std::filesystem::copy_file(Freedoom2Wad, s.dir.File("freedoom2.wad"));
-  testing::internal::CaptureStdout();
-  MountMainWad("freedoom2.wad");
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly("freedoom2.wad");
   LoadLevelNamed("MAP01");
   s.view.viewX = (BoundsMinX + BoundsMaxX) / 2;
   s.view.viewY = (BoundsMinY + BoundsMaxY) / 2;

@@ -5,8 +5,6 @@
 // or sound) to the demo's end.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,11 +21,6 @@ namespace {
 
 constexpr const char* EngineProgram = "/usr/games/dsda-doom";
 constexpr int DemoTics = 70;   // two seconds of play
-
-int Shell(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // A demo in Heretic's format: a header of skill, episode, mission and the
 // four players present, then one command of 6 bytes per tic (forward, side,

@@ -7,8 +7,6 @@
 // door and opens it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -29,11 +27,6 @@ std::string Upper(const uint8_t* field) {
   std::string name(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), 8));
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return name;
-}
-
-int Shell(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
@@ -61,20 +54,8 @@ TEST(HereticSession, RoomAndDoorMadeInTheWindowUseTheIwadsNamesAndPlayAsHeretic)
   s.view.zoom = 1.0f / 10;
   const int cx = s.view.ToScreenX(maxX + 640), cy = s.view.ToScreenY(s.view.viewY);
   ASSERT_LT(cx + 40, 639);
-  ASSERT_TRUE(s.PointTo(cx, cy));
   const int x0 = s.view.ToMapX(cx) - 384, y0 = s.view.ToMapY(cy) - 128;   // the room's south-west corner
-  s.Xdo("key F9");
-  ASSERT_TRUE(s.WaitUntil("the shapes menu", [](const Picture& p) {
-    return TextAnywhere(p, "Insert a pre-defined object (outside)", 14);
-  }));
-  s.Xdo("key 1");
-  ASSERT_TRUE(s.WaitUntil("the size dialog", [](const Picture& p) {
-    return TextAnywhere(p, "Give the Width and Height for the object:", 15);
-  }));
-  s.Xdo("type 768");
-  s.Xdo("key Return");
-  s.Xdo("type 256");
-  s.Xdo("key Return");
+  ASSERT_TRUE(s.InsertRectangle(cx, cy, 768, 256));
   ASSERT_TRUE(s.InfoBar("Editing LineDefs & SideDefs on E1M1"));
 
   // Split at x0 + 384, then the east half at x0 + 576: the south and north

@@ -23,19 +23,8 @@ namespace {
 TEST(LargeLevelWindow, SavingALevelPastTheClassicLimitsShowsBothNotices) {
   if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
   Session s;
-  TilingRequest tiles;
-  tiles.wadPath = FreedoomWad;
-  tiles.level = "E2M8";
-  tiles.columns = tiles.rows = 8;
   std::string why;
-  const std::vector<uint8_t> tiled = TiledLevelWad(tiles, &why);
-  ASSERT_FALSE(tiled.empty()) << why;
-  {
-    std::FILE* f = std::fopen(s.dir.File("TILED.WAD").c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(tiled.data(), 1, tiled.size(), f);
-    std::fclose(f);
-  }
+  ASSERT_FALSE(WriteTiledLevelWad(s.dir.File("TILED.WAD"), FreedoomWad, "E2M8", 8, 8, &why).empty()) << why;
   ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "-pw", "tiled.wad", "-v", "0", "+reminder1"}, "E 1 1"));
   // The tiled level has no nodes yet: the map counts as changed.
   ASSERT_TRUE(s.InfoBar("Editing Things on E1M1")) << s.zant->seen;

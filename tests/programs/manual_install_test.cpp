@@ -31,11 +31,6 @@ bool MentionsOption(const std::string& option) {
 }
 
 // Runs a shell command line and returns its exit status.
-int Shell(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(Manual, LinesFitAPrintedPage) {
   ASSERT_FALSE(Manual.empty());
   std::istringstream lines(Manual);

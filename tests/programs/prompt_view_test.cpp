@@ -31,9 +31,7 @@ TEST(PromptView, ViewRunsTheSpriteViewerFromTheGivenNameAndReturnsToText) {
   HeadlessClearInput();
   MousePresent = 0;
   ScratchDir dir;
-  testing::internal::CaptureStdout();
-  MountMainWad(FreedoomWad);
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly(FreedoomWad);
   video = 0;   // the 16-colour editor mode: the viewer switches to 256 colours and back
 
   // The prompt upper-cases the line, so "possa1" starts at POSSA1, which

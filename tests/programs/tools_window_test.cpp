@@ -4,16 +4,13 @@
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <sys/wait.h>
-
 #include "support/editor_window.h"
+#include "support/engine.h"
 #include "wad/wadfile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* EngineProgram = "/usr/games/dsda-doom";
 
 // Every field of the level's sidedefs that holds the name.
 int TextureFields(const LevelRecords& l, const std::string& name) {
@@ -44,17 +41,10 @@ bool OutlinesClosed(const LevelRecords& l) {
 // Two seconds of walking in the engine: the level loads and plays.
 ::testing::AssertionResult Plays(const Session& s, const std::string& wad, int episode, int mission) {
   if (!fs::exists(EngineProgram)) return ::testing::AssertionSuccess();
-  std::vector<unsigned char> demo = {109, 2, static_cast<unsigned char>(episode), static_cast<unsigned char>(mission),
-                                     0, 0, 0, 0, 0, 1, 0, 0, 0};
-  for (int tic = 0; tic < 70; tic++) demo.insert(demo.end(), {25, 0, static_cast<unsigned char>(tic % 10 ? 0 : 0xFF), 0});
-  demo.push_back(0x80);
-  std::ofstream(s.dir.File("walk.lmp"), std::ios::binary).write(reinterpret_cast<const char*>(demo.data()), long(demo.size()));
-  const std::string command = "cd '" + s.dir.path + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 " +
-                              EngineProgram + " -iwad freedoom1.wad -file " + wad +
-                              " -timedemo walk.lmp -nosound >engine.log 2>&1";
-  const int status = std::system(command.c_str());
-  const std::string out = FileText(s.dir.File("engine.log"));
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || out.find("Timed 70 gametics") == std::string::npos)
+  WriteWalkingDemo(s.dir.File("walk.lmp"), episode, mission, 70, true);
+  std::string out;
+  const int status = RunEngine(s.dir.path, "-iwad freedoom1.wad -file " + wad + " -timedemo walk.lmp -nosound", &out);
+  if (status != 0 || out.find("Timed 70 gametics") == std::string::npos)
     return ::testing::AssertionFailure() << out;
   return ::testing::AssertionSuccess();
 }

@@ -489,15 +489,9 @@ TEST_F(ZantBspTest, TiledLevelsPastTheClassicLimitsAreRebuiltAndPassTheCheck) {
       std::printf("skipped: %s is not installed\n", c.wad);
       continue;
     }
-    TilingRequest tiles;
-    tiles.wadPath = c.wad;
-    tiles.level = c.level;
-    tiles.columns = c.columns;
-    tiles.rows = c.rows;
     std::string why;
-    std::vector<uint8_t> tiled = TiledLevelWad(tiles, &why);
+    const std::vector<uint8_t> tiled = WriteTiledLevelWad("TILED.WAD", c.wad, c.level, c.columns, c.rows, &why);
     ASSERT_FALSE(tiled.empty()) << why;
-    std::ofstream("TILED.WAD", std::ios::binary).write(reinterpret_cast<const char*>(tiled.data()), long(tiled.size()));
     const std::vector<Entry> in = LevelOf(EntriesOf(tiled), "E1M1");
     const std::vector<Entry> source = LevelOf(EntriesOf(ReadWholeFile(c.wad)), c.level);
     ASSERT_EQ(in[2].data.size(), source[2].data.size() * c.columns * c.rows);   // every copy's linedefs

@@ -180,6 +180,67 @@ struct Session {
     Xdo("key Return");
     return AnswerUntil("the saved level", [&](const Picture& p) { return InfoBarShows(p, infoBarText, false); });
   }
+  // J and object 0 of the kind ("LineDef", "Sector"...) of which the level
+  // holds `count`: the jump box, centred, names the kind and its last
+  // number; true once it has gone again.
+  bool JumpToFirst(const std::string& kind, size_t count) {
+    const std::string prompt = "Enter a " + kind + " number between 0 and " + std::to_string(count - 1) + ":";
+    const int bx = (639 - (8 * int(prompt.size()) + 25)) / 2 + 10, by = (479 - 55) / 2 + 8;
+    Xdo("key j");
+    if (!WaitUntil("the jump box", [&](const Picture& p) { return TextAt(p, bx, by, prompt, 15); })) return false;
+    Xdo("type 0");
+    Xdo("key Return");
+    return WaitUntil("the jump box gone", [&](const Picture& p) { return !TextAt(p, bx, by, prompt, 15); });
+  }
+  // F9 at (px, py), Rectangle from the outside menu, and the size dialog
+  // given the width and height (or, when they are 0, its proposed 256 x
+  // 128 accepted). True once the dialogs were seen; what the editor shows
+  // after is for the caller to wait for.
+  bool InsertRectangle(int px, int py, int width = 0, int height = 0) {
+    if (!PointTo(px, py)) return false;
+    Xdo("key F9");
+    if (!WaitUntil("the predefined-object menu", [](const Picture& p) {
+          return TextAnywhere(p, "Insert a pre-defined object (outside)", 14);
+        }))
+      return false;
+    Xdo("key 1");
+    if (!WaitUntil("the size dialog", [](const Picture& p) {
+          return TextAnywhere(p, "Give the Width and Height for the object:", 15);
+        }))
+      return false;
+    for (int size : {width, height}) {
+      if (size > 0) Xdo("type " + std::to_string(size));
+      Xdo("key Return");
+    }
+    return true;
+  }
+  // In Sectors mode: the pointer on the sector at (sx, sy) until the panel
+  // names it, then M, until the mark shows on the map.
+  bool MarkSector(int sector, int sx, int sy) {
+    if (!PointTo(sx, sy)) return false;
+    const std::string title = "Selected Sector (#" + std::to_string(sector) + ")";
+    if (!WaitUntil(title, [&](const Picture& p) { return TextRowAt(p, 5, title, 14) >= 0; })) return false;
+    Picture before = last;
+    Xdo("key m");
+    // The mark thickens the sector's outline somewhere on the map.
+    return WaitUntil("the sector marked", [&](const Picture& p) { return AreaDiffers(p, before, 0, 17, 639, 370); });
+  }
+  // F8 on the marked sectors and the item under `key` (its menu showing
+  // `itemText` too, when given), the questions answered, until the info bar
+  // shows Sectors mode on the level with changes unsaved.
+  bool SectorOperation(const std::string& key, const std::string& level, const std::string& itemText = "") {
+    Xdo("key F8");
+    if (!WaitUntil("the misc menu", [&](const Picture& p) {
+          return TextAnywhere(p, "Misc. Operations", 14) && (itemText.empty() || TextAnywhere(p, itemText, 0));
+        }))
+      return false;
+    Xdo("key " + key);
+    return AnswerUntil("the operation done", [&](const Picture& p) {
+      return !TextAnywhere(p, "Misc. Operations", 14) &&
+             (InfoBarShows(p, "Editing Sectors on " + level + " #", true) ||
+              InfoBarShows(p, "Editing Sectors on " + level + " *", true));
+    });
+  }
   // Q leaves the editor (answering what it asks) and the prompt comes back.
   bool Quit() {
     Xdo("key q");
@@ -209,3 +270,19 @@ FirstView LoadFirstView();
 
 // The saved level as the loader reads it over the main WAD.
 LevelRecords SavedLevel(const char* patch, int episode, int mission);
+
+// A point of the view whose 256 x 128 rectangle (with a margin of 64 all
+// round) lies clear of the level's bounds, away from the menu bar, the panel
+// and the screen's edges: the first such, scanning rows from the top.
+bool EmptySpot(const View& view, int minX, int minY, int maxX, int maxY, int* px, int* py);
+
+// A sector of the loaded level for a sector operation, open (ceiling above
+// floor) and picked steadily at a screen point of the view away from the
+// bars and the panel; other than exceptSector (-1 for none), which does not
+// count as a neighbour either. For a door: two-sided sides to exactly two
+// other sectors; otherwise at least two two-sided sides and a neighbour.
+// Its sector is -1 when there is none.
+struct SectorSpot {
+  int sector = -1, sx = 0, sy = 0;
+};
+SectorSpot FindSectorSpot(const View& view, int exceptSector, bool door);

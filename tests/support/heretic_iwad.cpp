@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "support/rawwad.h"
+#include "support/testenv.h"
 #include "wad/wadfile.h"
 
 namespace {
@@ -63,17 +64,9 @@ const HereticNames& HereticIwadNames() {
   static const HereticNames names = [] {
     HereticNames n;
     RawWad wad(HereticIwadPath().c_str());
-    for (const char* list : {"TEXTURE1", "TEXTURE2"}) {
-      const RawWad::Entry* e = wad.Find(list);
-      if (!e) continue;
-      const size_t base = size_t(e->start);
-      const int32_t count = wad.I32(base);
-      for (int32_t i = 0; i < count; i++) {
-        const size_t at = base + size_t(wad.I32(base + 4 + 4 * size_t(i)));
-        n.textures.insert(Upper(std::string(reinterpret_cast<const char*>(&wad.file[at]), strnlen(
-            reinterpret_cast<const char*>(&wad.file[at]), 8))));
-      }
-    }
+    for (const size_t at : TextureDefinitions(wad))
+      n.textures.insert(Upper(std::string(reinterpret_cast<const char*>(&wad.file[at]),
+                                          strnlen(reinterpret_cast<const char*>(&wad.file[at]), 8))));
     for (const std::string& f : wad.Between("F_START", "F_END")) n.flats.insert(Upper(f));
     for (const std::string& s : wad.Between("S_START", "S_END")) n.sprites.insert(Upper(s));
     return n;
@@ -83,7 +76,5 @@ const HereticNames& HereticIwadNames() {
 
 void MountHereticIwad() {
   KeptPath() = HereticIwadPath();
-  testing::internal::CaptureStdout();
-  MountMainWad(KeptPath().c_str());
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly(KeptPath().c_str());
 }

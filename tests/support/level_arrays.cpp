@@ -158,17 +158,6 @@ LineDef WallLine(int start, int end, int sidedef1, int sidedef2, int flags) {
   return LineDef{int16_t(start), int16_t(end), int16_t(flags), 0, 0, int16_t(sidedef1), int16_t(sidedef2)};
 }
 
-void SetBoundsFromVertexes() {
-  BoundsMaxX = BoundsMaxY = -32767;
-  BoundsMinX = BoundsMinY = 32767;
-  for (int i = 0; i < VertexCount; i++) {
-    BoundsMinX = std::min(BoundsMinX, VertexTable[i].x);
-    BoundsMaxX = std::max(BoundsMaxX, VertexTable[i].x);
-    BoundsMinY = std::min(BoundsMinY, VertexTable[i].y);
-    BoundsMaxY = std::max(BoundsMaxY, VertexTable[i].y);
-  }
-}
-
 std::vector<Vertex> SnapshotVertexes() { return std::vector<Vertex>(VertexTable, VertexTable + VertexCount); }
 
 void RestoreVertexes(const std::vector<Vertex>& vertexes) {

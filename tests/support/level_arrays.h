@@ -73,8 +73,8 @@ void SetLevelTooLargeForABlockmap();
 void SetLevelTables(const std::vector<Thing>& things, const std::vector<LineDef>& linedefs,
                     const std::vector<SideDef>& sidedefs, const std::vector<Vertex>& vertexes,
                     const std::vector<Sector>& sectors);
-// Sets the bounds from the vertexes, as a save does before building.
-void SetBoundsFromVertexes();
+// SetBoundsFromVertexes (level/level.h) sets the bounds from the vertexes,
+// as a save does before building.
 
 std::vector<Vertex> SnapshotVertexes();
 void RestoreVertexes(const std::vector<Vertex>& vertexes);

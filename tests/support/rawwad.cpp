@@ -102,34 +102,39 @@ std::string PatchNameOf(const RawWad& wad, int k) {
   return name;
 }
 
+std::vector<size_t> TextureDefinitions(const RawWad& wad) {
+  std::vector<size_t> definitions;
+  for (const char* list : {"TEXTURE1", "TEXTURE2"}) {
+    const RawWad::Entry* e = wad.Find(list);
+    if (!e) continue;
+    const size_t base = size_t(e->start);
+    const int32_t count = wad.I32(base);
+    for (int32_t i = 0; i < count; i++) definitions.push_back(base + size_t(wad.I32(base + 4 + 4 * size_t(i))));
+  }
+  return definitions;
+}
+
 bool ComposeTexture(const RawWad& wad, const std::string& name, int maxWidth, int maxHeight, int* width,
                     int* height, std::vector<int>* pixels, int* patchCount) {
-  for (const char* list : {"TEXTURE1", "TEXTURE2"}) {
-    const RawWad::Entry* t1 = wad.Find(list);
-    if (!t1) continue;
-    const size_t base = size_t(t1->start);
-    const int count = wad.I32(base);
-    for (int i = 0; i < count; i++) {
-      const size_t def = base + size_t(wad.I32(base + 4 + 4 * size_t(i)));
-      char raw[9] = {};
-      std::memcpy(raw, &wad.file[def], 8);
-      if (name != raw) continue;
-      *width = std::min(wad.I16(def + 12), maxWidth);
-      *height = std::min(wad.I16(def + 14), maxHeight);
-      const int patches = wad.I16(def + 20);
-      if (patchCount) *patchCount = patches;
-      pixels->assign(size_t(*width) * size_t(*height), -1);
-      for (int p = 0; p < patches; p++) {
-        const size_t at = def + 22 + 10 * size_t(p);
-        const int xo = wad.I16(at), yo = wad.I16(at + 2);
-        int pw = 0, ph = 0;
-        for (const auto& [pos, colour] : DecodePicture(wad, PatchNameOf(wad, wad.I16(at + 4)), &pw, &ph)) {
-          const int x = xo + pos.first, y = yo + pos.second;
-          if (x >= 0 && x < *width && y >= 0 && y < *height) (*pixels)[size_t(y) * size_t(*width) + size_t(x)] = colour;
-        }
+  for (const size_t def : TextureDefinitions(wad)) {
+    char raw[9] = {};
+    std::memcpy(raw, &wad.file[def], 8);
+    if (name != raw) continue;
+    *width = std::min(wad.I16(def + 12), maxWidth);
+    *height = std::min(wad.I16(def + 14), maxHeight);
+    const int patches = wad.I16(def + 20);
+    if (patchCount) *patchCount = patches;
+    pixels->assign(size_t(*width) * size_t(*height), -1);
+    for (int p = 0; p < patches; p++) {
+      const size_t at = def + 22 + 10 * size_t(p);
+      const int xo = wad.I16(at), yo = wad.I16(at + 2);
+      int pw = 0, ph = 0;
+      for (const auto& [pos, colour] : DecodePicture(wad, PatchNameOf(wad, wad.I16(at + 4)), &pw, &ph)) {
+        const int x = xo + pos.first, y = yo + pos.second;
+        if (x >= 0 && x < *width && y >= 0 && y < *height) (*pixels)[size_t(y) * size_t(*width) + size_t(x)] = colour;
       }
-      return true;
     }
+    return true;
   }
   return false;
 }

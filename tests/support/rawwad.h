@@ -52,6 +52,10 @@ std::vector<EntryBytes> LevelOf(const std::vector<EntryBytes>& entries, const st
 using DecodedPicture = std::map<std::pair<int, int>, int>;
 DecodedPicture DecodePicture(const RawWad& wad, const std::string& name, int* width, int* height);
 
+// Where each wall texture definition starts in wad.file (its name first),
+// those of TEXTURE1 and then those of TEXTURE2, in their order.
+std::vector<size_t> TextureDefinitions(const RawWad& wad);
+
 // A wall texture of TEXTURE1 or TEXTURE2 (looked up in that order) as the game composes it (later patches over
 // earlier ones), cut to at most maxWidth x maxHeight: row-major palette
 // indexes, -1 where no patch covers it. False when there is no such texture.

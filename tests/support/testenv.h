@@ -1,6 +1,9 @@
 // Shared test helpers: a scratch directory per test, the real IWAD, and
 // catching the program's exits.
 #pragma once
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +11,7 @@
 #include <string>
 
 #include "services/shell.h"
+#include "wad/wadfile.h"
 
 // The freedoom IWAD the tests use as real data.
 constexpr const char* FreedoomWad = "/usr/share/games/doom/freedoom1.wad";
@@ -44,6 +48,20 @@ template <typename F> int CatchExit(F fn) {
     return e.status;
   }
   return -1;
+}
+
+// MountMainWad without its loading line on the test's output.
+inline void MountMainWadQuietly(const char* fileName) {
+  testing::internal::CaptureStdout();
+  MountMainWad(fileName);
+  testing::internal::GetCapturedStdout();
+}
+
+// The exit status of a command run by the shell; -1 when it did not exit
+// (a signal ended it).
+inline int Shell(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The whole of a file as text (empty when it cannot be read).

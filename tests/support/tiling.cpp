@@ -5,6 +5,7 @@
 #include "support/tiling.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "support/rawwad.h"
 #include "support/wadwriter.h"
@@ -90,4 +91,23 @@ std::vector<uint8_t> TiledLevelWad(const TilingRequest& r, std::string* why) {
   FixtureWad wad;
   AddLevel(wad, r.marker, outThings, outLines, outSides, outVertexes, outSectors);
   return wad.Bytes();
+}
+
+std::vector<uint8_t> WriteTiledLevelWad(const std::string& path, const std::string& wadPath,
+                                        const std::string& level, int columns, int rows, std::string* why) {
+  TilingRequest tiles;
+  tiles.wadPath = wadPath;
+  tiles.level = level;
+  tiles.columns = columns;
+  tiles.rows = rows;
+  std::vector<uint8_t> tiled = TiledLevelWad(tiles, why);
+  if (tiled.empty()) return tiled;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  const bool written = f && std::fwrite(tiled.data(), 1, tiled.size(), f) == tiled.size();
+  if (f && std::fclose(f) != 0) f = nullptr;
+  if (!written || !f) {
+    *why = "cannot write " + path;
+    tiled.clear();
+  }
+  return tiled;
 }

@@ -24,3 +24,9 @@ struct TilingRequest {
 // linedefs or sidedefs (numbers stored unsigned, 0xFFFF meaning no
 // sidedef), more than 32,767 sectors, or coordinates beyond 16 bits.
 std::vector<uint8_t> TiledLevelWad(const TilingRequest& request, std::string* why);
+
+// The level of wadPath tiled columns x rows with the defaults above and
+// written to `path`: its bytes, or empty with the reason in *why when they
+// could not be made or written.
+std::vector<uint8_t> WriteTiledLevelWad(const std::string& path, const std::string& wadPath,
+                                        const std::string& level, int columns, int rows, std::string* why);

@@ -189,17 +189,21 @@ class Palette : public ScreenTest {
   }
 };
 
-TEST_F(Palette, LoadsTheChosenPaletteQuartered) {
-  ScratchDir dir;
-  std::vector<uint8_t> playpal(3 * 768);
-  for (size_t i = 0; i < playpal.size(); i++) playpal[i] = static_cast<uint8_t>(i * 7 + i / 768 * 50);
+// A main WAD of its own whose PLAYPAL holds the palettes given.
+void MountPalette(const ScratchDir& dir, const std::vector<uint8_t>& playpal) {
+  CloseAllWads();
   FixtureWad wad;
   wad.type = "IWAD";
   wad.Add("PLAYPAL", playpal);
   wad.Write(dir.File("PAL.WAD"));
-  testing::internal::CaptureStdout();
-  MountMainWad(dir.File("PAL.WAD").c_str());
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly(dir.File("PAL.WAD").c_str());
+}
+
+TEST_F(Palette, LoadsTheChosenPaletteQuartered) {
+  ScratchDir dir;
+  std::vector<uint8_t> playpal(3 * 768);
+  for (size_t i = 0; i < playpal.size(); i++) playpal[i] = static_cast<uint8_t>(i * 7 + i / 768 * 50);
+  MountPalette(dir, playpal);
 
   Enter(2);   // loads palette 0
   auto check = [&](int n) {
@@ -229,17 +233,6 @@ const uint8_t StandardRgb[16][3] = {
     {170, 85, 0},  {170, 170, 170}, {85, 85, 85},  {85, 85, 255}, {85, 255, 85},  {85, 255, 255},
     {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
 };
-
-void MountPalette(const ScratchDir& dir, const std::vector<uint8_t>& playpal) {
-  CloseAllWads();
-  FixtureWad wad;
-  wad.type = "IWAD";
-  wad.Add("PLAYPAL", playpal);
-  wad.Write(dir.File("PAL.WAD"));
-  testing::internal::CaptureStdout();
-  MountMainWad(dir.File("PAL.WAD").c_str());
-  testing::internal::GetCapturedStdout();
-}
 
 void SetEntry(std::vector<uint8_t>& playpal, int index, int r, int g, int b) {
   playpal[3 * index] = static_cast<uint8_t>(r);
@@ -325,9 +318,7 @@ TEST_F(Palette, TheGamesOwnPaletteKeepsTheWholeTable) {
 }
 
 TEST_F(Palette, FreedoomPaletteShowsTheStandardColours) {
-  testing::internal::CaptureStdout();
-  MountMainWad(FreedoomWad);
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly(FreedoomWad);
   for (int videoMode : {2, 3}) {
     ResetGraphicsState();
     Enter(videoMode);
@@ -366,9 +357,7 @@ TEST_F(Palette, WithoutPlaypalNothingChanges) {
   wad.type = "IWAD";
   wad.Add("OTHER", {1, 2, 3});
   wad.Write(dir.File("NOPAL.WAD"));
-  testing::internal::CaptureStdout();
-  MountMainWad(dir.File("NOPAL.WAD").c_str());
-  testing::internal::GetCapturedStdout();
+  MountMainWadQuietly(dir.File("NOPAL.WAD").c_str());
   Enter(2);
   uint8_t before[3], after[3];
   PaletteColour(200, &before[0], &before[1], &before[2]);

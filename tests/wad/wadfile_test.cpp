@@ -56,9 +56,7 @@ struct WadTest : testing::Test {
   std::string out;
   void SetUp() override {
     MainFixture().Write("MAIN.WAD");
-    testing::internal::CaptureStdout();
-    MountMainWad("MAIN.WAD");
-    testing::internal::GetCapturedStdout();
+    MountMainWadQuietly("MAIN.WAD");
   }
   void TearDown() override { CloseAllWads(); }
   // Mounts a patch WAD, keeping what it prints in `out`.
@@ -157,9 +155,7 @@ TEST_F(WadTest, LevelEntriesOutOfLineAreRefusedNamingTheFirstMisfit) {
   for (const auto& c : cases) {
     // A fatal error closes every WAD, so each case starts from the main WAD.
     CloseAllWads();
-    testing::internal::CaptureStdout();
-    MountMainWad("MAIN.WAD");
-    testing::internal::GetCapturedStdout();
+    MountMainWadQuietly("MAIN.WAD");
     FixtureWad patch;
     for (const std::string& n : c.names) patch.Add(n);
     patch.Write("BAD.WAD");
