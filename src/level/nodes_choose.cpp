@@ -114,6 +114,76 @@ inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left
   left += sum < 0 ? 1 : 0;
 }
 
+// The segs of a list as columns of coordinates (start x, end x, start y,
+// end y), so that the common case below runs over plain arrays of one type,
+// which the compiler turns into vector code.
+struct SegColumns {
+  const int32_t* sx;
+  const int32_t* ex;
+  const int32_t* sy;
+  const int32_t* ey;
+};
+
+// For a line along an axis through coordinate p0, the side values of a
+// seg's ends are one non-zero factor times d1 = a - p0 and d2 = b - p0 (a and
+// b the ends' coordinates across the line), so the side follows from d1 and
+// d2 alone, which need no products and fit in 32 bits: the sign of the
+// factor (`flip` 0 when it is positive, -1 when negative) is applied to
+// them. A seg on the line (d1 = d2 = 0) goes right when it runs along the
+// axis the way the line does (GoesRight; s and e the ends' coordinates
+// along the line, `backwards` 1 when the line runs towards lower ones).
+// Over the segs [from, to) this adds the right and left of all but the segs
+// reaching across the line, and returns the number of those, left to the
+// rule's longer way.
+inline int TallyAcross(const int32_t* a, const int32_t* b, const int32_t* s, const int32_t* e, int32_t p0,
+                       int32_t flip, int32_t backwards, int32_t from, int32_t to, int& right, int& left) {
+  int r = 0, l = 0, across = 0;
+  for (int32_t j = from; j < to; j++) {
+    const int32_t d1 = ((a[j] - p0) ^ flip) - flip, d2 = ((b[j] - p0) ^ flip) - flip, sum = d1 + d2;
+    const int32_t straddles = ((d1 < 0) & (d2 > 0)) | ((d1 > 0) & (d2 < 0));
+    const int32_t on = (d1 == 0) & (d2 == 0);
+    const int32_t onRight = (e[j] > s[j]) ^ backwards;
+    across += straddles;
+    r += ((sum > 0) | (on & onRight)) & (straddles ^ 1);
+    l += ((sum < 0) | (on & (onRight ^ 1))) & (straddles ^ 1);
+  }
+  right += r;
+  left += l;
+  return across;
+}
+
+// CountRun for a line along an axis, on the columns: all but the segs
+// reaching across the line counted in vector code, those one by one.
+template <Along along>
+inline void CountRunAcross(const Candidate& c, const SegLine* lines, const SegColumns& cols, int32_t from, int32_t to,
+                           int& right, int& left, int& splits) {
+  const int32_t* a = along == AlongY ? cols.sx : cols.sy;
+  const int32_t* b = along == AlongY ? cols.ex : cols.ey;
+  const int32_t* s = along == AlongY ? cols.sy : cols.sx;
+  const int32_t* e = along == AlongY ? cols.ey : cols.ex;
+  const int32_t p0 = along == AlongY ? c.x0 : c.y0;
+  // The factor: dy for a line along y; -dx for one along x.
+  const int32_t flip = (along == AlongY ? c.dy > 0 : c.dx < 0) ? 0 : -1;
+  const int32_t backwards = (along == AlongY ? c.dy : c.dx) > 0 ? 0 : 1;
+  if (TallyAcross(a, b, s, e, p0, flip, backwards, from, to, right, left) == 0) return;
+  for (int32_t j = from; j < to; j++) {
+    const int32_t d1 = a[j] - p0, d2 = b[j] - p0;
+    if (((d1 < 0) & (d2 > 0)) | ((d1 > 0) & (d2 < 0))) {
+      const SegLine& t = lines[j];
+      CountStraddling(c, t, SideOf<along>(c, t.sx, t.sy), SideOf<along>(c, t.ex, t.ey), right, left, splits);
+    }
+  }
+}
+
+inline void FillColumns(const SegLine* lines, int32_t n, int32_t (*columns)[64]) {
+  for (int32_t j = 0; j < n; j++) {
+    columns[0][j] = lines[j].sx;
+    columns[1][j] = lines[j].ex;
+    columns[2][j] = lines[j].sy;
+    columns[3][j] = lines[j].ey;
+  }
+}
+
 template <Along along>
 inline void CountRun(const Candidate& c, const SegLine* lines, int32_t from, int32_t to, int& right, int& left,
                      int& splits) {
@@ -135,6 +205,12 @@ int32_t ChooseInOrder(const BuilderVector<SegLine>& lines, const BuilderVector<i
   int best = 32767;
   int32_t chosen = -1;
   const int32_t n = static_cast<int32_t>(lines.size());
+  // Lists scored here are short: their columns fit on the stack.
+  constexpr int32_t MostColumns = 64;
+  int32_t columns[4][MostColumns];
+  const SegColumns cols{columns[0], columns[1], columns[2], columns[3]};
+  const bool inColumns = n <= MostColumns;
+  if (inColumns) FillColumns(lines.data(), n, columns);
   for (int32_t i = 0; i < n; i++) {
     Candidate c = CandidateOf(lines[i]);
     if (c.dx == 0 && c.dy == 0) continue;   // a seg of length 0 has no line
@@ -154,7 +230,11 @@ int32_t ChooseInOrder(const BuilderVector<SegLine>& lines, const BuilderVector<i
       constexpr int32_t Stride = 8;
       for (int32_t j = 0; j < n && !givenUp;) {
         const int32_t stop = std::min(n, j + Stride);
-        if (c.dx == 0)
+        if (c.dx == 0 && inColumns)
+          CountRunAcross<AlongY>(c, lines.data(), cols, j, stop, right, left, splits);
+        else if (c.dy == 0 && inColumns)
+          CountRunAcross<AlongX>(c, lines.data(), cols, j, stop, right, left, splits);
+        else if (c.dx == 0)
           CountRun<AlongY>(c, lines.data(), j, stop, right, left, splits);
         else if (c.dy == 0)
           CountRun<AlongX>(c, lines.data(), j, stop, right, left, splits);
@@ -210,6 +290,7 @@ struct BoxBuild {
   BuilderVector<SegLine>& segs;   // receives the segs in leaf order
   uint64_t* keys;
   const SegLine* from;            // the list's segs
+  int32_t *sx, *ex, *sy, *ey;     // receive the segs' columns in leaf order
 };
 
 // Twice the middle of a seg along one axis, from -65536 up: biased so that
@@ -310,6 +391,10 @@ void BuildBoxTree(BoxBuild& b, int32_t lo, int32_t hi, const int32_t extent[4]) 
     for (int32_t i = lo; i < hi; i++) {
       const SegLine& s = b.from[keys[i] & 0xFFFFFFFFu];
       b.segs[i] = s;
+      b.sx[i] = s.sx;
+      b.ex[i] = s.ex;
+      b.sy[i] = s.sy;
+      b.ey[i] = s.ey;
       minx = std::min(minx, std::min(s.sx, s.ex));
       maxx = std::max(maxx, std::max(s.sx, s.ex));
       miny = std::min(miny, std::min(s.sy, s.ey));
@@ -341,7 +426,9 @@ void BuildBoxTree(ScoringTree& tree, const BuilderVector<SegLine>& from) {
   }
   const int32_t extent[4] = {minx, maxx, miny, maxy};
   tree.nodes.clear();
-  BoxBuild b{tree.nodes, tree.segs, tree.keys.data(), from.data()};
+  for (BuilderVector<int32_t>* column : {&tree.sx, &tree.ex, &tree.sy, &tree.ey}) column->resize(n);
+  BoxBuild b{tree.nodes, tree.segs, tree.keys.data(), from.data(),
+             tree.sx.data(), tree.ex.data(), tree.sy.data(), tree.ey.data()};
   BuildBoxTree(b, 0, n, extent);
 }
 
@@ -350,7 +437,12 @@ template <Along along>
 inline void MeasureLeaf(const ScoringTree& tree, const BoxNode& b, const Candidate& c, LineCounts& out) {
   int right = out.right, left = out.left, splits = out.splits;
   const SegLine* segs = tree.segs.data();
-  for (int32_t j = b.first; j < b.first + b.count; j++) CountSeg<along>(c, segs[j], right, left, splits);
+  if constexpr (along == AnyWay) {
+    for (int32_t j = b.first; j < b.first + b.count; j++) CountSeg<along>(c, segs[j], right, left, splits);
+  } else {
+    const SegColumns cols{tree.sx.data(), tree.ex.data(), tree.sy.data(), tree.ey.data()};
+    CountRunAcross<along>(c, segs, cols, b.first, b.first + b.count, right, left, splits);
+  }
   out.right = right;
   out.left = left;
   out.splits = splits;
@@ -507,6 +599,7 @@ void PrepareScratch(ChooserScratch& s, const CandidateList& list, int factor) {
   ReserveFor(s.tree.segs, n);
   ReserveFor(s.tree.nodes, nodes);
   ReserveFor(s.tree.keys, n);
+  for (BuilderVector<int32_t>* column : {&s.tree.sx, &s.tree.ex, &s.tree.sy, &s.tree.ey}) ReserveFor(*column, n);
   ReserveFor(s.order, n);
   ReserveFor(s.keys, n);
   int32_t lastId = 0;

@@ -40,6 +40,7 @@ enum { MinX, MaxX, MinY, MaxY };
 struct ScoringTree {
   BuilderVector<BoxNode> nodes;
   BuilderVector<SegLine> segs;   // the list's segs in tree order
+  BuilderVector<int32_t> sx, ex, sy, ey;   // the same segs' coordinates as columns
   BuilderVector<uint64_t> keys;  // while it is built (BoxBuild)
 };
 
