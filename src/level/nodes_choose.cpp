@@ -122,7 +122,12 @@ struct SegColumns {
   const int32_t* ex;
   const int32_t* sy;
   const int32_t* ey;
+  const uint8_t* split;   // SegLine::split
 };
+
+inline SegLine LineAt(const SegColumns& cols, int32_t j) {
+  return {cols.sx[j], cols.sy[j], cols.ex[j], cols.ey[j], cols.split[j]};
+}
 
 // For a line along an axis through coordinate p0, the side values of a
 // seg's ends are one non-zero factor times d1 = a - p0 and d2 = b - p0 (a and
@@ -155,8 +160,8 @@ inline int TallyAcross(const int32_t* a, const int32_t* b, const int32_t* s, con
 // CountRun for a line along an axis, on the columns: all but the segs
 // reaching across the line counted in vector code, those one by one.
 template <Along along>
-inline void CountRunAcross(const Candidate& c, const SegLine* lines, const SegColumns& cols, int32_t from, int32_t to,
-                           int& right, int& left, int& splits) {
+inline void CountRunAcross(const Candidate& c, const SegColumns& cols, int32_t from, int32_t to, int& right, int& left,
+                           int& splits) {
   const int32_t* a = along == AlongY ? cols.sx : cols.sy;
   const int32_t* b = along == AlongY ? cols.ex : cols.ey;
   const int32_t* s = along == AlongY ? cols.sy : cols.sx;
@@ -169,18 +174,22 @@ inline void CountRunAcross(const Candidate& c, const SegLine* lines, const SegCo
   for (int32_t j = from; j < to; j++) {
     const int32_t d1 = a[j] - p0, d2 = b[j] - p0;
     if (((d1 < 0) & (d2 > 0)) | ((d1 > 0) & (d2 < 0))) {
-      const SegLine& t = lines[j];
+      const SegLine t = LineAt(cols, j);
       CountStraddling(c, t, SideOf<along>(c, t.sx, t.sy), SideOf<along>(c, t.ex, t.ey), right, left, splits);
     }
   }
 }
 
-inline void FillColumns(const SegLine* lines, int32_t n, int32_t (*columns)[64]) {
+// Lists scored by ChooseInOrder this short have their columns on the stack.
+constexpr int32_t MostColumns = 64;
+
+inline void FillColumns(const SegLine* lines, int32_t n, int32_t (*columns)[MostColumns], uint8_t* split) {
   for (int32_t j = 0; j < n; j++) {
     columns[0][j] = lines[j].sx;
     columns[1][j] = lines[j].ex;
     columns[2][j] = lines[j].sy;
     columns[3][j] = lines[j].ey;
+    split[j] = static_cast<uint8_t>(lines[j].split);
   }
 }
 
@@ -205,12 +214,11 @@ int32_t ChooseInOrder(const BuilderVector<SegLine>& lines, const BuilderVector<i
   int best = 32767;
   int32_t chosen = -1;
   const int32_t n = static_cast<int32_t>(lines.size());
-  // Lists scored here are short: their columns fit on the stack.
-  constexpr int32_t MostColumns = 64;
   int32_t columns[4][MostColumns];
-  const SegColumns cols{columns[0], columns[1], columns[2], columns[3]};
+  uint8_t split[MostColumns];
+  const SegColumns cols{columns[0], columns[1], columns[2], columns[3], split};
   const bool inColumns = n <= MostColumns;
-  if (inColumns) FillColumns(lines.data(), n, columns);
+  if (inColumns) FillColumns(lines.data(), n, columns, split);
   for (int32_t i = 0; i < n; i++) {
     Candidate c = CandidateOf(lines[i]);
     if (c.dx == 0 && c.dy == 0) continue;   // a seg of length 0 has no line
@@ -231,9 +239,9 @@ int32_t ChooseInOrder(const BuilderVector<SegLine>& lines, const BuilderVector<i
       for (int32_t j = 0; j < n && !givenUp;) {
         const int32_t stop = std::min(n, j + Stride);
         if (c.dx == 0 && inColumns)
-          CountRunAcross<AlongY>(c, lines.data(), cols, j, stop, right, left, splits);
+          CountRunAcross<AlongY>(c, cols, j, stop, right, left, splits);
         else if (c.dy == 0 && inColumns)
-          CountRunAcross<AlongX>(c, lines.data(), cols, j, stop, right, left, splits);
+          CountRunAcross<AlongX>(c, cols, j, stop, right, left, splits);
         else if (c.dx == 0)
           CountRun<AlongY>(c, lines.data(), j, stop, right, left, splits);
         else if (c.dy == 0)
@@ -287,10 +295,10 @@ constexpr int32_t LeafSize = 32;
 // its leaves once their boxes are known.
 struct BoxBuild {
   BuilderVector<BoxNode>& nodes;
-  BuilderVector<SegLine>& segs;   // receives the segs in leaf order
   uint64_t* keys;
   const SegLine* from;            // the list's segs
   int32_t *sx, *ex, *sy, *ey;     // receive the segs' columns in leaf order
+  uint8_t* split;
 };
 
 // Twice the middle of a seg along one axis, from -65536 up: biased so that
@@ -390,11 +398,11 @@ void BuildBoxTree(BoxBuild& b, int32_t lo, int32_t hi, const int32_t extent[4]) 
     maxx = maxy = INT32_MIN;
     for (int32_t i = lo; i < hi; i++) {
       const SegLine& s = b.from[keys[i] & 0xFFFFFFFFu];
-      b.segs[i] = s;
       b.sx[i] = s.sx;
       b.ex[i] = s.ex;
       b.sy[i] = s.sy;
       b.ey[i] = s.ey;
+      b.split[i] = static_cast<uint8_t>(s.split);
       minx = std::min(minx, std::min(s.sx, s.ex));
       maxx = std::max(maxx, std::max(s.sx, s.ex));
       miny = std::min(miny, std::min(s.sy, s.ey));
@@ -411,7 +419,7 @@ void BuildBoxTree(BoxBuild& b, int32_t lo, int32_t hi, const int32_t extent[4]) 
   box.skip = static_cast<int32_t>(nodes.size());
 }
 
-// The tree over the list's segs `from`; tree.segs must hold as many segs.
+// The tree over the list's segs `from`.
 void BuildBoxTree(ScoringTree& tree, const BuilderVector<SegLine>& from) {
   const int32_t n = static_cast<int32_t>(from.size());
   int32_t minx = INT32_MAX, maxx = INT32_MIN, miny = INT32_MAX, maxy = INT32_MIN;
@@ -427,8 +435,9 @@ void BuildBoxTree(ScoringTree& tree, const BuilderVector<SegLine>& from) {
   const int32_t extent[4] = {minx, maxx, miny, maxy};
   tree.nodes.clear();
   for (BuilderVector<int32_t>* column : {&tree.sx, &tree.ex, &tree.sy, &tree.ey}) column->resize(n);
-  BoxBuild b{tree.nodes, tree.segs, tree.keys.data(), from.data(),
-             tree.sx.data(), tree.ex.data(), tree.sy.data(), tree.ey.data()};
+  tree.split.resize(n);
+  BoxBuild b{tree.nodes,     tree.keys.data(), from.data(),       tree.sx.data(),
+             tree.ex.data(), tree.sy.data(),   tree.ey.data(),    tree.split.data()};
   BuildBoxTree(b, 0, n, extent);
 }
 
@@ -436,12 +445,11 @@ void BuildBoxTree(ScoringTree& tree, const BuilderVector<SegLine>& from) {
 template <Along along>
 inline void MeasureLeaf(const ScoringTree& tree, const BoxNode& b, const Candidate& c, LineCounts& out) {
   int right = out.right, left = out.left, splits = out.splits;
-  const SegLine* segs = tree.segs.data();
+  const SegColumns cols{tree.sx.data(), tree.ex.data(), tree.sy.data(), tree.ey.data(), tree.split.data()};
   if constexpr (along == AnyWay) {
-    for (int32_t j = b.first; j < b.first + b.count; j++) CountSeg<along>(c, segs[j], right, left, splits);
+    for (int32_t j = b.first; j < b.first + b.count; j++) CountSeg<along>(c, LineAt(cols, j), right, left, splits);
   } else {
-    const SegColumns cols{tree.sx.data(), tree.ex.data(), tree.sy.data(), tree.ey.data()};
-    CountRunAcross<along>(c, segs, cols, b.first, b.first + b.count, right, left, splits);
+    CountRunAcross<along>(c, cols, b.first, b.first + b.count, right, left, splits);
   }
   out.right = right;
   out.left = left;
@@ -459,7 +467,7 @@ inline void MeasureLeaf(const ScoringTree& tree, const BoxNode& b, const Candida
 template <Along along>
 bool MeasureLineAlong(const ScoringTree& tree, const Candidate& c, int factor, int bound, LineCounts& out) {
   const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
-  const int total = static_cast<int>(tree.segs.size());
+  const int total = static_cast<int>(tree.sx.size());
   if (out.Least(total, diagonal, factor) > bound) return false;
   // While only whole boxes are counted there are no cuts, and the bound
   // above is passed exactly when one side holds more than this.
@@ -596,7 +604,7 @@ void PrepareScratch(ChooserScratch& s, const CandidateList& list, int factor) {
   const int32_t n = static_cast<int32_t>(list.lines.size());
   int32_t nodes = 0, leaves = 0;
   BoxTreeSize(n, &nodes, &leaves);
-  ReserveFor(s.tree.segs, n);
+  ReserveFor(s.tree.split, n);
   ReserveFor(s.tree.nodes, nodes);
   ReserveFor(s.tree.keys, n);
   for (BuilderVector<int32_t>* column : {&s.tree.sx, &s.tree.ex, &s.tree.sy, &s.tree.ey}) ReserveFor(*column, n);
@@ -670,7 +678,6 @@ void RunScoringHelp(PoolWork* w) {
 // Scores the list on the calling thread and the idle helpers. May throw
 // HelperCannotAllocate on a helper thread only.
 int32_t ChooseWithTree(const CandidateList& list, int factor, ChooserScratch& s) {
-  s.tree.segs.assign(list.lines.begin(), list.lines.end());
   BuildBoxTree(s.tree, list.lines);
   FirstOfEachLine(list, s);
   OrderLines(list, s);
