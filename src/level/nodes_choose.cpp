@@ -170,14 +170,34 @@ inline void CountRunAcross(const Candidate& c, const SegColumns& cols, int32_t f
   // The factor: dy for a line along y; -dx for one along x.
   const int32_t flip = (along == AlongY ? c.dy > 0 : c.dx < 0) ? 0 : -1;
   const int32_t backwards = (along == AlongY ? c.dy : c.dx) > 0 ? 0 : 1;
-  if (TallyAcross(a, b, s, e, p0, flip, backwards, from, to, right, left) == 0) return;
-  for (int32_t j = from; j < to; j++) {
+  int across = TallyAcross(a, b, s, e, p0, flip, backwards, from, to, right, left);
+  for (int32_t j = from; across > 0; j++) {
     const int32_t d1 = a[j] - p0, d2 = b[j] - p0;
     if (((d1 < 0) & (d2 > 0)) | ((d1 > 0) & (d2 < 0))) {
       const SegLine t = LineAt(cols, j);
       CountStraddling(c, t, SideOf<along>(c, t.sx, t.sy), SideOf<along>(c, t.ex, t.ey), right, left, splits);
+      across--;
     }
   }
+}
+
+// CountSeg for a line in any direction, on the columns: the seg's record
+// is only put together for the rule's longer way.
+inline void CountSegAnyWay(const Candidate& c, const SegColumns& cols, int32_t j, int& right, int& left, int& splits) {
+  const int64_t f1 = SideOf(c, cols.sx[j], cols.sy[j]);
+  const int64_t f2 = SideOf(c, cols.ex[j], cols.ey[j]);
+  const int64_t sum = f1 + f2;
+  const bool straddles = ((f1 < 0) & (f2 > 0)) | ((f1 > 0) & (f2 < 0));
+  if (straddles | (sum == 0)) [[unlikely]] {
+    const SegLine t = LineAt(cols, j);
+    if (straddles)
+      CountStraddling(c, t, f1, f2, right, left, splits);
+    else
+      (GoesRight(f1, f2, t, c.dx, c.dy) ? right : left)++;
+    return;
+  }
+  right += sum > 0 ? 1 : 0;
+  left += sum < 0 ? 1 : 0;
 }
 
 // Lists scored by ChooseInOrder this short have their columns on the stack.
@@ -447,7 +467,7 @@ inline void MeasureLeaf(const ScoringTree& tree, const BoxNode& b, const Candida
   int right = out.right, left = out.left, splits = out.splits;
   const SegColumns cols{tree.sx.data(), tree.ex.data(), tree.sy.data(), tree.ey.data(), tree.split.data()};
   if constexpr (along == AnyWay) {
-    for (int32_t j = b.first; j < b.first + b.count; j++) CountSeg<along>(c, LineAt(cols, j), right, left, splits);
+    for (int32_t j = b.first; j < b.first + b.count; j++) CountSegAnyWay(c, cols, j, right, left, splits);
   } else {
     CountRunAcross<along>(c, cols, b.first, b.first + b.count, right, left, splits);
   }
