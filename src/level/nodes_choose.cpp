@@ -139,9 +139,13 @@ inline SegLine LineAt(const SegColumns& cols, int32_t j) {
 // along the line, `backwards` 1 when the line runs towards lower ones).
 // Over the segs [from, to) this adds the right and left of all but the segs
 // reaching across the line, and returns the number of those, left to the
-// rule's longer way.
-inline int TallyAcross(const int32_t* a, const int32_t* b, const int32_t* s, const int32_t* e, int32_t p0,
-                       int32_t flip, int32_t backwards, int32_t from, int32_t to, int& right, int& left) {
+// rule's longer way. Built twice, for processors with wider vectors and
+// for all others, the program taking the one its processor runs (the
+// counts are integers: both give the same).
+[[gnu::target_clones("avx2", "default")]] int TallyAcross(const int32_t* a, const int32_t* b, const int32_t* s,
+                                                          const int32_t* e, int32_t p0, int32_t flip,
+                                                          int32_t backwards, int32_t from, int32_t to, int& right,
+                                                          int& left) {
   int r = 0, l = 0, across = 0;
   for (int32_t j = from; j < to; j++) {
     const int32_t d1 = ((a[j] - p0) ^ flip) - flip, d2 = ((b[j] - p0) ^ flip) - flip, sum = d1 + d2;
