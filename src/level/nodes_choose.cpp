@@ -114,6 +114,109 @@ inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left
   left += sum < 0 ? 1 : 0;
 }
 
+// The segs of a list as columns of coordinates (start x, end x, start y,
+// end y), so that the common case below runs over plain arrays of one type,
+// which the compiler turns into vector code.
+struct SegColumns {
+  const int32_t* sx;
+  const int32_t* ex;
+  const int32_t* sy;
+  const int32_t* ey;
+  const uint8_t* split;   // SegLine::split
+};
+
+inline SegLine LineAt(const SegColumns& cols, int32_t j) {
+  return {cols.sx[j], cols.sy[j], cols.ex[j], cols.ey[j], cols.split[j]};
+}
+
+// For a line along an axis through coordinate p0, the side values of a
+// seg's ends are one non-zero factor times d1 = a - p0 and d2 = b - p0 (a and
+// b the ends' coordinates across the line), so the side follows from d1 and
+// d2 alone, which need no products and fit in 32 bits: the sign of the
+// factor (`flip` 0 when it is positive, -1 when negative) is applied to
+// them. A seg on the line (d1 = d2 = 0) goes right when it runs along the
+// axis the way the line does (GoesRight; s and e the ends' coordinates
+// along the line, `backwards` 1 when the line runs towards lower ones).
+// Over the segs [from, to) this adds the right and left of all but the segs
+// reaching across the line, and returns the number of those, left to the
+// rule's longer way. Built twice, for processors with wider vectors and
+// for all others, the program taking the one its processor runs (the
+// counts are integers: both give the same).
+[[gnu::target_clones("avx2", "default")]] int TallyAcross(const int32_t* a, const int32_t* b, const int32_t* s,
+                                                          const int32_t* e, int32_t p0, int32_t flip,
+                                                          int32_t backwards, int32_t from, int32_t to, int& right,
+                                                          int& left) {
+  int r = 0, l = 0, across = 0;
+  for (int32_t j = from; j < to; j++) {
+    const int32_t d1 = ((a[j] - p0) ^ flip) - flip, d2 = ((b[j] - p0) ^ flip) - flip, sum = d1 + d2;
+    const int32_t straddles = ((d1 < 0) & (d2 > 0)) | ((d1 > 0) & (d2 < 0));
+    const int32_t on = (d1 == 0) & (d2 == 0);
+    const int32_t onRight = (e[j] > s[j]) ^ backwards;
+    across += straddles;
+    r += ((sum > 0) | (on & onRight)) & (straddles ^ 1);
+    l += ((sum < 0) | (on & (onRight ^ 1))) & (straddles ^ 1);
+  }
+  right += r;
+  left += l;
+  return across;
+}
+
+// CountRun for a line along an axis, on the columns: all but the segs
+// reaching across the line counted in vector code, those one by one.
+template <Along along>
+inline void CountRunAcross(const Candidate& c, const SegColumns& cols, int32_t from, int32_t to, int& right, int& left,
+                           int& splits) {
+  const int32_t* a = along == AlongY ? cols.sx : cols.sy;
+  const int32_t* b = along == AlongY ? cols.ex : cols.ey;
+  const int32_t* s = along == AlongY ? cols.sy : cols.sx;
+  const int32_t* e = along == AlongY ? cols.ey : cols.ex;
+  const int32_t p0 = along == AlongY ? c.x0 : c.y0;
+  // The factor: dy for a line along y; -dx for one along x.
+  const int32_t flip = (along == AlongY ? c.dy > 0 : c.dx < 0) ? 0 : -1;
+  const int32_t backwards = (along == AlongY ? c.dy : c.dx) > 0 ? 0 : 1;
+  int across = TallyAcross(a, b, s, e, p0, flip, backwards, from, to, right, left);
+  for (int32_t j = from; across > 0; j++) {
+    const int32_t d1 = a[j] - p0, d2 = b[j] - p0;
+    if (((d1 < 0) & (d2 > 0)) | ((d1 > 0) & (d2 < 0))) {
+      const SegLine t = LineAt(cols, j);
+      CountStraddling(c, t, SideOf<along>(c, t.sx, t.sy), SideOf<along>(c, t.ex, t.ey), right, left, splits);
+      across--;
+    }
+  }
+}
+
+// CountSeg for a line in any direction, on the columns: the seg's record
+// is only put together for the rule's longer way.
+inline void CountSegAnyWay(const Candidate& c, const SegColumns& cols, int32_t j, int& right, int& left, int& splits) {
+  const int64_t f1 = SideOf(c, cols.sx[j], cols.sy[j]);
+  const int64_t f2 = SideOf(c, cols.ex[j], cols.ey[j]);
+  const int64_t sum = f1 + f2;
+  const bool straddles = ((f1 < 0) & (f2 > 0)) | ((f1 > 0) & (f2 < 0));
+  if (straddles | (sum == 0)) [[unlikely]] {
+    const SegLine t = LineAt(cols, j);
+    if (straddles)
+      CountStraddling(c, t, f1, f2, right, left, splits);
+    else
+      (GoesRight(f1, f2, t, c.dx, c.dy) ? right : left)++;
+    return;
+  }
+  right += sum > 0 ? 1 : 0;
+  left += sum < 0 ? 1 : 0;
+}
+
+// Lists scored by ChooseInOrder this short have their columns on the stack.
+constexpr int32_t MostColumns = 64;
+
+inline void FillColumns(const SegLine* lines, int32_t n, int32_t (*columns)[MostColumns], uint8_t* split) {
+  for (int32_t j = 0; j < n; j++) {
+    columns[0][j] = lines[j].sx;
+    columns[1][j] = lines[j].ex;
+    columns[2][j] = lines[j].sy;
+    columns[3][j] = lines[j].ey;
+    split[j] = static_cast<uint8_t>(lines[j].split);
+  }
+}
+
 template <Along along>
 inline void CountRun(const Candidate& c, const SegLine* lines, int32_t from, int32_t to, int& right, int& left,
                      int& splits) {
@@ -135,6 +238,11 @@ int32_t ChooseInOrder(const BuilderVector<SegLine>& lines, const BuilderVector<i
   int best = 32767;
   int32_t chosen = -1;
   const int32_t n = static_cast<int32_t>(lines.size());
+  int32_t columns[4][MostColumns];
+  uint8_t split[MostColumns];
+  const SegColumns cols{columns[0], columns[1], columns[2], columns[3], split};
+  const bool inColumns = n <= MostColumns;
+  if (inColumns) FillColumns(lines.data(), n, columns, split);
   for (int32_t i = 0; i < n; i++) {
     Candidate c = CandidateOf(lines[i]);
     if (c.dx == 0 && c.dy == 0) continue;   // a seg of length 0 has no line
@@ -154,7 +262,11 @@ int32_t ChooseInOrder(const BuilderVector<SegLine>& lines, const BuilderVector<i
       constexpr int32_t Stride = 8;
       for (int32_t j = 0; j < n && !givenUp;) {
         const int32_t stop = std::min(n, j + Stride);
-        if (c.dx == 0)
+        if (c.dx == 0 && inColumns)
+          CountRunAcross<AlongY>(c, cols, j, stop, right, left, splits);
+        else if (c.dy == 0 && inColumns)
+          CountRunAcross<AlongX>(c, cols, j, stop, right, left, splits);
+        else if (c.dx == 0)
           CountRun<AlongY>(c, lines.data(), j, stop, right, left, splits);
         else if (c.dy == 0)
           CountRun<AlongX>(c, lines.data(), j, stop, right, left, splits);
@@ -207,9 +319,10 @@ constexpr int32_t LeafSize = 32;
 // its leaves once their boxes are known.
 struct BoxBuild {
   BuilderVector<BoxNode>& nodes;
-  BuilderVector<SegLine>& segs;   // receives the segs in leaf order
   uint64_t* keys;
   const SegLine* from;            // the list's segs
+  int32_t *sx, *ex, *sy, *ey;     // receive the segs' columns in leaf order
+  uint8_t* split;
 };
 
 // Twice the middle of a seg along one axis, from -65536 up: biased so that
@@ -309,7 +422,11 @@ void BuildBoxTree(BoxBuild& b, int32_t lo, int32_t hi, const int32_t extent[4]) 
     maxx = maxy = INT32_MIN;
     for (int32_t i = lo; i < hi; i++) {
       const SegLine& s = b.from[keys[i] & 0xFFFFFFFFu];
-      b.segs[i] = s;
+      b.sx[i] = s.sx;
+      b.ex[i] = s.ex;
+      b.sy[i] = s.sy;
+      b.ey[i] = s.ey;
+      b.split[i] = static_cast<uint8_t>(s.split);
       minx = std::min(minx, std::min(s.sx, s.ex));
       maxx = std::max(maxx, std::max(s.sx, s.ex));
       miny = std::min(miny, std::min(s.sy, s.ey));
@@ -326,7 +443,7 @@ void BuildBoxTree(BoxBuild& b, int32_t lo, int32_t hi, const int32_t extent[4]) 
   box.skip = static_cast<int32_t>(nodes.size());
 }
 
-// The tree over the list's segs `from`; tree.segs must hold as many segs.
+// The tree over the list's segs `from`.
 void BuildBoxTree(ScoringTree& tree, const BuilderVector<SegLine>& from) {
   const int32_t n = static_cast<int32_t>(from.size());
   int32_t minx = INT32_MAX, maxx = INT32_MIN, miny = INT32_MAX, maxy = INT32_MIN;
@@ -341,7 +458,10 @@ void BuildBoxTree(ScoringTree& tree, const BuilderVector<SegLine>& from) {
   }
   const int32_t extent[4] = {minx, maxx, miny, maxy};
   tree.nodes.clear();
-  BoxBuild b{tree.nodes, tree.segs, tree.keys.data(), from.data()};
+  for (BuilderVector<int32_t>* column : {&tree.sx, &tree.ex, &tree.sy, &tree.ey}) column->resize(n);
+  tree.split.resize(n);
+  BoxBuild b{tree.nodes,     tree.keys.data(), from.data(),       tree.sx.data(),
+             tree.ex.data(), tree.sy.data(),   tree.ey.data(),    tree.split.data()};
   BuildBoxTree(b, 0, n, extent);
 }
 
@@ -349,8 +469,12 @@ void BuildBoxTree(ScoringTree& tree, const BuilderVector<SegLine>& from) {
 template <Along along>
 inline void MeasureLeaf(const ScoringTree& tree, const BoxNode& b, const Candidate& c, LineCounts& out) {
   int right = out.right, left = out.left, splits = out.splits;
-  const SegLine* segs = tree.segs.data();
-  for (int32_t j = b.first; j < b.first + b.count; j++) CountSeg<along>(c, segs[j], right, left, splits);
+  const SegColumns cols{tree.sx.data(), tree.ex.data(), tree.sy.data(), tree.ey.data(), tree.split.data()};
+  if constexpr (along == AnyWay) {
+    for (int32_t j = b.first; j < b.first + b.count; j++) CountSegAnyWay(c, cols, j, right, left, splits);
+  } else {
+    CountRunAcross<along>(c, cols, b.first, b.first + b.count, right, left, splits);
+  }
   out.right = right;
   out.left = left;
   out.splits = splits;
@@ -367,7 +491,7 @@ inline void MeasureLeaf(const ScoringTree& tree, const BoxNode& b, const Candida
 template <Along along>
 bool MeasureLineAlong(const ScoringTree& tree, const Candidate& c, int factor, int bound, LineCounts& out) {
   const int diagonal = (c.dx != 0 && c.dy != 0) ? 1 : 0;
-  const int total = static_cast<int>(tree.segs.size());
+  const int total = static_cast<int>(tree.sx.size());
   if (out.Least(total, diagonal, factor) > bound) return false;
   // While only whole boxes are counted there are no cuts, and the bound
   // above is passed exactly when one side holds more than this.
@@ -504,9 +628,10 @@ void PrepareScratch(ChooserScratch& s, const CandidateList& list, int factor) {
   const int32_t n = static_cast<int32_t>(list.lines.size());
   int32_t nodes = 0, leaves = 0;
   BoxTreeSize(n, &nodes, &leaves);
-  ReserveFor(s.tree.segs, n);
+  ReserveFor(s.tree.split, n);
   ReserveFor(s.tree.nodes, nodes);
   ReserveFor(s.tree.keys, n);
+  for (BuilderVector<int32_t>* column : {&s.tree.sx, &s.tree.ex, &s.tree.sy, &s.tree.ey}) ReserveFor(*column, n);
   ReserveFor(s.order, n);
   ReserveFor(s.keys, n);
   int32_t lastId = 0;
@@ -577,7 +702,6 @@ void RunScoringHelp(PoolWork* w) {
 // Scores the list on the calling thread and the idle helpers. May throw
 // HelperCannotAllocate on a helper thread only.
 int32_t ChooseWithTree(const CandidateList& list, int factor, ChooserScratch& s) {
-  s.tree.segs.assign(list.lines.begin(), list.lines.end());
   BuildBoxTree(s.tree, list.lines);
   FirstOfEachLine(list, s);
   OrderLines(list, s);

@@ -39,7 +39,10 @@ enum { MinX, MaxX, MinY, MaxY };
 
 struct ScoringTree {
   BuilderVector<BoxNode> nodes;
-  BuilderVector<SegLine> segs;   // the list's segs in tree order
+  // The list's segs in tree order, as columns: their coordinates, and
+  // which of their ends are split vertexes (SegLine::split).
+  BuilderVector<int32_t> sx, ex, sy, ey;
+  BuilderVector<uint8_t> split;
   BuilderVector<uint64_t> keys;  // while it is built (BoxBuild)
 };
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "level/nodes_context.h"
+#include "platform/memory.h"
 
 namespace nodebuild {
 
@@ -43,12 +44,23 @@ struct Subtree : PoolWork {
 
 namespace {
 
+// What a helper's subtree took stays with the helper's heap when it is
+// freed, where the other heap cannot reuse it, and the peak grew with every
+// subtree built alongside (64 tiled copies of a level on four cores: 16.8
+// MB at the peak, 14.0 MB when given back; on two cores 14.3 and 13.3).
+// Giving it back costs the time of finding the free pages and of taking
+// them again (there about 4 % on four cores): only done after subtrees of
+// this many segs, which are few.
+constexpr size_t LargeSubtree = 8192;
+
 // Once nobody builds it any more.
 void DiscardSubtree(Subtree* subtree) {
   if (!subtree) return;
   if (subtree->state != PoolWork::Unqueued) TakeBackOrWait(subtree, false);
+  const bool large = subtree->pool.size() >= LargeSubtree;
   subtree->~Subtree();
   NodeBuilderFree(subtree);
+  if (large) PlatformReturnFreeMemory();
 }
 
 void RunSubtree(PoolWork* work) {

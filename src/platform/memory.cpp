@@ -152,3 +152,5 @@ uint64_t PlatformFreeMemory() {
 }
 
 void PlatformLimitHeaps(int heaps) { mallopt(M_ARENA_MAX, heaps > 1 ? heaps : 1); }
+
+void PlatformReturnFreeMemory() { malloc_trim(0); }

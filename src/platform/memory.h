@@ -29,3 +29,6 @@ void PlatformPretendAvailableMemory(uint64_t bytes);
 // per thread: each heap adds to the memory a program takes, but threads
 // that allocate much and share one heap wait for each other.
 void PlatformLimitHeaps(int heaps);
+// Gives the pages of the heaps' free memory back to the system: what one
+// thread freed stays with its heap, where another thread cannot reuse it.
+void PlatformReturnFreeMemory();

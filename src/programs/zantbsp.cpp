@@ -551,6 +551,11 @@ int RunRebuild(const Options& options, WadFile* wad, LevelWorkers* workers) {
   WadStream w;
   w.out = file.stream;
   w.in = wad;
+  // The output goes out in large writes: with the stream's own small
+  // buffer, a whole WAD took thousands of calls to the kernel. (Static:
+  // the stream may outlive this function until the output is ended.)
+  static char outputBuffer[64 * 1024];
+  std::setvbuf(w.out, outputBuffer, _IOFBF, sizeof outputBuffer);
   const uint8_t placeholder[12] = {};
   PutBytes(w.out, placeholder, sizeof placeholder);
   int rebuilt = 0, failed = 0, failedChecks = 0;

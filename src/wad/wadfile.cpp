@@ -62,6 +62,7 @@ bool EntriesFitFile(const WadFile* wad, int64_t fileSize) {
 
 void ReleaseWadFile(WadFile* wad) {
   if (wad->stream) std::fclose(wad->stream);
+  MemFree(wad->streamBuffer);
   MemFree(wad->directory);
   MemFree(wad);
 }
@@ -119,11 +120,14 @@ WadFile* OpenWadFile(const char* fileName) {
     for (MasterEntry* m = MasterDirectory; m; m = m->next)
       if (m->wadfile == wad) m->wadfile = old;
     wad->stream = nullptr;
+    wad->streamBuffer = nullptr;
     wad->directory = nullptr;
     wad->dirSize = 0;
   } else if (wad) {
     if (wad->stream) std::fclose(wad->stream);
     wad->stream = nullptr;
+    MemFree(wad->streamBuffer);
+    wad->streamBuffer = nullptr;
     MemFree(wad->directory);
     wad->directory = nullptr;
     wad->dirSize = 0;
@@ -139,6 +143,11 @@ WadFile* OpenWadFile(const char* fileName) {
 
   wad->stream = OpenFile(fileName, "rb");
   if (!wad->stream) FatalError("error opening \"%s\"", fileName);
+  // Levels are read in many small pieces: with the stream's own buffer of
+  // a page, reading a large WAD took thousands of calls to the kernel.
+  constexpr size_t StreamBufferSize = 64 * 1024;
+  wad->streamBuffer = static_cast<char*>(MemAlloc(StreamBufferSize));
+  std::setvbuf(wad->stream, wad->streamBuffer, _IOFBF, StreamBufferSize);
   WadRead(wad, wad->type, 4);
   if (std::memcmp(wad->type, "IWAD", 4) != 0 && std::memcmp(wad->type, "PWAD", 4) != 0)
     FatalError("\"%s\" is not a valid WAD file", fileName);

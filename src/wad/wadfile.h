@@ -15,6 +15,7 @@ struct WadFile {
   WadFile* next;
   const char* fileName;    // the caller's string
   FILE* stream;            // binary, read-only
+  char* streamBuffer;      // the stream's buffer, owned (MemAlloc)
   char type[4];            // "IWAD" or "PWAD"
   int32_t dirSize;         // number of entries
   int32_t dirStart;        // directory offset
