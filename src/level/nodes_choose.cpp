@@ -141,8 +141,16 @@ inline SegLine LineAt(const SegColumns& cols, int32_t j) {
 // reaching across the line, and returns the number of those, left to the
 // rule's longer way. Built twice, for processors with wider vectors and
 // for all others, the program taking the one its processor runs (the
-// counts are integers: both give the same).
-[[gnu::target_clones("avx2", "default")]] int TallyAcross(const int32_t* a, const int32_t* b, const int32_t* s,
+// counts are integers: both give the same). The thread sanitizer's build
+// takes the plain one: the choice is made by a resolver that the loader
+// runs before that sanitizer's runtime is up, which the sanitizer's own
+// code in the resolver does not survive.
+#if defined(__SANITIZE_THREAD__)
+#define ZANT_WIDER_VECTORS_TOO
+#else
+#define ZANT_WIDER_VECTORS_TOO [[gnu::target_clones("avx2", "default")]]
+#endif
+ZANT_WIDER_VECTORS_TOO int TallyAcross(const int32_t* a, const int32_t* b, const int32_t* s,
                                                           const int32_t* e, int32_t p0, int32_t flip,
                                                           int32_t backwards, int32_t from, int32_t to, int& right,
                                                           int& left) {
