@@ -56,9 +56,12 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-bool WriteAllAt(int fd, const uint8_t* p, size_t size, off_t at) {
+// All of `size` bytes at offset `at`, through pread or pwrite, which may do
+// less at a time or be interrupted.
+template <typename Byte, typename Transfer>
+bool TransferAllAt(int fd, Byte* p, size_t size, off_t at, Transfer transfer) {
   while (size > 0) {
-    ssize_t n = ::pwrite(fd, p, size, at);
+    ssize_t n = transfer(fd, p, size, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     p += n;
@@ -68,17 +71,9 @@ bool WriteAllAt(int fd, const uint8_t* p, size_t size, off_t at) {
   return true;
 }
 
-bool ReadAllAt(int fd, uint8_t* p, size_t size, off_t at) {
-  while (size > 0) {
-    ssize_t n = ::pread(fd, p, size, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    at += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
+bool WriteAllAt(int fd, const uint8_t* p, size_t size, off_t at) { return TransferAllAt(fd, p, size, at, ::pwrite); }
+
+bool ReadAllAt(int fd, uint8_t* p, size_t size, off_t at) { return TransferAllAt(fd, p, size, at, ::pread); }
 
 [[noreturn]] void ChildMain(int jobs, int results, const std::function<void()>& start,
                             const std::function<std::vector<uint8_t>(int)>& job) {
