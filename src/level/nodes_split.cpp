@@ -64,10 +64,90 @@ CandidateList LinesOf(const SegList& list) {
 
 namespace {
 
-void AddCandidate(CandidateList& list, const SegLine& line, int32_t id) {
-  list.lines.push_back(line);
-  list.lineIds.push_back(id);
-  if (line.sx == line.ex && line.sy == line.ey) list.pointSeg = true;
+// Where each seg of a list goes: to the left, to the right, or cut in two.
+enum Destination : uint8_t { ToLeft = 0, ToRight = 1, CutInTwo = 2 };
+
+// The destinations of the list being distributed, and the crossings of the
+// segs to cut, in list order; kept per thread for the next list.
+thread_local BuilderVector<uint8_t> Destinations;
+struct Crossing {
+  int16_t x, y;
+};
+thread_local BuilderVector<Crossing> Crossings;
+
+// The side of every seg, as the rule says (see Distribute), and the number
+// of segs each side receives. A seg wholly on one side, its ends on it or
+// on the line, goes by the sign of the sum of their side values; only a seg
+// reaching across takes the longer way. Most segs are of the first kind,
+// and their side is found without a branch, which could not foresee it.
+void ChooseDestinations(const SegLine& partition, const CandidateList& candidates, size_t* toRight, size_t* toLeft) {
+  const int32_t dx = partition.ex - partition.sx, dy = partition.ey - partition.sy;
+  const size_t n = candidates.lines.size();
+  Destinations.resize(n);
+  Crossings.clear();
+  uint8_t* destination = Destinations.data();
+  const SegLine* lines = candidates.lines.data();
+  size_t right = 0, cuts = 0;
+  const int32_t room = MaxVertexes - VertexTotal();   // vertex numbers left for cuts
+  for (size_t k = 0; k < n; k++) {
+    const SegLine& line = lines[k];
+    const int64_t f1 = SideValue(partition.sx, partition.sy, dx, dy, line.sx, line.sy);
+    const int64_t f2 = SideValue(partition.sx, partition.sy, dx, dy, line.ex, line.ey);
+    const int64_t sum = f1 + f2;
+    const bool straddles = ((f1 < 0) & (f2 > 0)) | ((f1 > 0) & (f2 < 0));
+    uint8_t where;
+    if (straddles) [[unlikely]] {
+      int16_t x, y;
+      int near = 0;
+      bool cut = CrossingPoint(partition, line, &x, &y, &near);
+      if (cut && static_cast<int32_t>(cuts) >= room) {   // no room for another vertex number
+        *Current->overflowed = true;
+        cut = false;
+      }
+      if (cut) {
+        Crossings.push_back({x, y});
+        cuts++;
+        where = CutInTwo;
+      } else {
+        where = UncutGoesRight(f1, f2, near) ? ToRight : ToLeft;
+      }
+    } else {
+      // On the line (both side values 0): right when it runs the line's way.
+      const bool along = ((line.ex - line.sx > 0) == (dx > 0)) & ((line.ey - line.sy > 0) == (dy > 0));
+      where = ((sum > 0) | ((sum == 0) & along)) ? ToRight : ToLeft;
+    }
+    destination[k] = where;
+    right += where == ToRight ? 1 : 0;
+  }
+  *toRight = right + cuts;
+  *toLeft = n - right;   // every cut seg leaves a piece on each side
+}
+
+// The ends of an array being filled in place: where the next entry goes.
+struct SideOut {
+  int32_t* segs;
+  SegLine* lines;
+  int32_t* ids;
+  ListBounds bounds;
+  bool pointSeg = false;
+};
+
+inline void Put(SideOut& side, int32_t seg, const SegLine& line, int32_t id) {
+  *side.segs++ = seg;
+  *side.lines++ = line;
+  *side.ids++ = id;
+  side.bounds.Add(line.sx, line.sy);
+  side.bounds.Add(line.ex, line.ey);
+  side.pointSeg |= line.sx == line.ex && line.sy == line.ey;
+}
+
+void SizeSide(SideLists& side, ListSpares& spares, size_t count) {
+  TakeSpare(spares.segs, side.segs);
+  TakeSpare(spares.lines, side.candidates.lines);
+  TakeSpare(spares.ids, side.candidates.lineIds);
+  side.segs.resize(count);
+  side.candidates.lines.resize(count);
+  side.candidates.lineIds.resize(count);
 }
 
 }  // namespace
@@ -81,51 +161,37 @@ void AddCandidate(CandidateList& list, const SegLine& line, int32_t id) {
 // refused) and the seg is left whole. The candidates of the two lists are
 // made on the way: a seg keeps its line and its number, and the pieces of
 // a cut seg are numbered here.
+//
+// The sides are chosen first, so that both lists are made at their final
+// size and filled in place, in list order as before.
 void Distribute(const SegLine& partition, const SegList& list, const CandidateList& candidates,
                        SideLists right, SideLists left) {
-  const int32_t dx = partition.ex - partition.sx, dy = partition.ey - partition.sy;
+  size_t toRight = 0, toLeft = 0;
+  ChooseDestinations(partition, candidates, &toRight, &toLeft);
   ListSpares& spares = *Current->spares;
-  for (SideLists* side : {&right, &left}) {
-    TakeSpare(spares.segs, side->segs);
-    TakeSpare(spares.lines, side->candidates.lines);
-    TakeSpare(spares.ids, side->candidates.lineIds);
-    side->segs.reserve(list.size() / 2 + 8);
-    side->candidates.lines.reserve(list.size() / 2 + 8);
-    side->candidates.lineIds.reserve(list.size() / 2 + 8);
-  }
+  SizeSide(right, spares, toRight);
+  SizeSide(left, spares, toLeft);
+  SideOut out[2];
+  out[ToRight] = {right.segs.data(), right.candidates.lines.data(), right.candidates.lineIds.data(), right.bounds};
+  out[ToLeft] = {left.segs.data(), left.candidates.lines.data(), left.candidates.lineIds.data(), left.bounds};
   BuilderVector<Seg>& pool = *Current->pool;
-  auto put = [&](bool toRight, int32_t t, const SegLine& line, int32_t id) {
-    SideLists& side = toRight ? right : left;
-    side.segs.push_back(t);
-    AddCandidate(side.candidates, line, id);
-    side.bounds.Add(line.sx, line.sy);
-    side.bounds.Add(line.ex, line.ey);
-  };
+  const uint8_t* destination = Destinations.data();
+  const Crossing* crossing = Crossings.data();
   const size_t n = list.size();
   for (size_t k = 0; k < n; k++) {
     const int32_t t = list[k];
-    const SegLine line = candidates.lines[k];
-    const int32_t id = candidates.lineIds[k];
-    int64_t f1 = SideValue(partition.sx, partition.sy, dx, dy, line.sx, line.sy);
-    int64_t f2 = SideValue(partition.sx, partition.sy, dx, dy, line.ex, line.ey);
-    int16_t x, y;
-    if (!Straddles(f1, f2)) {
-      put(GoesRight(f1, f2, line, dx, dy), t, line, id);
-      continue;
-    }
-    int near = 0;
-    bool cut = CrossingPoint(partition, line, &x, &y, &near);
-    if (cut && VertexTotal() >= MaxVertexes) {   // no room for another vertex number
-      *Current->overflowed = true;
-      cut = false;
-    }
-    if (!cut) {
-      put(UncutGoesRight(f1, f2, near), t, line, id);
+    const SegLine& line = candidates.lines[k];
+    const uint8_t where = destination[k];
+    if (where != CutInTwo) [[likely]] {
+      Put(out[where], t, line, candidates.lineIds[k]);
       continue;
     }
     // The new vertex is a split vertex: the end of the first piece, the
     // start of the second.
-    const bool startRight = f1 > 0;
+    const int16_t x = crossing->x, y = crossing->y;
+    crossing++;
+    const int32_t dx = partition.ex - partition.sx, dy = partition.ey - partition.sy;
+    const bool startRight = SideValue(partition.sx, partition.sy, dx, dy, line.sx, line.sy) > 0;
     const SegLine first{line.sx, line.sy, x, y, (line.split & 1) | 2};
     const SegLine second{x, y, line.ex, line.ey, 1 | (line.split & 2)};
     const uint16_t vertex = NewVertex(x, y);
@@ -135,10 +201,15 @@ void Distribute(const SegLine& partition, const SegList& list, const CandidateLi
     pool[t].end = vertex;
     pool.push_back(piece);
     const int32_t pieceNumber = static_cast<int32_t>(pool.size() - 1);
-    put(startRight, t, first, LineIdOf(first, *Current->lineNumbers, Current->lineBase));
-    put(!startRight, pieceNumber, second, LineIdOf(second, *Current->lineNumbers, Current->lineBase));
+    Put(out[startRight ? ToRight : ToLeft], t, first, LineIdOf(first, *Current->lineNumbers, Current->lineBase));
+    Put(out[startRight ? ToLeft : ToRight], pieceNumber, second,
+        LineIdOf(second, *Current->lineNumbers, Current->lineBase));
     if (!Current->helper) ShowNodeBuilderProgress(KindVertex);
   }
+  right.bounds = out[ToRight].bounds;
+  left.bounds = out[ToLeft].bounds;
+  right.candidates.pointSeg = out[ToRight].pointSeg;
+  left.candidates.pointSeg = out[ToLeft].pointSeg;
 }
 
 }  // namespace nodebuild
