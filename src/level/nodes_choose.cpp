@@ -80,6 +80,19 @@ inline bool SurelyCut(int64_t f1, int64_t f2, const SegLine& t) {
   (UncutGoesRight(f1, f2, near) ? right : left)++;
 }
 
+// The common case of a seg reaching across, a seg of the level's own that
+// the line surely cuts, counted where it is met; the others out of line.
+inline void CountAcross(const Candidate& c, const SegLine& t, int64_t f1, int64_t f2, int& right, int& left,
+                        int& splits) {
+  if (t.split == 0 && SurelyCut(f1, f2, t)) {
+    right++;
+    left++;
+    splits++;
+    return;
+  }
+  CountStraddling(c, t, f1, f2, right, left, splits);
+}
+
 // Most segs lie wholly on one side, their ends on it or on the line: then
 // the sum of the side values says the side (GoesRight), and it is counted
 // without a branch, which could not foresee it. Only a seg reaching across
@@ -105,7 +118,7 @@ inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left
   const bool straddles = ((f1 < 0) & (f2 > 0)) | ((f1 > 0) & (f2 < 0));
   if (straddles | (sum == 0)) [[unlikely]] {
     if (straddles)
-      CountStraddling(c, t, f1, f2, right, left, splits);
+      CountAcross(c, t, f1, f2, right, left, splits);
     else
       (GoesRight(f1, f2, t, c.dx, c.dy) ? right : left)++;
     return;
@@ -187,7 +200,7 @@ inline void CountRunAcross(const Candidate& c, const SegColumns& cols, int32_t f
     const int32_t d1 = a[j] - p0, d2 = b[j] - p0;
     if (((d1 < 0) & (d2 > 0)) | ((d1 > 0) & (d2 < 0))) {
       const SegLine t = LineAt(cols, j);
-      CountStraddling(c, t, SideOf<along>(c, t.sx, t.sy), SideOf<along>(c, t.ex, t.ey), right, left, splits);
+      CountAcross(c, t, SideOf<along>(c, t.sx, t.sy), SideOf<along>(c, t.ex, t.ey), right, left, splits);
       across--;
     }
   }
@@ -203,7 +216,7 @@ inline void CountSegAnyWay(const Candidate& c, const SegColumns& cols, int32_t j
   if (straddles | (sum == 0)) [[unlikely]] {
     const SegLine t = LineAt(cols, j);
     if (straddles)
-      CountStraddling(c, t, f1, f2, right, left, splits);
+      CountAcross(c, t, f1, f2, right, left, splits);
     else
       (GoesRight(f1, f2, t, c.dx, c.dy) ? right : left)++;
     return;
