@@ -110,13 +110,17 @@ inline int64_t SideOf(const Candidate& c, int32_t x, int32_t y) {
   else return static_cast<int64_t>(c.dy) * x - static_cast<int64_t>(c.dx) * y - c.k;
 }
 
-template <Along along = AnyWay>
-inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left, int& splits) {
-  const int64_t f1 = SideOf<along>(c, t.sx, t.sy);
-  const int64_t f2 = SideOf<along>(c, t.ex, t.ey);
+// One seg, given its end points; `line` gives the whole record, which only
+// the rule's longer way needs (the columns below put it together only then).
+template <Along along, typename Line>
+inline void CountEnds(const Candidate& c, int32_t sx, int32_t sy, int32_t ex, int32_t ey, Line line, int& right,
+                      int& left, int& splits) {
+  const int64_t f1 = SideOf<along>(c, sx, sy);
+  const int64_t f2 = SideOf<along>(c, ex, ey);
   const int64_t sum = f1 + f2;
   const bool straddles = ((f1 < 0) & (f2 > 0)) | ((f1 > 0) & (f2 < 0));
   if (straddles | (sum == 0)) [[unlikely]] {
+    const SegLine t = line();
     if (straddles)
       CountAcross(c, t, f1, f2, right, left, splits);
     else
@@ -125,6 +129,11 @@ inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left
   }
   right += sum > 0 ? 1 : 0;
   left += sum < 0 ? 1 : 0;
+}
+
+template <Along along = AnyWay>
+inline void CountSeg(const Candidate& c, const SegLine& t, int& right, int& left, int& splits) {
+  CountEnds<along>(c, t.sx, t.sy, t.ex, t.ey, [&] { return t; }, right, left, splits);
 }
 
 // The segs of a list as columns of coordinates (start x, end x, start y,
@@ -206,23 +215,10 @@ inline void CountRunAcross(const Candidate& c, const SegColumns& cols, int32_t f
   }
 }
 
-// CountSeg for a line in any direction, on the columns: the seg's record
-// is only put together for the rule's longer way.
+// CountSeg for a line in any direction, on the columns.
 inline void CountSegAnyWay(const Candidate& c, const SegColumns& cols, int32_t j, int& right, int& left, int& splits) {
-  const int64_t f1 = SideOf(c, cols.sx[j], cols.sy[j]);
-  const int64_t f2 = SideOf(c, cols.ex[j], cols.ey[j]);
-  const int64_t sum = f1 + f2;
-  const bool straddles = ((f1 < 0) & (f2 > 0)) | ((f1 > 0) & (f2 < 0));
-  if (straddles | (sum == 0)) [[unlikely]] {
-    const SegLine t = LineAt(cols, j);
-    if (straddles)
-      CountAcross(c, t, f1, f2, right, left, splits);
-    else
-      (GoesRight(f1, f2, t, c.dx, c.dy) ? right : left)++;
-    return;
-  }
-  right += sum > 0 ? 1 : 0;
-  left += sum < 0 ? 1 : 0;
+  CountEnds<AnyWay>(c, cols.sx[j], cols.sy[j], cols.ex[j], cols.ey[j], [&] { return LineAt(cols, j); }, right, left,
+                    splits);
 }
 
 // Lists scored by ChooseInOrder this short have their columns on the stack.
