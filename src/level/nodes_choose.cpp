@@ -689,7 +689,13 @@ void FirstOfEachLine(const CandidateList& list, ChooserScratch& s) {
 // first, they give a low bound early, against which most other lines are
 // given up after a few boxes. (The order cannot change the choice.) The
 // key is the squared distance of the line from the centre of the segs, as
-// a float, whose bits order like the (non-negative) value.
+// a float, whose bits order like the (non-negative) value; the lines are
+// sorted by its exponent and first bit of mantissa only (distances within
+// a factor of about 1.2 fall together, in list order), which orders them
+// as well for this purpose as a full sort, in one pass of counting.
+constexpr int OrderShift = 22;
+constexpr int OrderBuckets = 512;   // a finite float's bits, shifted so, are below 510
+
 void OrderLines(const CandidateList& list, ChooserScratch& s) {
   double cx = 0, cy = 0;
   for (const SegLine& l : list.lines) {
@@ -698,12 +704,16 @@ void OrderLines(const CandidateList& list, ChooserScratch& s) {
   }
   cx /= 2.0 * static_cast<double>(list.lines.size());
   cy /= 2.0 * static_cast<double>(list.lines.size());
+  int32_t start[OrderBuckets + 1] = {};
   s.keys.clear();
-  for (int32_t i : s.order)
-    s.keys.push_back(static_cast<uint64_t>(DistanceKey(list.lines[i], cx, cy)) << 32 | static_cast<uint32_t>(i));
-  std::sort(s.keys.begin(), s.keys.end());
-  s.order.clear();
-  for (uint64_t k : s.keys) s.order.push_back(static_cast<int32_t>(k & 0xFFFFFFFFu));
+  for (int32_t i : s.order) {
+    const uint32_t bucket = DistanceKey(list.lines[i], cx, cy) >> OrderShift;
+    s.keys.push_back(static_cast<uint64_t>(bucket) << 32 | static_cast<uint32_t>(i));
+    start[bucket + 1]++;
+  }
+  for (int b = 0; b < OrderBuckets; b++) start[b + 1] += start[b];
+  int32_t* order = s.order.data();
+  for (uint64_t k : s.keys) order[start[k >> 32]++] = static_cast<int32_t>(k & 0xFFFFFFFFu);
 }
 
 void RunScoringHelp(PoolWork* w) {
