@@ -242,6 +242,18 @@ void DrainEvents() {
 
 bool CreateWindow(int width, int height) {
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // The GL library (which the renderer loads for the window, where there is
+  // one) stays loaded from the first window on, as SDL does (see the leak
+  // checker's note below): SDL would unload it with each window and load it
+  // again with the next, and the thread-local storage of a library unloaded
+  // that way is left behind as a stale entry that crashes the leak checker
+  // of the sanitizer builds at the exit of the program. It also spares the
+  // next run loading it again.
+  static bool glTried = false;
+  if (!glTried) {
+    glTried = true;
+    SDL_GL_LoadLibrary(nullptr);  // without GL the renderer draws in software
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // The largest whole factor that leaves room on the desktop.
   int factor = 1;
@@ -251,8 +263,13 @@ bool CreateWindow(int width, int height) {
       ++factor;
   }
   bool again = W.lastW > 0 && W.lastH > 0;
+  // Hidden until it has its renderer (WindowOpen shows it): a renderer that
+  // draws through GL replaces the window it is given by a new one, and the
+  // first would otherwise appear on the screen for a moment, take the focus
+  // and go.
   W.window = SDL_CreateWindow("ZANT", again ? W.lastX : SDL_WINDOWPOS_CENTERED, again ? W.lastY : SDL_WINDOWPOS_CENTERED,
-                              again ? W.lastW : width * factor, again ? W.lastH : height * factor, SDL_WINDOW_RESIZABLE);
+                              again ? W.lastW : width * factor, again ? W.lastH : height * factor,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!W.window) return false;
   W.renderer = SDL_CreateRenderer(W.window, -1, 0);
   if (!W.renderer) W.renderer = SDL_CreateRenderer(W.window, -1, SDL_RENDERER_SOFTWARE);

@@ -62,6 +62,7 @@ SDL_Keymod SDL_GetModState(void) { return KMOD_NONE; }
 void SDL_StopTextInput(void) {}
 Uint8 SDL_EventState(Uint32, int) { return SDL_DISABLE; }
 void SDL_Delay(Uint32) {}
+int SDL_GL_LoadLibrary(const char*) { return Unavailable(); }
 void* SDL_LoadObject(const char*) { return nullptr; }
 void* SDL_LoadFunction(void*, const char*) { return nullptr; }
 
