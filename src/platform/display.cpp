@@ -45,7 +45,12 @@ namespace {
 // focus (or as the pointer enters it) that this window did not see go down
 // are not taken until it sees them go up; after that, a press is a press.
 // No clock decides it: the notice of the keys held comes from the server
-// in the same stream as the key events, before the first of them.
+// in the same stream as the key events, before the first of them. Only a
+// press the server delivered for such a key is dropped; a key pressed while
+// the window has the focus is never one, and a press SDL makes without an
+// X event of its own (an input method's) is taken as ever. The other half
+// is that a run's window goes only once the keys pressed in it are up
+// (DisplayDiscardWindow), so that no release is lost to a closed window.
 struct Window {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
