@@ -25,11 +25,7 @@ run: build
 test: deps
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Sanitize -DZANT_TESTS=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
-	# A test that fails is run once more, and the run fails only when it fails
-	# twice: one window test (a fresh editor window after a synthetic Escape)
-	# still fails now and then on a heavily loaded machine, a fault being
-	# traced. The first failure is still printed.
-	cd build-test && ctest -j $(JOBS) --output-on-failure --repeat until-pass:2
+	cd build-test && ctest -j $(JOBS) --output-on-failure
 	$(MAKE) test-threads
 
 # The node builder's threads under the thread sanitizer: its own tests (two

@@ -22,6 +22,7 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/x11.h"
 
 namespace {
 
@@ -30,10 +31,26 @@ namespace {
 // the end of an editor or viewer run destroys it (DisplayDiscardWindow), and
 // the next run opens a new one where the last one was, at its size. So
 // nothing of an old window reaches the next run, which waits for the user
-// whatever way the last one ended: a window that was hidden (and shown
-// again, or destroyed) after it had been sent a key as a synthetic event
-// had that key come back at its next focus, and every later run then ended
-// at once.
+// whatever way the last one ended.
+//
+// A key can still be down in the X server when a window takes the focus:
+// held by the user (the Enter of the command that opened it, typed in the
+// terminal), or left down because its release was never sent (a program
+// that sends keys to a window sends the release to that window only if it
+// still has the focus; when the press closed it, the release goes nowhere
+// and the server holds the key until someone lets it up). The server
+// auto-repeats such a key into whichever window has the focus, and SDL
+// makes of its first repeat a press like any other: every new window would
+// end at once. So the keys the server reports down as a window takes the
+// focus (or as the pointer enters it) that this window did not see go down
+// are not taken until it sees them go up; after that, a press is a press.
+// No clock decides it: the notice of the keys held comes from the server
+// in the same stream as the key events, before the first of them. Only a
+// press the server delivered for such a key is dropped; a key pressed while
+// the window has the focus is never one, and a press SDL makes without an
+// X event of its own (an input method's) is taken as ever. The other half
+// is that a run's window goes only once the keys pressed in it are up
+// (DisplayDiscardWindow), so that no release is lost to a closed window.
 struct Window {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -46,23 +63,18 @@ struct Window {
   bool scrollLock = false;
   std::vector<uint32_t> rgb;  // conversion buffer
   int lastX = 0, lastY = 0, lastW = 0, lastH = 0;  // where the last window was
-  // The keys whose press this window saw. A repeat of any other key is the
-  // key held (or auto-repeated by the server) from before the window was
-  // opened, meant for the run before: a new run never takes it.
+  // The keys whose press this window took and whose release it has not seen
+  // (by SDL scan code). A repeat of any other key is of a key held from
+  // before, and is not taken either.
   std::bitset<SDL_NUM_SCANCODES> pressedHere;
-  // The keys the last window saw go down but never up: it was closed by
-  // that press. The display may hand such a press once more to the next
-  // window when that window takes the focus (a key sent to a window that is
-  // gone by its release); one that comes that soon after the focus is the
-  // old press, not the user's.
-  std::bitset<SDL_NUM_SCANCODES> leftDown;
-  uint32_t focusGainedAt = 0;
+  // By X key code: the keys down in the server that this window did not see
+  // go down (held when it took the focus), until it sees them go up; and
+  // the keys whose press it saw, until it sees them go up or loses the focus.
+  std::bitset<256> heldFromBefore, downHere;
+  // The X press just read was of a key held from before: the key event SDL
+  // makes of it, which follows it at once, is not taken.
+  bool dropNextPress = false;
 };
-
-// How soon after a window takes the focus a press of a key that closed the
-// last window is taken for that press coming back; no one types that fast
-// into a window that has just appeared.
-constexpr uint32_t StalePressMs = 250;
 Window W;
 
 constexpr uint32_t FrameInterval = 16;     // ms: about 60 presents a second
@@ -139,6 +151,29 @@ int ButtonBit(uint8_t sdlButton) {
   }
 }
 
+// What the server says about the keys, read before SDL's own key event for
+// the same X event (SDL passes the X event on first).
+void NoteServerKeys(const XKeyNews& news) {
+  W.dropNextPress = false;
+  switch (news.kind) {
+    case XKeyNews::Pressed:
+      if (news.keycode >= W.downHere.size()) break;
+      if (W.heldFromBefore[news.keycode])
+        W.dropNextPress = true;  // its auto-repeat, or its press coming back
+      else
+        W.downHere.set(news.keycode);
+      break;
+    case XKeyNews::Released:
+      if (news.keycode >= W.downHere.size()) break;
+      W.heldFromBefore.reset(news.keycode);
+      W.downHere.reset(news.keycode);
+      break;
+    case XKeyNews::KeysDown: W.heldFromBefore = news.down & ~W.downHere; break;
+    case XKeyNews::FocusLeft: W.downHere.reset(); break;
+    case XKeyNews::Other: break;
+  }
+}
+
 void HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
@@ -147,18 +182,22 @@ void HandleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
         Screen.dirty = true;
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) KeyboardReleaseAll();
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) W.focusGainedAt = e.window.timestamp;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        KeyboardReleaseAll();
+        W.pressedHere.reset();  // their releases go elsewhere now
+      }
+      break;
+    case SDL_SYSWMEVENT:
+      NoteServerKeys(ReadXKeyNews(e));
       break;
     case SDL_KEYDOWN: {
+      if (W.dropNextPress) {
+        W.dropNextPress = false;
+        break;
+      }
       const size_t scancode = static_cast<size_t>(e.key.keysym.scancode);
       if (scancode < W.pressedHere.size()) {
         if (e.key.repeat && !W.pressedHere[scancode]) break;
-        const bool stale = W.leftDown[scancode] && W.focusGainedAt != 0 &&
-                           e.key.timestamp - W.focusGainedAt <= StalePressMs;
-        // Each focus may bring the old press back once more.
-        if (stale) break;
-        W.leftDown[scancode] = false;
         W.pressedHere[scancode] = true;
       }
       if (e.key.keysym.sym == SDLK_SCROLLLOCK && !e.key.repeat) W.scrollLock = !W.scrollLock;
@@ -168,10 +207,8 @@ void HandleEvent(const SDL_Event& e) {
       break;
     }
     case SDL_KEYUP:
-      if (static_cast<size_t>(e.key.keysym.scancode) < W.pressedHere.size()) {
+      if (static_cast<size_t>(e.key.keysym.scancode) < W.pressedHere.size())
         W.pressedHere[static_cast<size_t>(e.key.keysym.scancode)] = false;
-        W.leftDown[static_cast<size_t>(e.key.keysym.scancode)] = false;
-      }
       KeyboardSetHeld(TranslateKey(e.key.keysym.sym, 0) >> 8, false);
       break;
     case SDL_MOUSEMOTION: {
@@ -210,6 +247,18 @@ void DrainEvents() {
 
 bool CreateWindow(int width, int height) {
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // The GL library (which the renderer loads for the window, where there is
+  // one) stays loaded from the first window on, as SDL does (see the leak
+  // checker's note below): SDL would unload it with each window and load it
+  // again with the next, and the thread-local storage of a library unloaded
+  // that way is left behind as a stale entry that crashes the leak checker
+  // of the sanitizer builds at the exit of the program. It also spares the
+  // next run loading it again.
+  static bool glTried = false;
+  if (!glTried) {
+    glTried = true;
+    SDL_GL_LoadLibrary(nullptr);  // without GL the renderer draws in software
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // The largest whole factor that leaves room on the desktop.
   int factor = 1;
@@ -219,8 +268,13 @@ bool CreateWindow(int width, int height) {
       ++factor;
   }
   bool again = W.lastW > 0 && W.lastH > 0;
+  // Hidden until it has its renderer (WindowOpen shows it): a renderer that
+  // draws through GL replaces the window it is given by a new one, and the
+  // first would otherwise appear on the screen for a moment, take the focus
+  // and go.
   W.window = SDL_CreateWindow("ZANT", again ? W.lastX : SDL_WINDOWPOS_CENTERED, again ? W.lastY : SDL_WINDOWPOS_CENTERED,
-                              again ? W.lastW : width * factor, again ? W.lastH : height * factor, SDL_WINDOW_RESIZABLE);
+                              again ? W.lastW : width * factor, again ? W.lastH : height * factor,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!W.window) return false;
   W.renderer = SDL_CreateRenderer(W.window, -1, 0);
   if (!W.renderer) W.renderer = SDL_CreateRenderer(W.window, -1, SDL_RENDERER_SOFTWARE);
@@ -230,6 +284,10 @@ bool CreateWindow(int width, int height) {
     return false;
   }
   SDL_StopTextInput();
+  // The X events under the key events, for what the server says about the
+  // keys (see Window).
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  IgnoreEventsSentToGoneWindows();
   W.scrollLock = SDL_GetModState() & KMOD_SCROLL;
   return true;
 }
@@ -440,6 +498,22 @@ const Backend* ActiveBackend = &WindowDevices;
 
 void DisplayDiscardWindow() {
   if (!W.window) return;
+  // Not while a key pressed in it is still down: the release of the key
+  // that ended the run is still on its way, and it must find the window
+  // there and focused, or the server may keep that key down (a program
+  // that sends keys to a window sends a release to a window that no longer
+  // has the focus as an event of its own, which does not let the key up).
+  // Events keep coming while a key is down (its repeats, then its release);
+  // losing the focus lets the keys go as well. Polled, not waited for: a
+  // wait is woken by an event SDL sends to the window, which should not be
+  // on its way to the server when the window goes.
+  while (W.pressedHere.any() && SDL_WasInit(SDL_INIT_VIDEO)) {
+    SDL_Event e;
+    if (SDL_PollEvent(&e))
+      HandleEvent(e);
+    else
+      SDL_Delay(1);
+  }
   SDL_GetWindowPosition(W.window, &W.lastX, &W.lastY);
   SDL_GetWindowSize(W.window, &W.lastW, &W.lastH);
   if (W.texture) SDL_DestroyTexture(W.texture);
@@ -456,9 +530,12 @@ void DisplayDiscardWindow() {
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   KeyboardClearQueue();
   KeyboardReleaseAll();
-  W.leftDown = W.pressedHere;
   W.pressedHere.reset();
-  W.focusGainedAt = 0;
+  // The next window learns what is held from the server as it takes the
+  // focus.
+  W.heldFromBefore.reset();
+  W.downHere.reset();
+  W.dropNextPress = false;
   W.buttons = 0;
 }
 

@@ -12,11 +12,13 @@ void DisplayWait(int ms);
 #include <string>
 
 // The end of a stay in graphics mode (an editor or viewer run), before the
-// mode is closed: the window is destroyed as it stands, with every event
-// the system still had for it; the next graphics mode opens a new one where
-// it was, at its size. (Hidden first, a window that had been sent a key as
-// a synthetic event left it to come back at the next one's first focus.)
-// Nothing on the headless backend.
+// mode is closed: once every key pressed in the window is up again, the
+// window is destroyed as it stands, with every event the system still had
+// for it; the next graphics mode opens a new one where it was, at its size.
+// (Gone or hidden before the release of the key that ended the run, the
+// window would leave that key down in the server, as a program that sends
+// keys to one window sends a release to a window without the focus as an
+// event of its own.) Nothing on the headless backend.
 void DisplayDiscardWindow();
 
 // Whether the window can be shown to anyone: a video driver of a real

@@ -60,6 +60,11 @@ void SDL_FlushEvents(Uint32, Uint32) {}
 int SDL_WaitEventTimeout(SDL_Event*, int) { return 0; }
 SDL_Keymod SDL_GetModState(void) { return KMOD_NONE; }
 void SDL_StopTextInput(void) {}
+Uint8 SDL_EventState(Uint32, int) { return SDL_DISABLE; }
+void SDL_Delay(Uint32) {}
+int SDL_GL_LoadLibrary(const char*) { return Unavailable(); }
+void* SDL_LoadObject(const char*) { return nullptr; }
+void* SDL_LoadFunction(void*, const char*) { return nullptr; }
 
 SDL_AudioDeviceID SDL_OpenAudioDevice(const char*, int, const SDL_AudioSpec*, SDL_AudioSpec*, int) { return 0; }
 void SDL_PauseAudioDevice(SDL_AudioDeviceID, int) {}

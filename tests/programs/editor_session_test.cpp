@@ -334,33 +334,23 @@ TEST(EditorSession, ARoomSavedWithoutTheRebuildGetsNodesThatFit) {
   EXPECT_EQ(saved.sectors.size(), original.sectors.size() + 1);
 }
 
-// An editor run left with an Escape that is sent to its window as a
-// synthetic event (the way a script talks to one window): every later run
-// opens a window that stays and waits for the user, and ends only when
-// told to.
+// An editor run left with an Escape sent to its window (the way a script
+// talks to one window): every later run opens a window that stays and waits
+// for the user, and ends only when told to. The press closes the window; the
+// sender sends the release to the window only while it has the focus, so
+// the window must still be there when the release comes, or the server
+// keeps Escape down and auto-repeats it into the next window.
 TEST(EditorSession, EveryRunOpensAFreshWindowWhateverEndedTheLastOne) {
   if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
   Session s;
   ASSERT_TRUE(s.Start({"-w", "freedoom1.wad", "+reminder1"}, "e 1 1"));
   ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
-  // Sent to the window, which the press closes: xdotool may then fail to
-  // send the release to a window that is gone, and says so.
   s.x.Run("xdotool key --window " + s.id + " Escape");
   ASSERT_TRUE(s.zant->WaitFor(PromptLine, 2)) << s.zant->seen;
   for (int run = 3; run <= 4; run++) {
     SCOPED_TRACE(run);
     s.zant->Type("e 1 1\n");
-    // The new window, not the last one: on a loaded machine the server may
-    // still list the closed window for a moment.
-    const std::string last = s.id;
-    s.id.clear();
-    for (int tries = 0; tries < 600 && s.id.empty(); tries++) {
-      std::istringstream windows(s.x.Run("xdotool search --onlyvisible --name '^ZANT$'"));
-      for (std::string w; s.id.empty() && std::getline(windows, w);)
-        if (!w.empty() && w != last) s.id = w;
-      if (s.id.empty()) usleep(100000);
-    }
-    ASSERT_FALSE(s.id.empty()) << s.zant->seen;
+    ASSERT_TRUE(s.NextWindow()) << s.zant->seen;
     ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
     // Still there a while later, the prompt not back.
     const int turns = s.IdleTurns();
@@ -368,6 +358,40 @@ TEST(EditorSession, EveryRunOpensAFreshWindowWhateverEndedTheLastOne) {
     EXPECT_TRUE(s.WaitForIdleAt(300, 200, turns));
     EXPECT_FALSE(s.zant->WaitFor(PromptLine, run, 1)) << s.zant->seen;
     s.x.Run("xdotool key --window " + s.id + " Escape");
+    ASSERT_TRUE(s.zant->WaitFor(PromptLine, run)) << s.zant->seen;
+  }
+  EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;
+}
+
+// A key already down in the server when a window opens (the user still on
+// the key, or a key whose release was lost) is auto-repeated into the window
+// as presses that look like any other. An Escape held from the prompt on,
+// into the first window of the program and into a later one: the window
+// stays while it is held, after it is let up, and leaves at the user's own
+// Escape.
+TEST(EditorSession, AKeyHeldAsTheWindowOpensIsNotTakenUntilItIsLetUp) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  Session s;
+  s.zant = std::make_unique<TerminalProgram>(s.x.display, std::vector<std::string>{"-w", "freedoom1.wad", "+reminder1"},
+                                             s.dir.File("idle.log"));
+  ASSERT_TRUE(s.zant->WaitFor(PromptLine)) << s.zant->seen;
+  for (int run = 2; run <= 3; run++) {
+    SCOPED_TRACE(run == 2 ? "the first window" : "a later window");
+    s.Xdo("keydown Escape");
+    s.zant->Type("e 1 1\n");
+    ASSERT_TRUE(s.NextWindow()) << s.zant->seen;
+    ASSERT_TRUE(s.InfoBar("Editing Things on E1M1", false)) << s.zant->seen;
+    // Held on for well over the server's delay before it repeats a key, with
+    // the window taking everything sent to it up to a pointer move.
+    int turns = s.IdleTurns();
+    s.Xdo("mousemove --window " + s.id + " 601 401");
+    EXPECT_TRUE(s.WaitForIdleAt(300, 200, turns));
+    EXPECT_FALSE(s.zant->WaitFor(PromptLine, run, 1)) << s.zant->seen;
+    s.Xdo("keyup Escape");
+    turns = s.IdleTurns();
+    s.Xdo("mousemove --window " + s.id + " 621 421");
+    EXPECT_TRUE(s.WaitForIdleAt(310, 210, turns)) << "the release ended the run";
+    s.Xdo("key Escape");
     ASSERT_TRUE(s.zant->WaitFor(PromptLine, run)) << s.zant->seen;
   }
   EXPECT_EQ(s.QuitProgram(), 0) << s.zant->seen;

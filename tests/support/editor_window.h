@@ -71,10 +71,24 @@ struct Session {
     if (zant->pid <= 0) return ::testing::AssertionFailure() << "no program";
     if (!zant->WaitFor(PromptLine)) return ::testing::AssertionFailure() << "no prompt: " << zant->seen;
     zant->Type(command + "\n");
-    id = x.Run("timeout 60 xdotool search --sync --onlyvisible --name '^ZANT$' | head -1");
-    if (id.empty()) return ::testing::AssertionFailure() << "no window: " << zant->seen;
-    id.pop_back();
+    if (!NextWindow()) return ::testing::AssertionFailure() << "no window: " << zant->seen;
     return ::testing::AssertionSuccess();
+  }
+  // After the command that opens a window: finds it, not the last one (on a
+  // loaded machine the server may still list a closed window for a moment).
+  // Asked again and again rather than with xdotool's own wait, which gives
+  // up with an error when a window it looks at goes meanwhile (the library
+  // replaces the first window it makes for its renderer).
+  bool NextWindow() {
+    const std::string last = id;
+    id.clear();
+    for (int tries = 0; tries < 600 && id.empty(); tries++) {
+      std::istringstream windows(x.Run("xdotool search --onlyvisible --name '^ZANT$' 2>/dev/null"));
+      for (std::string w; id.empty() && std::getline(windows, w);)
+        if (!w.empty() && w != last) id = w;
+      if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return !id.empty();
   }
   void Xdo(const std::string& args) {
     int status = -1;
