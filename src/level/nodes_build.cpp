@@ -9,6 +9,7 @@
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/nodes_context.h"
+#include "platform/memory.h"
 #include "services/notices.h"
 #include "services/settings.h"
 #include "services/shell.h"
@@ -39,6 +40,22 @@ PendingLefts MainPending;
 ListSpares MainSpares;
 BuildContext MainContext{&SegPool,   &LineNumbers,     0,          &MainScratch, &OutputSegs,  &SSectorList,
                          nullptr,    &OutputOverflowed, &MainPending, &MainSpares, false};
+
+// What the building of the tree needed and its output does not: the
+// scratch of the first choice alone is as large as the level, and the
+// entries made after the tree (the REJECT, the BLOCKMAP, the node entries)
+// took fresh memory beside it. What the helpers used is free by now, but
+// in their own heaps, which the entries cannot take from; given back to
+// the system at once (64 tiled copies of a level on four cores: 14.4 MB
+// at the peak without, 12.4 MB with; about 0.3 ms). Done once here rather
+// than after every large subtree: that cost 4 % of the time there.
+void ReleaseWorkingMemory() {
+  LineNumberMap().swap(LineNumbers);
+  MainScratch = ChooserScratch();
+  MainSpares = ListSpares();
+  ReleaseHelperScratch();
+  if (NodeBuilderThreads > 1) PlatformReturnFreeMemory();
+}
 
 }  // namespace
 
@@ -134,6 +151,7 @@ void BuildNodes(SegList initial) {
       SoundBeep();
     }
   }
+  ReleaseWorkingMemory();
   WriteLog(": Nodes created OK.\n");
   WriteLog("\tNumber of Vertices: %d\n", VertexCount);
   WriteLog("\tNumber of SideDefs: %d\n", SideDefCount);
@@ -145,8 +163,22 @@ namespace {
 
 bool CreateNodesOn(Node** nodeOut, int32_t* childOut, SegList& list, CandidateList& candidates, int32_t k);
 
+// A scratch sized for a list more than twice as long as the next one is
+// given back before that one is chosen from, where threads share the
+// work: the lists get shorter down the tree, and every thread's scratch
+// stays as large as the longest list it chose from. With four threads the
+// main thread's, sized for the whole level, and the helpers' were half of
+// the memory at the peak. (One thread keeps its own: its peak comes after
+// the tree, when the scratch is gone, and its next lists need it again.)
+constexpr size_t ScratchSlack = 512;
+
+void FitScratch(ChooserScratch& scratch, size_t segs) {
+  if (NodeBuilderThreads > 1 && scratch.order.capacity() > 2 * segs + ScratchSlack) scratch = ChooserScratch();
+}
+
 // The position in the list of its partition, or -1.
 int32_t ChooseFrom(const CandidateList& candidates) {
+  FitScratch(*Current->scratch, candidates.lines.size());
   PrepareScratch(*Current->scratch, candidates, splitfactor);
   return ChooseIndex(candidates, splitfactor, *Current->scratch);
 }
@@ -284,6 +316,7 @@ void ReleaseNodeBuilderOutput() {
   decltype(LineNumbers)().swap(LineNumbers);
   MainScratch = ChooserScratch();
   MainSpares = ListSpares();
+  ReleaseHelperScratch();
   SegList().swap(OutputSegs);
   BuilderVector<SSector>().swap(SSectorList);
   SegCount = SSectorCount = NodeCount = 0;

@@ -170,6 +170,10 @@ struct PendingScope {
   PendingScope& operator=(const PendingScope&) = delete;
 };
 
+// Gives back the scratch the helpers kept for their choices (see
+// nodes_subtrees.cpp), while none is building.
+void ReleaseHelperScratch();
+
 // Waits for the subtree a helper built (or is building) from the pending
 // left list and merges it where this thread would have built it; false
 // when nobody took it (or the helper failed), and this thread must build it.

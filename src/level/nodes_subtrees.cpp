@@ -7,7 +7,6 @@
 #include <new>
 
 #include "level/nodes_context.h"
-#include "platform/memory.h"
 
 namespace nodebuild {
 
@@ -25,10 +24,9 @@ constexpr size_t SubtreeThreshold = 96;
 struct Subtree : PoolWork {
   BuilderVector<Seg> pool;           // the left list's segs, and the pieces cut from them
   LineNumberMap lineNumbers;
-  ChooserScratch scratch;
   SegList output;
   BuilderVector<SSector> ssectors;
-  BuilderVector<Vertex> vertexes;    // the parent's as they were, then the new ones
+  BuilderVector<Vertex> vertexes;    // the parent's as they were, then the new ones; once built, the new ones alone
   bool overflowed = false;
   PendingLefts pending;
   ListSpares spares;
@@ -44,34 +42,50 @@ struct Subtree : PoolWork {
 
 namespace {
 
-// What a helper's subtree took stays with the helper's heap when it is
-// freed, where the other heap cannot reuse it, and the peak grew with every
-// subtree built alongside (64 tiled copies of a level on four cores: 16.8
-// MB at the peak, 14.0 MB when given back; on two cores 14.3 and 13.3).
-// Giving it back costs the time of finding the free pages and of taking
-// them again (there about 4 % on four cores): only done after subtrees of
-// this many segs, which are few.
-constexpr size_t LargeSubtree = 8192;
+// The scratch of a choice is only needed while the choice is made, and a
+// thread makes one choice at a time: a subtree it builds while it waits for
+// another is built between two of its choices, never during one. So each
+// helper keeps one scratch for all the subtrees it builds. One per subtree,
+// kept until the subtree was merged, were with four threads a quarter of
+// the builder's memory at its peak (64 tiled copies of a level: 2.8 MB of
+// 12.4 MB). A line of the cache each, as their helpers write them apart.
+struct alignas(64) HelperScratchSlot {
+  ChooserScratch scratch;
+};
+HelperScratchSlot HelperScratch[64];
+
+// Any other thread that builds a subtree (the main thread while it waits
+// for one) uses the scratch of the context it is in, which is its own.
+ChooserScratch* ScratchOfThisThread() {
+  const int helper = HelperNumber();
+  return helper >= 0 ? &HelperScratch[helper].scratch : Current->scratch;
+}
 
 // Once nobody builds it any more.
 void DiscardSubtree(Subtree* subtree) {
   if (!subtree) return;
   if (subtree->state != PoolWork::Unqueued) TakeBackOrWait(subtree, false);
-  const bool large = subtree->pool.size() >= LargeSubtree;
   subtree->~Subtree();
   NodeBuilderFree(subtree);
-  if (large) PlatformReturnFreeMemory();
 }
 
 void RunSubtree(PoolWork* work) {
   Subtree* t = static_cast<Subtree*>(work);
   ThreadValueScope<bool> system(SystemMemory, true), helper(InHelperThread, false);
+  t->context.scratch = ScratchOfThisThread();
   ThreadValueScope<BuildContext*> context(Current, &t->context);
   try {
     CreateNodesWith(&t->root, &t->child, t->list, t->candidates);
+    // The merge reads the tree, the segs and the new vertexes alone. The
+    // rest goes now, not when the parent comes back to the node, which may
+    // be long after: the copies of the vertex table kept by the subtrees
+    // waiting to be merged were a sixth of the peak on four cores.
+    BuilderVector<Vertex>(t->vertexes.begin() + t->baseVertexes, t->vertexes.end()).swap(t->vertexes);
   } catch (...) {
     t->failed = true;
   }
+  LineNumberMap().swap(t->lineNumbers);
+  t->spares = ListSpares();
 }
 
 // Offers the subtree of the left list to the helpers; null when this thread
@@ -84,6 +98,9 @@ Subtree* BuildInBackground(const SegList& left, const CandidateList& candidates)
     ThreadValueScope<bool> system(SystemMemory, true);
     subtree = new (NodeBuilderAllocate(sizeof(Subtree))) Subtree;
     const int32_t vertexes = VertexTotal();
+    // With room for the split vertexes it is likely to make (about one for
+    // every ten segs): a copy of the table that grows is made twice as large.
+    subtree->vertexes.reserve(static_cast<size_t>(vertexes) + left.size() / 4);
     subtree->vertexes.assign(Vertexes(), Vertexes() + vertexes);
     subtree->baseVertexes = vertexes;
     const BuilderVector<Seg>& pool = *Current->pool;
@@ -100,7 +117,8 @@ Subtree* BuildInBackground(const SegList& left, const CandidateList& candidates)
   }
   Subtree* t = subtree;
   const int32_t lineBase = Current->lineBase + static_cast<int32_t>(Current->lineNumbers->size());
-  t->context = {&t->pool,      &t->lineNumbers, lineBase,   &t->scratch,   &t->output, &t->ssectors,
+  // The scratch is the thread's that builds it (RunSubtree).
+  t->context = {&t->pool,      &t->lineNumbers, lineBase,   nullptr,     &t->output, &t->ssectors,
                 &t->vertexes, &t->overflowed, &t->pending, &t->spares, true};
   t->run = RunSubtree;
   if (!Offer(t)) {
@@ -173,12 +191,12 @@ void CopyTree(const Node* from, Node** out, int32_t subsectorBase) {
 void MergeSubtree(Subtree& subtree, Node** nodeOut, int32_t* childOut) {
   const int32_t base = subtree.baseVertexes;
   const int32_t shift = VertexTotal() - base;
-  for (size_t v = static_cast<size_t>(base); v < subtree.vertexes.size(); v++) {
+  for (const Vertex& v : subtree.vertexes) {
     if (VertexTotal() >= MaxVertexes) {   // no room for another vertex number
       *Current->overflowed = true;
       break;
     }
-    NewVertex(subtree.vertexes[v].x, subtree.vertexes[v].y);
+    NewVertex(v.x, v.y);
   }
   if (subtree.overflowed) *Current->overflowed = true;
   BuilderVector<Seg>& pool = *Current->pool;
@@ -206,6 +224,10 @@ void MergeSubtree(Subtree& subtree, Node** nodeOut, int32_t* childOut) {
 }
 
 }  // namespace
+
+void ReleaseHelperScratch() {
+  for (HelperScratchSlot& slot : HelperScratch) slot.scratch = ChooserScratch();
+}
 
 bool MergeGivenSubtree(PendingScope& pending, Node** nodeOut, int32_t* childOut) {
   Subtree* given = pending.left.given;
