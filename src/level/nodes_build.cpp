@@ -32,8 +32,8 @@ namespace {
 
 bool OutputOverflowed = false;
 
-// The main thread's scratch, kept from list to list and released with the
-// builder's output.
+// The main thread's scratch, kept from list to list and released once the
+// tree is built.
 ChooserScratch MainScratch;
 
 PendingLefts MainPending;
@@ -163,22 +163,8 @@ namespace {
 
 bool CreateNodesOn(Node** nodeOut, int32_t* childOut, SegList& list, CandidateList& candidates, int32_t k);
 
-// A scratch sized for a list more than twice as long as the next one is
-// given back before that one is chosen from, where threads share the
-// work: the lists get shorter down the tree, and every thread's scratch
-// stays as large as the longest list it chose from. With four threads the
-// main thread's, sized for the whole level, and the helpers' were half of
-// the memory at the peak. (One thread keeps its own: its peak comes after
-// the tree, when the scratch is gone, and its next lists need it again.)
-constexpr size_t ScratchSlack = 512;
-
-void FitScratch(ChooserScratch& scratch, size_t segs) {
-  if (NodeBuilderThreads > 1 && scratch.order.capacity() > 2 * segs + ScratchSlack) scratch = ChooserScratch();
-}
-
 // The position in the list of its partition, or -1.
 int32_t ChooseFrom(const CandidateList& candidates) {
-  FitScratch(*Current->scratch, candidates.lines.size());
   PrepareScratch(*Current->scratch, candidates, splitfactor);
   return ChooseIndex(candidates, splitfactor, *Current->scratch);
 }
