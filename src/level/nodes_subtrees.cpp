@@ -2,6 +2,7 @@
 // with the vertexes it needs, built in a context of its own while this
 // thread builds the right one, and merged back numbered exactly as the
 // one-thread build would have numbered it.
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <new>
@@ -203,6 +204,13 @@ void CopyTree(const Node* from, Node** out, int32_t subsectorBase) {
   CopyTree(from->left, &node->left, subsectorBase);
 }
 
+// Room for `more` elements at the end of `v`. Reserved exactly, the tables
+// a merge appends to moved whole at every merge, and each left behind a
+// freed block a little too small for the next one.
+template <typename T> void MakeRoom(BuilderVector<T>& v, size_t more) {
+  if (v.capacity() - v.size() < more) v.reserve(std::max(v.size() + more, 2 * v.capacity()));
+}
+
 // Appends what the helper built to this context, numbered on from what this
 // context has made meanwhile: exactly as if it had been built here next.
 void MergeSubtree(Subtree& subtree, Node** nodeOut, int32_t* childOut) {
@@ -218,7 +226,7 @@ void MergeSubtree(Subtree& subtree, Node** nodeOut, int32_t* childOut) {
   if (subtree.overflowed) *Current->overflowed = true;
   BuilderVector<Seg>& pool = *Current->pool;
   const int32_t poolBase = static_cast<int32_t>(pool.size());
-  pool.reserve(pool.size() + subtree.pool.size());
+  MakeRoom(pool, subtree.pool.size());
   for (Seg seg : subtree.pool) {
     if (seg.start >= base) seg.start = static_cast<uint16_t>(seg.start + shift);
     if (seg.end >= base) seg.end = static_cast<uint16_t>(seg.end + shift);
@@ -226,7 +234,7 @@ void MergeSubtree(Subtree& subtree, Node** nodeOut, int32_t* childOut) {
   }
   SegList& output = *Current->output;
   const int32_t segBase = static_cast<int32_t>(output.size());
-  output.reserve(output.size() + subtree.output.size());
+  MakeRoom(output, subtree.output.size());
   for (int32_t t : subtree.output) output.push_back(t + poolBase);
   BuilderVector<SSector>& ssectors = *Current->ssectors;
   const int32_t subsectorBase = static_cast<int32_t>(ssectors.size());
