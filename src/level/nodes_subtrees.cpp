@@ -250,8 +250,11 @@ void MergeSubtree(Subtree& subtree, Node** nodeOut, int32_t* childOut) {
 
 }  // namespace
 
+// Only the slots a choice was prepared in (its order is reserved then):
+// writing the others would take their pages for nothing.
 void ReleaseHelperScratch() {
-  for (HelperScratchSlot& slot : HelperScratch) slot.scratch = ChooserScratch();
+  for (HelperScratchSlot& slot : HelperScratch)
+    if (slot.scratch.order.capacity() != 0) slot.scratch = ChooserScratch();
 }
 
 bool MergeGivenSubtree(PendingScope& pending, Node** nodeOut, int32_t* childOut) {
