@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <iterator>
 #include <new>
-#include <utility>
 
 #include "level/nodes_context.h"
 
@@ -34,7 +33,7 @@ struct Subtree : PoolWork {
   ListSpares spares;
   BuildContext context{};
   SegList list;
-  CandidateList candidates;          // the list's, as its parent numbered them (taken from the parent)
+  CandidateList candidates;          // the list's, as its parent numbered them
   int32_t baseVertexes = 0;
   Node* root = nullptr;
   int32_t child = 0;
@@ -93,11 +92,10 @@ void RunSubtree(PoolWork* work) {
 // Offers the subtree of the left list to the helpers; null when this thread
 // will build it itself. What the helper needs is copied here: the left segs
 // and their vertexes do not change until the builder comes back to them,
-// but the tables they are in grow and move meanwhile. The candidates are
-// taken, not copied (a fifth of what a subtree in flight holds): the
-// parent gets them back when nobody took the subtree, and makes them
-// again from its list when the helper failed (TakeBackCandidates).
-Subtree* BuildInBackground(const SegList& left, CandidateList& candidates) {
+// but the tables they are in grow and move meanwhile. (The candidates are
+// copied too, not taken: the main thread's come from its guarded
+// allocator, which a helper must not give memory back to.)
+Subtree* BuildInBackground(const SegList& left, const CandidateList& candidates) {
   Subtree* subtree = nullptr;
   try {
     ThreadValueScope<bool> system(SystemMemory, true);
@@ -115,11 +113,11 @@ Subtree* BuildInBackground(const SegList& left, CandidateList& candidates) {
       subtree->list.push_back(static_cast<int32_t>(subtree->pool.size()));
       subtree->pool.push_back(pool[t]);
     }
+    subtree->candidates = candidates;
   } catch (const HelperCannotAllocate&) {
     DiscardSubtree(subtree);
     return nullptr;
   }
-  subtree->candidates = std::move(candidates);
   Subtree* t = subtree;
   const int32_t lineBase = Current->lineBase + static_cast<int32_t>(Current->lineNumbers->size());
   // The scratch is the thread's that builds it (RunSubtree).
@@ -127,23 +125,10 @@ Subtree* BuildInBackground(const SegList& left, CandidateList& candidates) {
                 &t->vertexes, &t->overflowed, &t->pending, &t->spares, true};
   t->run = RunSubtree;
   if (!Offer(t)) {
-    candidates = std::move(t->candidates);
     DiscardSubtree(t);
     return nullptr;
   }
   return t;
-}
-
-// The candidates of a subtree the parent builds after all: the ones it
-// gave, when nobody took them, else made again from the list. They are a
-// function of the segs' vertexes, and the lines are all numbered already,
-// so they come out as they were.
-void TakeBackCandidates(Subtree& subtree, PendingLeft& left, bool ran) {
-  if (!ran) {
-    *left.candidates = std::move(subtree.candidates);
-    return;
-  }
-  *left.candidates = LinesOf(*left.left);
 }
 
 }  // namespace
@@ -259,12 +244,7 @@ void ReleaseHelperScratch() {
 
 bool MergeGivenSubtree(PendingScope& pending, Node** nodeOut, int32_t* childOut) {
   Subtree* given = pending.left.given;
-  if (!given) return false;
-  const bool ran = TakeBackOrWait(given, true);
-  if (!ran || given->failed || Overflowed()) {
-    TakeBackCandidates(*given, pending.left, ran);
-    return false;
-  }
+  if (!given || !TakeBackOrWait(given, true) || given->failed || Overflowed()) return false;
   MergeSubtree(*given, nodeOut, childOut);
   return true;
 }
