@@ -38,8 +38,8 @@ ChooserScratch MainScratch;
 
 PendingLefts MainPending;
 ListSpares MainSpares;
-BuildContext MainContext{&SegPool,   &LineNumbers,     0,          &MainScratch, &OutputSegs,  &SSectorList,
-                         nullptr,    &OutputOverflowed, &MainPending, &MainSpares, false};
+BuildContext MainContext{&SegPool, &LineNumbers,      0,           &MainScratch, &OutputSegs, &SSectorList,
+                         nullptr,  0,                 &OutputOverflowed, &MainPending, &MainSpares, false};
 
 // What the building of the tree needed and its output does not: the
 // scratch of the first choice alone is as large as the level, and the
@@ -65,7 +65,7 @@ constinit thread_local BuildContext* Current = &MainContext;
 uint16_t NewVertex(int16_t x, int16_t y) {
   if (Current->vertexes) {
     Current->vertexes->push_back(Vertex{x, y});
-    return static_cast<uint16_t>(Current->vertexes->size() - 1);
+    return static_cast<uint16_t>(VertexTotal() - 1);
   }
   AppendVertex(x, y, MaxVertexes);
   RequireObjects(KindVertex);

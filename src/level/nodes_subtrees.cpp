@@ -1,5 +1,5 @@
-// Subtrees built on the helper threads: the left list of a node, copied
-// with the vertexes it needs, built in a context of its own while this
+// Subtrees built on the helper threads: the left list of a node, copied,
+// built in a context of its own while this
 // thread builds the right one, and merged back numbered exactly as the
 // one-thread build would have numbered it.
 #include <algorithm>
@@ -27,7 +27,7 @@ struct Subtree : PoolWork {
   LineNumberMap lineNumbers;
   SegList output;
   BuilderVector<SSector> ssectors;
-  BuilderVector<Vertex> vertexes;    // the parent's as they were, then the new ones; once built, the new ones alone
+  BuilderVector<Vertex> vertexes;    // the new ones, numbered from baseVertexes
   bool overflowed = false;
   PendingLefts pending;
   ListSpares spares;
@@ -77,35 +77,30 @@ void RunSubtree(PoolWork* work) {
   ThreadValueScope<BuildContext*> context(Current, &t->context);
   try {
     CreateNodesWith(&t->root, &t->child, t->list, t->candidates);
-    // The merge reads the tree, the segs and the new vertexes alone. The
-    // rest goes now, not when the parent comes back to the node, which may
-    // be long after: the copies of the vertex table kept by the subtrees
-    // waiting to be merged were a sixth of the peak on four cores.
-    BuilderVector<Vertex>(t->vertexes.begin() + t->baseVertexes, t->vertexes.end()).swap(t->vertexes);
   } catch (...) {
     t->failed = true;
   }
+  // The merge reads the tree, the segs and the vertexes alone; the rest
+  // goes now, not when the parent comes back to the node, which may be
+  // long after.
   LineNumberMap().swap(t->lineNumbers);
   t->spares = ListSpares();
 }
 
 // Offers the subtree of the left list to the helpers; null when this thread
 // will build it itself. What the helper needs is copied here: the left segs
-// and their vertexes do not change until the builder comes back to them,
-// but the tables they are in grow and move meanwhile. (The candidates are
-// copied too, not taken: the main thread's come from its guarded
-// allocator, which a helper must not give memory back to.)
+// do not change until the builder comes back to them, but the pool they are
+// in grows and moves meanwhile. (The candidates are copied too, not taken:
+// the main thread's come from its guarded allocator, which a helper must
+// not give memory back to.) The vertexes are not: with four threads the
+// copies of the whole table kept by the subtrees in flight were near a
+// megabyte of 64 tiled copies of a level, and none was ever read.
 Subtree* BuildInBackground(const SegList& left, const CandidateList& candidates) {
   Subtree* subtree = nullptr;
   try {
     ThreadValueScope<bool> system(SystemMemory, true);
     subtree = new (NodeBuilderAllocate(sizeof(Subtree))) Subtree;
-    const int32_t vertexes = VertexTotal();
-    // With room for the split vertexes it is likely to make (about one for
-    // every ten segs): a copy of the table that grows is made twice as large.
-    subtree->vertexes.reserve(static_cast<size_t>(vertexes) + left.size() / 4);
-    subtree->vertexes.assign(Vertexes(), Vertexes() + vertexes);
-    subtree->baseVertexes = vertexes;
+    subtree->baseVertexes = VertexTotal();
     const BuilderVector<Seg>& pool = *Current->pool;
     subtree->pool.reserve(left.size() + left.size() / 4);
     subtree->list.reserve(left.size());
@@ -121,8 +116,8 @@ Subtree* BuildInBackground(const SegList& left, const CandidateList& candidates)
   Subtree* t = subtree;
   const int32_t lineBase = Current->lineBase + static_cast<int32_t>(Current->lineNumbers->size());
   // The scratch is the thread's that builds it (RunSubtree).
-  t->context = {&t->pool,      &t->lineNumbers, lineBase,   nullptr,     &t->output, &t->ssectors,
-                &t->vertexes, &t->overflowed, &t->pending, &t->spares, true};
+  t->context = {&t->pool,    &t->lineNumbers, lineBase,      nullptr,     &t->output, &t->ssectors,
+                &t->vertexes, t->baseVertexes, &t->overflowed, &t->pending, &t->spares, true};
   t->run = RunSubtree;
   if (!Offer(t)) {
     DiscardSubtree(t);
