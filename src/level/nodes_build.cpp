@@ -46,8 +46,8 @@ BuildContext MainContext{&SegPool, &LineNumbers,      0,           &MainScratch,
 // entries made after the tree (the REJECT, the BLOCKMAP, the node entries)
 // took fresh memory beside it. What the helpers used is free by now, but
 // in their own heaps, which the entries cannot take from; given back to
-// the system at once (64 tiled copies of a level on four cores: 14.4 MB
-// at the peak without, 12.4 MB with; about 0.3 ms). Done once here rather
+// the system at once (64 tiled copies of a level on four cores: 15.1 MB
+// at the peak without, 13.1 MB with; 0.3 to 0.4 ms). Done once here rather
 // than after every large subtree: that cost 4 % of the time there.
 void ReleaseWorkingMemory() {
   LineNumberMap().swap(LineNumbers);

@@ -46,10 +46,11 @@ namespace {
 // The scratch of a choice is only needed while the choice is made, and a
 // thread makes one choice at a time: a subtree it builds while it waits for
 // another is built between two of its choices, never during one. So each
-// helper keeps one scratch for all the subtrees it builds. One per subtree,
-// kept until the subtree was merged, were with four threads a quarter of
-// the builder's memory at its peak (64 tiled copies of a level: 2.8 MB of
-// 12.4 MB). A line of the cache each, as their helpers write them apart.
+// helper keeps one scratch for all the subtrees it builds: none is held by
+// a subtree waiting to be merged, and none is made anew for every subtree,
+// which left the helpers' heaps with pieces of every size. (The scratches
+// are a quarter of the builder's memory at its peak on four threads.) A
+// line of the cache each, as their helpers write them apart.
 struct alignas(64) HelperScratchSlot {
   ChooserScratch scratch;
 };
