@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <new>
+#include <utility>
 
 #include "level/nodes_context.h"
 
@@ -93,7 +94,8 @@ void RunSubtree(PoolWork* work) {
 // do not change until the builder comes back to them, but the pool they are
 // in grows and moves meanwhile. (The candidates are copied too, not taken:
 // the main thread's come from its guarded allocator, which a helper must
-// not give memory back to.) The vertexes are not: with four threads the
+// not give memory back to; the parent lets its own go once the subtree is
+// offered, see GiveAwayIfIdle.) The vertexes are not: with four threads the
 // copies of the whole table kept by the subtrees in flight were near a
 // megabyte of 64 tiled copies of a level, and none was ever read.
 Subtree* BuildInBackground(const SegList& left, const CandidateList& candidates) {
@@ -143,6 +145,10 @@ void GiveAwayIfIdle() {
     PendingLeft& p = *pending.at[i];
     if (p.given || p.left->size() < SubtreeThreshold) continue;
     p.given = BuildInBackground(*p.left, *p.candidates);
+    // The helper has a copy: this context's go to its spares, for its next
+    // lists, rather than wait for the node beside the copy (up to twenty
+    // subtrees are in flight at once). MergeGivenSubtree gets them back.
+    if (p.given) ReleaseCandidates(*p.candidates);
     return;
   }
 }
@@ -238,9 +244,26 @@ void ReleaseHelperScratch() {
     if (slot.scratch.order.capacity() != 0) slot.scratch = ChooserScratch();
 }
 
+// The parent let its candidates of a given list go (GiveAwayIfIdle). When
+// it builds the list itself after all, it gets them back: the copy, when
+// nobody took the subtree; none is needed once the level overflowed (the
+// list becomes one subsector); else they are made again from the list,
+// which only the main context can (they are a function of the vertexes, and
+// their lines are numbered already, so they come out as they were), so a
+// subtree fails in turn, up to the main thread.
 bool MergeGivenSubtree(PendingScope& pending, Node** nodeOut, int32_t* childOut) {
   Subtree* given = pending.left.given;
-  if (!given || !TakeBackOrWait(given, true) || given->failed || Overflowed()) return false;
+  if (!given) return false;
+  if (!TakeBackOrWait(given, true)) {
+    *pending.left.candidates = std::move(given->candidates);
+    return false;
+  }
+  if (Overflowed()) return false;
+  if (given->failed) {
+    if (Current->helper) throw HelperCannotAllocate{};
+    *pending.left.candidates = LinesOf(*pending.left.left);
+    return false;
+  }
   MergeSubtree(*given, nodeOut, childOut);
   return true;
 }
