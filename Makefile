@@ -29,13 +29,16 @@ test: deps
 	$(MAKE) test-threads
 
 # The node builder's threads under the thread sanitizer: its own tests (two
-# to four threads) and a rebuild of freedoom1.wad on four threads with the
-# check thread beside it. Any data race fails the run.
+# to four threads), a rebuild of freedoom1.wad on four threads with the
+# check thread beside it, and of its largest level alone, whose subtrees
+# are built on helper threads in this process (the whole WAD goes to worker
+# processes of one thread each). Any data race fails the run.
 test-threads:
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=ThreadSanitize -DZANT_TESTS=ON >/dev/null
 	cmake --build build-tsan -j $(JOBS) --target test_builder_threads zantbsp
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/test_builder_threads
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/zantbsp -q -t 4 -o build-tsan/rebuilt.wad $(IWAD_DEFAULT)
+	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/zantbsp -q -t 4 -l E1M5 -o build-tsan/rebuilt.wad $(IWAD_DEFAULT)
 	rm -f build-tsan/rebuilt.wad
 
 bench: deps

@@ -9,6 +9,7 @@
 #include "level/level.h"
 #include "level/nodes.h"
 #include "level/nodes_context.h"
+#include "platform/memory.h"
 #include "services/notices.h"
 #include "services/settings.h"
 #include "services/shell.h"
@@ -31,14 +32,30 @@ namespace {
 
 bool OutputOverflowed = false;
 
-// The main thread's scratch, kept from list to list and released with the
-// builder's output.
+// The main thread's scratch, kept from list to list and released once the
+// tree is built.
 ChooserScratch MainScratch;
 
 PendingLefts MainPending;
 ListSpares MainSpares;
-BuildContext MainContext{&SegPool,   &LineNumbers,     0,          &MainScratch, &OutputSegs,  &SSectorList,
-                         nullptr,    &OutputOverflowed, &MainPending, &MainSpares, false};
+BuildContext MainContext{&SegPool, &LineNumbers,      0,           &MainScratch, &OutputSegs, &SSectorList,
+                         nullptr,  0,                 &OutputOverflowed, &MainPending, &MainSpares, false};
+
+// What the building of the tree needed and its output does not: the
+// scratch of the first choice alone is as large as the level, and the
+// entries made after the tree (the REJECT, the BLOCKMAP, the node entries)
+// took fresh memory beside it. What the helpers used is free by now, but
+// in their own heaps, which the entries cannot take from; given back to
+// the system at once (64 tiled copies of a level on four cores: 15.1 MB
+// at the peak without, 13.1 MB with; 0.3 to 0.4 ms). Done once here rather
+// than after every large subtree: that cost 4 % of the time there.
+void ReleaseWorkingMemory() {
+  LineNumberMap().swap(LineNumbers);
+  MainScratch = ChooserScratch();
+  MainSpares = ListSpares();
+  ReleaseHelperScratch();
+  if (NodeBuilderThreads > 1) PlatformReturnFreeMemory();
+}
 
 }  // namespace
 
@@ -48,7 +65,7 @@ constinit thread_local BuildContext* Current = &MainContext;
 uint16_t NewVertex(int16_t x, int16_t y) {
   if (Current->vertexes) {
     Current->vertexes->push_back(Vertex{x, y});
-    return static_cast<uint16_t>(Current->vertexes->size() - 1);
+    return static_cast<uint16_t>(VertexTotal() - 1);
   }
   AppendVertex(x, y, MaxVertexes);
   RequireObjects(KindVertex);
@@ -134,6 +151,7 @@ void BuildNodes(SegList initial) {
       SoundBeep();
     }
   }
+  ReleaseWorkingMemory();
   WriteLog(": Nodes created OK.\n");
   WriteLog("\tNumber of Vertices: %d\n", VertexCount);
   WriteLog("\tNumber of SideDefs: %d\n", SideDefCount);
@@ -284,6 +302,7 @@ void ReleaseNodeBuilderOutput() {
   decltype(LineNumbers)().swap(LineNumbers);
   MainScratch = ChooserScratch();
   MainSpares = ListSpares();
+  ReleaseHelperScratch();
   SegList().swap(OutputSegs);
   BuilderVector<SSector>().swap(SSectorList);
   SegCount = SSectorCount = NodeCount = 0;

@@ -43,7 +43,10 @@ extern LineNumberMap LineNumbers;
 // context, on the level's own tables and the builder's output; a subtree
 // handed to a helper thread (BuildInBackground) is built in a context of its
 // own, on copies, and merged into its parent's afterwards. Each numbers its
-// vertexes, segs and subsectors on from what it started with.
+// vertexes, segs and subsectors on from what it started with. A subtree has
+// no copy of the vertexes it was given, only the ones it makes: nothing it
+// does reads where a vertex is (its candidates carry the coordinates of its
+// segs, and a cut makes its vertex from those).
 // The left lists a context has still to build, its nodes' in tree order
 // from the top (see GiveAwayIfIdle).
 struct Subtree;
@@ -73,7 +76,8 @@ struct BuildContext {
   ChooserScratch* scratch;
   SegList* output;
   BuilderVector<SSector>* ssectors;
-  BuilderVector<Vertex>* vertexes;   // null: the level's table (main context)
+  BuilderVector<Vertex>* vertexes;   // null: the level's table (main context); else the ones made here
+  int32_t vertexBase;                // a subtree's: the numbers below are its parent's
   bool* overflowed;
   PendingLefts* pending;
   ListSpares* spares;
@@ -82,8 +86,11 @@ struct BuildContext {
 
 extern constinit thread_local BuildContext* Current;
 
-inline const Vertex* Vertexes() { return Current->vertexes ? Current->vertexes->data() : VertexTable; }
-inline int32_t VertexTotal() { return Current->vertexes ? static_cast<int32_t>(Current->vertexes->size()) : VertexCount; }
+// The places of the vertexes: in the main context only (see BuildContext).
+inline const Vertex* Vertexes() { return VertexTable; }
+inline int32_t VertexTotal() {
+  return Current->vertexes ? Current->vertexBase + static_cast<int32_t>(Current->vertexes->size()) : VertexCount;
+}
 inline bool Overflowed() { return *Current->overflowed; }
 inline SegLine LineOf(const Seg& seg) { return LineOf(seg, Vertexes()); }
 
@@ -169,6 +176,10 @@ struct PendingScope {
   PendingScope(const PendingScope&) = delete;
   PendingScope& operator=(const PendingScope&) = delete;
 };
+
+// Gives back the scratch the helpers kept for their choices (see
+// nodes_subtrees.cpp), while none is building.
+void ReleaseHelperScratch();
 
 // Waits for the subtree a helper built (or is building) from the pending
 // left list and merges it where this thread would have built it; false

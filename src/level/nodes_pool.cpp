@@ -27,6 +27,12 @@ constinit thread_local bool InHelperThread = false;
 constinit thread_local bool SystemMemory = false;
 
 namespace {
+constinit thread_local int HelperIndex = -1;
+}  // namespace
+
+int HelperNumber() { return HelperIndex; }
+
+namespace {
 
 // Every block says where it came from (SystemMemory), so that it goes back
 // there whichever thread releases it.
@@ -94,6 +100,7 @@ PoolWork* Unqueue(HelperPool& pool, PoolWork** at) {
 PoolWork* TakeOldest(HelperPool& pool) { return Unqueue(pool, pool.queue); }
 
 void HelperMain(int index) {
+  HelperIndex = index;
   HelperPool& pool = Pool();
   std::unique_lock<std::mutex> held(pool.lock);
   for (;;) {

@@ -38,6 +38,9 @@ struct HelperCannotAllocate {};
 
 // Makes as many helpers available as NodeBuilderThreads asks for.
 void ReadyHelpers();
+// Which of the helpers this thread is, from 0 (at most 62); -1 on any other
+// thread.
+int HelperNumber();
 // Threads that would take queued work now, less the work already queued.
 int IdleHelpers();
 // Queues the work; false when there is no room (it is then the caller's).

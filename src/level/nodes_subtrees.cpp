@@ -1,13 +1,14 @@
-// Subtrees built on the helper threads: the left list of a node, copied
-// with the vertexes it needs, built in a context of its own while this
+// Subtrees built on the helper threads: the left list of a node, copied,
+// built in a context of its own while this
 // thread builds the right one, and merged back numbered exactly as the
 // one-thread build would have numbered it.
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <new>
+#include <utility>
 
 #include "level/nodes_context.h"
-#include "platform/memory.h"
 
 namespace nodebuild {
 
@@ -25,10 +26,9 @@ constexpr size_t SubtreeThreshold = 96;
 struct Subtree : PoolWork {
   BuilderVector<Seg> pool;           // the left list's segs, and the pieces cut from them
   LineNumberMap lineNumbers;
-  ChooserScratch scratch;
   SegList output;
   BuilderVector<SSector> ssectors;
-  BuilderVector<Vertex> vertexes;    // the parent's as they were, then the new ones
+  BuilderVector<Vertex> vertexes;    // the new ones, numbered from baseVertexes
   bool overflowed = false;
   PendingLefts pending;
   ListSpares spares;
@@ -44,48 +44,66 @@ struct Subtree : PoolWork {
 
 namespace {
 
-// What a helper's subtree took stays with the helper's heap when it is
-// freed, where the other heap cannot reuse it, and the peak grew with every
-// subtree built alongside (64 tiled copies of a level on four cores: 16.8
-// MB at the peak, 14.0 MB when given back; on two cores 14.3 and 13.3).
-// Giving it back costs the time of finding the free pages and of taking
-// them again (there about 4 % on four cores): only done after subtrees of
-// this many segs, which are few.
-constexpr size_t LargeSubtree = 8192;
+// The scratch of a choice is only needed while the choice is made, and a
+// thread makes one choice at a time: a subtree it builds while it waits for
+// another is built between two of its choices, never during one. So each
+// helper keeps one scratch for all the subtrees it builds: none is held by
+// a subtree waiting to be merged, and none is made anew for every subtree,
+// which left the helpers' heaps with pieces of every size. (The scratches
+// are a quarter of the builder's memory at its peak on four threads.) A
+// line of the cache each, as their helpers write them apart.
+struct alignas(64) HelperScratchSlot {
+  ChooserScratch scratch;
+};
+HelperScratchSlot HelperScratch[64];
+
+// Any other thread that builds a subtree (the main thread while it waits
+// for one) uses the scratch of the context it is in, which is its own.
+ChooserScratch* ScratchOfThisThread() {
+  const int helper = HelperNumber();
+  return helper >= 0 ? &HelperScratch[helper].scratch : Current->scratch;
+}
 
 // Once nobody builds it any more.
 void DiscardSubtree(Subtree* subtree) {
   if (!subtree) return;
   if (subtree->state != PoolWork::Unqueued) TakeBackOrWait(subtree, false);
-  const bool large = subtree->pool.size() >= LargeSubtree;
   subtree->~Subtree();
   NodeBuilderFree(subtree);
-  if (large) PlatformReturnFreeMemory();
 }
 
 void RunSubtree(PoolWork* work) {
   Subtree* t = static_cast<Subtree*>(work);
   ThreadValueScope<bool> system(SystemMemory, true), helper(InHelperThread, false);
+  t->context.scratch = ScratchOfThisThread();
   ThreadValueScope<BuildContext*> context(Current, &t->context);
   try {
     CreateNodesWith(&t->root, &t->child, t->list, t->candidates);
   } catch (...) {
     t->failed = true;
   }
+  // The merge reads the tree, the segs and the vertexes alone; the rest
+  // goes now, not when the parent comes back to the node, which may be
+  // long after.
+  LineNumberMap().swap(t->lineNumbers);
+  t->spares = ListSpares();
 }
 
 // Offers the subtree of the left list to the helpers; null when this thread
 // will build it itself. What the helper needs is copied here: the left segs
-// and their vertexes do not change until the builder comes back to them,
-// but the tables they are in grow and move meanwhile.
+// do not change until the builder comes back to them, but the pool they are
+// in grows and moves meanwhile. (The candidates are copied too, not taken:
+// the main thread's come from its guarded allocator, which a helper must
+// not give memory back to; the parent lets its own go once the subtree is
+// offered, see GiveAwayIfIdle.) The vertexes are not: with four threads the
+// copies of the whole table kept by the subtrees in flight were near a
+// megabyte of 64 tiled copies of a level, and none was ever read.
 Subtree* BuildInBackground(const SegList& left, const CandidateList& candidates) {
   Subtree* subtree = nullptr;
   try {
     ThreadValueScope<bool> system(SystemMemory, true);
     subtree = new (NodeBuilderAllocate(sizeof(Subtree))) Subtree;
-    const int32_t vertexes = VertexTotal();
-    subtree->vertexes.assign(Vertexes(), Vertexes() + vertexes);
-    subtree->baseVertexes = vertexes;
+    subtree->baseVertexes = VertexTotal();
     const BuilderVector<Seg>& pool = *Current->pool;
     subtree->pool.reserve(left.size() + left.size() / 4);
     subtree->list.reserve(left.size());
@@ -100,8 +118,9 @@ Subtree* BuildInBackground(const SegList& left, const CandidateList& candidates)
   }
   Subtree* t = subtree;
   const int32_t lineBase = Current->lineBase + static_cast<int32_t>(Current->lineNumbers->size());
-  t->context = {&t->pool,      &t->lineNumbers, lineBase,   &t->scratch,   &t->output, &t->ssectors,
-                &t->vertexes, &t->overflowed, &t->pending, &t->spares, true};
+  // The scratch is the thread's that builds it (RunSubtree).
+  t->context = {&t->pool,    &t->lineNumbers, lineBase,      nullptr,     &t->output, &t->ssectors,
+                &t->vertexes, t->baseVertexes, &t->overflowed, &t->pending, &t->spares, true};
   t->run = RunSubtree;
   if (!Offer(t)) {
     DiscardSubtree(t);
@@ -126,6 +145,10 @@ void GiveAwayIfIdle() {
     PendingLeft& p = *pending.at[i];
     if (p.given || p.left->size() < SubtreeThreshold) continue;
     p.given = BuildInBackground(*p.left, *p.candidates);
+    // The helper has a copy: this context's go to its spares, for its next
+    // lists, rather than wait for the node beside the copy (up to twenty
+    // subtrees are in flight at once). MergeGivenSubtree gets them back.
+    if (p.given) ReleaseCandidates(*p.candidates);
     return;
   }
 }
@@ -168,22 +191,29 @@ void CopyTree(const Node* from, Node** out, int32_t subsectorBase) {
   CopyTree(from->left, &node->left, subsectorBase);
 }
 
+// Room for `more` elements at the end of `v`. Reserved exactly, the tables
+// a merge appends to moved whole at every merge, and each left behind a
+// freed block a little too small for the next one.
+template <typename T> void MakeRoom(BuilderVector<T>& v, size_t more) {
+  if (v.capacity() - v.size() < more) v.reserve(std::max(v.size() + more, 2 * v.capacity()));
+}
+
 // Appends what the helper built to this context, numbered on from what this
 // context has made meanwhile: exactly as if it had been built here next.
 void MergeSubtree(Subtree& subtree, Node** nodeOut, int32_t* childOut) {
   const int32_t base = subtree.baseVertexes;
   const int32_t shift = VertexTotal() - base;
-  for (size_t v = static_cast<size_t>(base); v < subtree.vertexes.size(); v++) {
+  for (const Vertex& v : subtree.vertexes) {
     if (VertexTotal() >= MaxVertexes) {   // no room for another vertex number
       *Current->overflowed = true;
       break;
     }
-    NewVertex(subtree.vertexes[v].x, subtree.vertexes[v].y);
+    NewVertex(v.x, v.y);
   }
   if (subtree.overflowed) *Current->overflowed = true;
   BuilderVector<Seg>& pool = *Current->pool;
   const int32_t poolBase = static_cast<int32_t>(pool.size());
-  pool.reserve(pool.size() + subtree.pool.size());
+  MakeRoom(pool, subtree.pool.size());
   for (Seg seg : subtree.pool) {
     if (seg.start >= base) seg.start = static_cast<uint16_t>(seg.start + shift);
     if (seg.end >= base) seg.end = static_cast<uint16_t>(seg.end + shift);
@@ -191,7 +221,7 @@ void MergeSubtree(Subtree& subtree, Node** nodeOut, int32_t* childOut) {
   }
   SegList& output = *Current->output;
   const int32_t segBase = static_cast<int32_t>(output.size());
-  output.reserve(output.size() + subtree.output.size());
+  MakeRoom(output, subtree.output.size());
   for (int32_t t : subtree.output) output.push_back(t + poolBase);
   BuilderVector<SSector>& ssectors = *Current->ssectors;
   const int32_t subsectorBase = static_cast<int32_t>(ssectors.size());
@@ -207,9 +237,33 @@ void MergeSubtree(Subtree& subtree, Node** nodeOut, int32_t* childOut) {
 
 }  // namespace
 
+// Only the slots a choice was prepared in (its order is reserved then):
+// writing the others would take their pages for nothing.
+void ReleaseHelperScratch() {
+  for (HelperScratchSlot& slot : HelperScratch)
+    if (slot.scratch.order.capacity() != 0) slot.scratch = ChooserScratch();
+}
+
+// The parent let its candidates of a given list go (GiveAwayIfIdle). When
+// it builds the list itself after all, it gets them back: the copy, when
+// nobody took the subtree; none is needed once the level overflowed (the
+// list becomes one subsector); else they are made again from the list,
+// which only the main context can (they are a function of the vertexes, and
+// their lines are numbered already, so they come out as they were), so a
+// subtree fails in turn, up to the main thread.
 bool MergeGivenSubtree(PendingScope& pending, Node** nodeOut, int32_t* childOut) {
   Subtree* given = pending.left.given;
-  if (!given || !TakeBackOrWait(given, true) || given->failed || Overflowed()) return false;
+  if (!given) return false;
+  if (!TakeBackOrWait(given, true)) {
+    *pending.left.candidates = std::move(given->candidates);
+    return false;
+  }
+  if (Overflowed()) return false;
+  if (given->failed) {
+    if (Current->helper) throw HelperCannotAllocate{};
+    *pending.left.candidates = LinesOf(*pending.left.left);
+    return false;
+  }
   MergeSubtree(*given, nodeOut, childOut);
   return true;
 }

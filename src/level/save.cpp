@@ -521,6 +521,10 @@ bool RebuildLevelEntries(std::vector<uint8_t> entries[10], const char** refusal,
     if (!blockmapMade) notices->push_back(BlockmapNotMadeNotice());
   }
   if (checkFault) *checkFault = CheckRebuiltNodes(entries[Segs], entries[SSectors], entries[Nodes]);
+  // The tree is in its entries now: what the builder made goes before the
+  // REJECT and the BLOCKMAP take their memory (PutLevelBack releases it
+  // again, harmlessly).
+  ReleaseNodeBuilderOutput();
   entries[Sectors] = TableBytes(KindSector, SectorTable, SectorCount);
   entries[Reject] = RejectBytes();
   if (blockmapMade) capture(Blockmap, [&](FILE* f) { return BuildBlockmap(f, grid, blockLists); });
