@@ -24,6 +24,7 @@
 // sharing of the lines among the helper threads.
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -328,6 +329,17 @@ inline uint32_t DistanceKey(const SegLine& l, double cx, double cy) {
 // save seg tests.
 constexpr int32_t LeafSize = 32;
 
+// The most nodes and leaves of a box tree over n segs. A box of more than
+// LeafSize segs is divided so that each part holds at least a quarter of
+// them (BuildBoxTree), so every leaf of a divided box holds at least
+// MinLeafSize; the scratch is made for that many, and only the room the
+// walk of a line may use is written beforehand.
+constexpr int32_t MinLeafSize = (LeafSize + 1 + 3) / 4;
+void BoxTreeSize(int32_t n, int32_t* nodes, int32_t* leaves) {
+  *leaves = n <= LeafSize ? 1 : n / MinLeafSize;
+  *nodes = 2 * *leaves - 1;
+}
+
 // The tree is built on keys rather than on the segs themselves: a key
 // holds the position in the list of one seg in its low half and, while a
 // box is divided, the seg's coordinate along the axis of the division in
@@ -480,6 +492,9 @@ void BuildBoxTree(ScoringTree& tree, const BuilderVector<SegLine>& from) {
   BoxBuild b{tree.nodes,     tree.keys.data(), from.data(),       tree.sx.data(),
              tree.ex.data(), tree.sy.data(),   tree.ey.data(),    tree.split.data()};
   BuildBoxTree(b, 0, n, extent);
+  int32_t most = 0, leaves = 0;
+  BoxTreeSize(n, &most, &leaves);
+  assert(static_cast<int32_t>(tree.nodes.size()) <= most);
 }
 
 // Counts the segs of one leaf box against the line.
@@ -614,13 +629,6 @@ void ScoreLines(ScoringWork& work, LineCounts& counts, Choice& best) {
       }
     }
   }
-}
-
-// The most nodes and leaves of a box tree over n segs: every division
-// leaves segs on both sides (BuildBoxTree).
-void BoxTreeSize(int32_t n, int32_t* nodes, int32_t* leaves) {
-  *leaves = std::max(1, n);
-  *nodes = 2 * *leaves - 1;
 }
 
 // Lists this long are scored by the idle helpers too: below it, handing
