@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -18,16 +19,25 @@
 
 namespace {
 
+// The checker holds every seg of a level at once, beside the level and its
+// entries: in the widths of the records (a vertex number of the extended
+// form and a linedef number, unsigned, need more than 16 bits), so that the
+// check of a large level is not what takes the most memory of a rebuild.
 struct CSeg {
-  int start, end, angle, linedef, flag, offset;
-  int sx, sy, ex, ey;   // the end points, read once from the vertex table
+  int32_t start, end, linedef;
+  int16_t angle, flag, offset;
+  int16_t sx, sy, ex, ey;   // the end points, read once from the vertex table
 };
+CSeg SegOf(const SegRecord& r) {
+  return {r.start, r.end, r.linedef, static_cast<int16_t>(r.angle), static_cast<int16_t>(r.flag),
+          static_cast<int16_t>(r.offset), 0, 0, 0, 0};
+}
 // A node's children as the checker holds them, whichever form the tree was
 // read from: a node number, or a subsector number with this bit set.
 constexpr int SubsectorChild = ExtendedSubsectorChild;
 using CNode = NodeRecord;
 
-struct Ends { int sx, sy, ex, ey; };
+struct Ends { int16_t sx, sy, ex, ey; };
 
 // The smallest box around a set of seg end points.
 struct Box {
@@ -394,7 +404,7 @@ struct Checker {
     segs.reserve(segBytes.size() / SegRecordSize);
     for (size_t i = 0; i + SegRecordSize <= segBytes.size(); i += SegRecordSize) {
       const SegRecord r = DecodeSeg(&segBytes[i]);
-      segs.push_back({r.start, r.end, r.angle, r.linedef, r.flag, r.offset, 0, 0, 0, 0});
+      segs.push_back(SegOf(r));
     }
     ssectors.reserve(ssectorBytes.size() / SubSectorRecordSize);
     for (size_t i = 0; i + SubSectorRecordSize <= ssectorBytes.size(); i += SubSectorRecordSize) {
@@ -433,7 +443,7 @@ struct Checker {
     // Taken over table by table, each copy let go once made: the check of a
     // large level would otherwise hold the tree twice.
     segs.reserve(tree.segs.size());
-    for (const SegRecord& r : tree.segs) segs.push_back({r.start, r.end, 0, r.linedef, r.flag, 0, 0, 0, 0, 0});
+    for (const SegRecord& r : tree.segs) segs.push_back(SegOf({r.start, r.end, 0, r.linedef, r.flag, 0}));
     std::vector<SegRecord>().swap(tree.segs);
     ssectors.reserve(tree.ssectors.size());
     for (const SubSectorRecord& r : tree.ssectors) ssectors.push_back({r.count, r.first});
