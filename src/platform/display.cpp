@@ -539,20 +539,39 @@ void DisplayDiscardWindow() {
   W.buttons = 0;
 }
 
+namespace {
+
+bool EnvironmentSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+}  // namespace
+
 bool DisplayReachable(std::string* why) {
   if (ActiveBackend != &WindowDevices) return true;
+  const char* const noDisplay = "there is no display (DISPLAY and WAYLAND_DISPLAY are not set or cannot be reached)";
+  // Without any of these no display can be reached, and the library is not
+  // asked: its Wayland driver would print a complaint of its own about the
+  // missing runtime directory before our answer. (A Wayland display named
+  // by a full path needs no runtime directory; it is named in
+  // WAYLAND_DISPLAY.)
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && !EnvironmentSet("SDL_VIDEODRIVER") && !EnvironmentSet("DISPLAY") &&
+      !EnvironmentSet("WAYLAND_DISPLAY") && !EnvironmentSet("XDG_RUNTIME_DIR")) {
+    *why = noDisplay;
+    return false;
+  }
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *why = std::string("no display could be opened: ") + SDL_GetError();
     return false;
   }
-  const char* chosen = std::getenv("SDL_VIDEODRIVER");
-  if (chosen && *chosen) return true;   // the user's own choice, whatever it is
+  if (EnvironmentSet("SDL_VIDEODRIVER")) return true;   // the user's own choice, whatever it is
   const char* driver = SDL_GetCurrentVideoDriver();
   std::string name = driver ? driver : "";
   if (name == "x11" || name == "wayland") return true;
   // The library stays up even so (see the leak checker's note above); the
   // next command asks again and gets the same answer.
-  *why = "there is no display (DISPLAY and WAYLAND_DISPLAY are not set or cannot be reached)";
+  *why = noDisplay;
   return false;
 }
 

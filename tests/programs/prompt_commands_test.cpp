@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -222,15 +223,24 @@ TEST_F(PromptTest, OutputsThatCannotBeCreatedAreRefused) {
 }
 
 // Without a display the editor and the viewer are refused, and the prompt
-// goes on: they would otherwise wait in a window drawn off screen.
+// goes on: they would otherwise wait in a window drawn off screen. Nothing
+// but the refusal is said, with a runtime directory (where a Wayland display
+// might have been) or without one.
 TEST_F(PromptTest, WithoutADisplayTheGraphicsCommandsAreRefused) {
   const std::string refusal =
       "[Cannot switch to graphics mode: there is no display (DISPLAY and WAYLAND_DISPLAY are not set or "
       "cannot be reached).]\n";
-  ZantRun run = RunZant(Freedoom, "e 1 1\nc\nv\nq\n", {.noDisplay = true});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, FreedoomStartup() + PromptText + refusal + PromptText + refusal + PromptText + refusal +
-                            PromptText + ClosingLines);
+  mkdir("runtime", 0700);
+  for (const std::string& runtimeDir : {std::string(), dir.File("runtime")}) {
+    SCOPED_TRACE(runtimeDir);
+    ZantRun run = RunZant(Freedoom, "e 1 1\nc\nv\nq\n",
+                          {.noDisplay = true, .runtimeDir = runtimeDir, .errorFile = "errors.txt"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, FreedoomStartup() + PromptText + refusal + PromptText + refusal + PromptText + refusal +
+                              PromptText + ClosingLines);
+    std::ifstream errors("errors.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(errors), {}), "");
+  }
 }
 
 TEST_F(PromptTest, FilesThatCannotBeOpenedOrWrittenAreFatal) {

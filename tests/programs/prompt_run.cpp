@@ -69,6 +69,14 @@ ZantProcess StartZant(const std::vector<std::string>& args, const ZantLimits& li
       unsetenv("DISPLAY");
       unsetenv("WAYLAND_DISPLAY");
       unsetenv("SDL_VIDEODRIVER");
+      if (limits.runtimeDir.empty()) unsetenv("XDG_RUNTIME_DIR");
+      else setenv("XDG_RUNTIME_DIR", limits.runtimeDir.c_str(), 1);
+    }
+    if (!limits.errorFile.empty()) {
+      const int errors = open(limits.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (errors < 0) _exit(126);
+      dup2(errors, STDERR_FILENO);
+      close(errors);
     }
     std::vector<char*> argv;
     argv.push_back(program.data());

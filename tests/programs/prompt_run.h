@@ -16,6 +16,10 @@ struct ZantLimits {
   bool unprivileged = false;  // run as "nobody" when the tests run as root
   int screenPipeBytes = 0;    // capacity of the output pipe; 0 for the system's
   bool noDisplay = false;     // without DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER
+  // With noDisplay: XDG_RUNTIME_DIR, or none when empty.
+  std::string runtimeDir = "";
+  // Standard error goes to this file when one is named.
+  std::string errorFile = "";
 };
 
 // Runs ZANT_BINARY_DIR/zant with the arguments in the current directory.
