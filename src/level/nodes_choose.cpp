@@ -119,7 +119,7 @@ inline void CountEnds(const Candidate& c, int32_t sx, int32_t sy, int32_t ex, in
   const int64_t f1 = SideOf<along>(c, sx, sy);
   const int64_t f2 = SideOf<along>(c, ex, ey);
   const int64_t sum = f1 + f2;
-  const bool straddles = ((f1 < 0) & (f2 > 0)) | ((f1 > 0) & (f2 < 0));
+  const bool straddles = Straddles(f1, f2);
   if (straddles | (sum == 0)) [[unlikely]] {
     const SegLine t = line();
     if (straddles)

@@ -40,14 +40,22 @@ inline int64_t SideValue(int64_t x0, int64_t y0, int64_t dx, int64_t dy, int64_t
   return dy * (x - x0) - dx * (y - y0);
 }
 
+// Whether a seg lying on the line along (dx, dy) runs the line's way, in x
+// and in y: such a seg goes right.
+inline bool RunsAlong(const SegLine& t, int32_t dx, int32_t dy) {
+  return ((t.ex - t.sx > 0) == (dx > 0)) & ((t.ey - t.sy > 0) == (dy > 0));
+}
+
 // The side rule for a whole seg, given the side values of its end points.
 inline bool GoesRight(int64_t f1, int64_t f2, const SegLine& t, int32_t dx, int32_t dy) {
   if (f1 != 0) return f1 > 0;
   if (f2 != 0) return f2 > 0;
-  return ((t.ex - t.sx > 0) == (dx > 0)) && ((t.ey - t.sy > 0) == (dy > 0));
+  return RunsAlong(t, dx, dy);
 }
 
-inline bool Straddles(int64_t f1, int64_t f2) { return f1 != 0 && f2 != 0 && (f1 > 0) != (f2 > 0); }
+// Whether the ends lie on opposite sides of the line (written without a
+// branch: the hot loops test it for every seg).
+inline bool Straddles(int64_t f1, int64_t f2) { return ((f1 < 0) & (f2 > 0)) | ((f1 > 0) & (f2 < 0)); }
 
 // A seg reaching across the line that is not cut goes where most of it
 // lies: to the side of the end point farther from the line (of its start

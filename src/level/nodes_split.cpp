@@ -94,9 +94,8 @@ void ChooseDestinations(const SegLine& partition, const CandidateList& candidate
     const int64_t f1 = SideValue(partition.sx, partition.sy, dx, dy, line.sx, line.sy);
     const int64_t f2 = SideValue(partition.sx, partition.sy, dx, dy, line.ex, line.ey);
     const int64_t sum = f1 + f2;
-    const bool straddles = ((f1 < 0) & (f2 > 0)) | ((f1 > 0) & (f2 < 0));
     uint8_t where;
-    if (straddles) [[unlikely]] {
+    if (Straddles(f1, f2)) [[unlikely]] {
       int16_t x, y;
       int near = 0;
       bool cut = CrossingPoint(partition, line, &x, &y, &near);
@@ -112,9 +111,9 @@ void ChooseDestinations(const SegLine& partition, const CandidateList& candidate
         where = UncutGoesRight(f1, f2, near) ? ToRight : ToLeft;
       }
     } else {
-      // On the line (both side values 0): right when it runs the line's way.
-      const bool along = ((line.ex - line.sx > 0) == (dx > 0)) & ((line.ey - line.sy > 0) == (dy > 0));
-      where = ((sum > 0) | ((sum == 0) & along)) ? ToRight : ToLeft;
+      // GoesRight for a seg that does not reach across: on the line (both
+      // side values 0), right when it runs the line's way.
+      where = ((sum > 0) | ((sum == 0) & RunsAlong(line, dx, dy))) ? ToRight : ToLeft;
     }
     destination[k] = where;
     right += where == ToRight ? 1 : 0;

@@ -19,6 +19,7 @@
 #include "platform/backend.h"
 #include "platform/bgi.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -539,15 +540,6 @@ void DisplayDiscardWindow() {
   W.buttons = 0;
 }
 
-namespace {
-
-bool EnvironmentSet(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value && *value;
-}
-
-}  // namespace
-
 bool DisplayReachable(std::string* why) {
   if (ActiveBackend != &WindowDevices) return true;
   const char* const noDisplay = "there is no display (DISPLAY and WAYLAND_DISPLAY are not set or cannot be reached)";
@@ -556,8 +548,8 @@ bool DisplayReachable(std::string* why) {
   // missing runtime directory before our answer. (A Wayland display named
   // by a full path needs no runtime directory; it is named in
   // WAYLAND_DISPLAY.)
-  if (!SDL_WasInit(SDL_INIT_VIDEO) && !EnvironmentSet("SDL_VIDEODRIVER") && !EnvironmentSet("DISPLAY") &&
-      !EnvironmentSet("WAYLAND_DISPLAY") && !EnvironmentSet("XDG_RUNTIME_DIR")) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && !EnvironmentValue("SDL_VIDEODRIVER") && !EnvironmentValue("DISPLAY") &&
+      !EnvironmentValue("WAYLAND_DISPLAY") && !EnvironmentValue("XDG_RUNTIME_DIR")) {
     *why = noDisplay;
     return false;
   }
@@ -565,7 +557,7 @@ bool DisplayReachable(std::string* why) {
     *why = std::string("no display could be opened: ") + SDL_GetError();
     return false;
   }
-  if (EnvironmentSet("SDL_VIDEODRIVER")) return true;   // the user's own choice, whatever it is
+  if (EnvironmentValue("SDL_VIDEODRIVER")) return true;   // the user's own choice, whatever it is
   const char* driver = SDL_GetCurrentVideoDriver();
   std::string name = driver ? driver : "";
   if (name == "x11" || name == "wayland") return true;
